@@ -1,0 +1,44 @@
+# Octopad developer commands. `make run` and `make test` install what is missing first.
+.PHONY: run test deps build-release build-debug check-sanitize check-tsan fuzz bench clean
+
+JOBS ?= $(shell nproc)
+
+deps:
+	./scripts/install-deps
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+# Starts the application (until it exists: the headless runner's help).
+run: build-release
+	@if [ -x build/release/app/octopad ]; then build/release/app/octopad $(ARGS); \
+	else build/release/tools/nesrun --help; fi
+
+test: build-debug
+	ctest --preset debug
+
+check-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize
+
+check-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -L 'common|engine|app'
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/run-fuzzers $(FUZZ_SECONDS)
+
+bench: build-release
+	./scripts/run-bench
+
+clean:
+	rm -rf build
