@@ -1,0 +1,589 @@
+// The 6502 CPU. Timing follows the NMOS part: page-crossing cycles for indexed reads (never for
+// (zp,X)), branch page crossings measured from the following instruction, 7-cycle interrupt
+// entries; zero-page pointers wrap inside the zero page (nestest line 1101 depends on it).
+#include "emulator/CPU.h"
+
+#include "emulator/MMAP.h"
+#include "emulator/NES.h"
+#include "emulator/StreamUtils.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace octopad {
+
+namespace {
+const OPDATA& opcodeTable() {
+    static const OPDATA table;
+    return table;
+}
+} // namespace
+
+CPU::CPU(NES& aOtherNes) : nes(aOtherNes) {
+    mem.fill(0);
+    opdata.fill(0xFF);
+    reset();
+}
+
+void CPU::reset() {
+    // Power-on RAM: 0xFF with a few cleared bits in each 2 KB mirror; the rest of the map empty.
+    std::fill(mem.begin(), mem.begin() + 0x2000, 0xFF);
+    for (int32_t block = 0; block < 0x2000; block += 0x800) {
+        mem[block + 0x008] = 0xF7;
+        mem[block + 0x009] = 0xEF;
+        mem[block + 0x00A] = 0xDF;
+        mem[block + 0x00F] = 0xBF;
+    }
+    std::fill(mem.begin() + 0x2000, mem.end(), 0);
+
+    REG_ACC = REG_X = REG_Y = 0;
+    REG_SP = 0x1FF;
+    REG_PC = REG_PC_NEW = 0x7FFF;
+    REG_STATUS = 0x28;
+    F_CARRY = 0;
+    F_DECIMAL = 0;
+    F_INTERRUPT = F_INTERRUPT_NEW = 1;
+    F_OVERFLOW = 0;
+    F_SIGN = 0;
+    F_ZERO = 1;
+    F_NOTUSED = F_NOTUSED_NEW = 1;
+    F_BRK = F_BRK_NEW = 1;
+    opdata = opcodeTable().opdata;
+    cyclesToHalt = 0;
+    crash = false;
+    irqRequested = false;
+    irqType = IRQ_NORMAL;
+    irqLines = 0;
+    directHighLoad = !nes.mmap || nes.mmap->loadsFromCpuMemory();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Memory
+
+int32_t CPU::loadSlow(int32_t addr) {
+    addr &= 0xFFFF;
+    if (addr < 0x2000) return mem[addr & 0x7FF];
+    MMAP* m = nes.mmap.get();
+    return m ? m->load(addr) : mem[addr];
+}
+
+int32_t CPU::load16bit(int32_t addr) {
+    addr &= 0xFFFF;
+    if (addr < 0x1FFF) return mem[addr & 0x7FF] | (mem[(addr + 1) & 0x7FF] << 8);
+    return load(addr) | (load((addr + 1) & 0xFFFF) << 8);
+}
+
+void CPU::write(int32_t addr, int32_t val) {
+    if (addr < 0x2000) {
+        mem[addr & 0x7FF] = val & 0xFF;
+        return;
+    }
+    if (MMAP* m = nes.mmap.get()) m->write(addr & 0xFFFF, val & 0xFF);
+}
+
+// The stack page is RAM, which the CPU serves itself.
+void CPU::push(int32_t value) {
+    mem[REG_SP & 0x1FF] = value & 0xFF;
+    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+}
+
+int32_t CPU::pull() {
+    REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+    return mem[REG_SP];
+}
+
+// ----------------------------------------------------------------------------------------------
+// Status byte
+
+int32_t CPU::getStatus() const {
+    return F_CARRY | ((F_ZERO == 0 ? 1 : 0) << 1) | (F_INTERRUPT << 2) | (F_DECIMAL << 3) | (F_BRK << 4) |
+           (F_NOTUSED << 5) | (F_OVERFLOW << 6) | (F_SIGN << 7);
+}
+
+void CPU::setStatus(int32_t st) {
+    F_CARRY = st & 1;
+    F_ZERO = ((st >> 1) & 1) == 1 ? 0 : 1;
+    F_INTERRUPT = (st >> 2) & 1;
+    F_DECIMAL = (st >> 3) & 1;
+    F_BRK = (st >> 4) & 1;
+    F_NOTUSED = (st >> 5) & 1;
+    F_OVERFLOW = (st >> 6) & 1;
+    F_SIGN = (st >> 7) & 1;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Interrupts
+
+void CPU::updatePending() {
+    // After an NMI or reset has been taken, a normal request of a still-asserting source remains.
+    irqRequested = irqLines != 0;
+    irqType = IRQ_NORMAL;
+}
+
+void CPU::requestIrq(int32_t type, uint32_t source) {
+    if (type == IRQ_NORMAL) {
+        irqLines |= source != 0 ? source : IRQ_SRC_OTHER;
+        if (!irqRequested) {
+            irqRequested = true;
+            irqType = IRQ_NORMAL;
+        }
+        return;
+    }
+    irqRequested = true;
+    irqType = type;
+}
+
+void CPU::clearIrq(uint32_t source) {
+    irqLines &= ~source;
+    if (irqRequested && irqType == IRQ_NORMAL && irqLines == 0) irqRequested = false;
+}
+
+int32_t CPU::doIrq(int32_t status) {
+    REG_PC_NEW = (REG_PC_NEW + 1) & 0xFFFF;
+    push((REG_PC_NEW >> 8) & 0xFF);
+    push(REG_PC_NEW & 0xFF);
+    push(status);
+    F_INTERRUPT_NEW = 1;
+    F_BRK_NEW = 0;
+    REG_PC_NEW = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
+    return INTERRUPT_CYCLES;
+}
+
+int32_t CPU::doNonMaskableInterrupt(int32_t status) {
+    // Bit 7 of the last value written to $2000 enables the NMI at vertical blank.
+    if ((mem[0x2000] & 0x80) == 0) return 0;
+    REG_PC_NEW = (REG_PC_NEW + 1) & 0xFFFF;
+    push((REG_PC_NEW >> 8) & 0xFF);
+    push(REG_PC_NEW & 0xFF);
+    push(status);
+    F_INTERRUPT_NEW = 1; // the real CPU masks IRQs while it enters any interrupt
+    REG_PC_NEW = ((load(0xFFFA) | (load(0xFFFB) << 8)) - 1) & 0xFFFF;
+    return INTERRUPT_CYCLES;
+}
+
+int32_t CPU::doResetInterrupt() {
+    REG_PC_NEW = ((load(0xFFFC) | (load(0xFFFD) << 8)) - 1) & 0xFFFF;
+    return INTERRUPT_CYCLES;
+}
+
+int32_t CPU::serviceInterrupt() {
+    if (!irqRequested) return 0;
+    // Hardware interrupts push B (bit 4) clear and bit 5 set.
+    int32_t status = (getStatus() & ~0x10) | 0x20;
+    REG_PC_NEW = REG_PC;
+    F_INTERRUPT_NEW = F_INTERRUPT;
+    int32_t cycles = 0;
+    switch (irqType) {
+    case IRQ_NORMAL:
+        if (F_INTERRUPT != 0) return 0; // masked: stays pending until I is clear
+        cycles = doIrq(status);
+        irqLines = 0;
+        break;
+    case IRQ_NMI: cycles = doNonMaskableInterrupt(status); break;
+    case IRQ_RESET: cycles = doResetInterrupt(); break;
+    default: break;
+    }
+    REG_PC = REG_PC_NEW;
+    F_INTERRUPT = F_INTERRUPT_NEW;
+    F_BRK = F_BRK_NEW;
+    updatePending();
+    return cycles;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Execution
+
+int32_t CPU::emulate() {
+    if (crash) return JAM_CYCLES;
+    int32_t cycles = irqRequested ? serviceInterrupt() : 0;
+    return cycles + execute();
+}
+
+int32_t CPU::invalidOpcode(int32_t opaddr) {
+    crash = true;
+    char text[64];
+    std::snprintf(text, sizeof text, "Game crashed, invalid opcode at address $%X", opaddr);
+    nes.ui.status(text);
+    return JAM_CYCLES;
+}
+
+int32_t CPU::execute() {
+    const int32_t opaddr = REG_PC;
+    const int32_t entry = opdata[load((opaddr + 1) & 0xFFFF)];
+    const int32_t inst = entry & 0xFF;
+    if (inst >= OPDATA::INS_DUMMY) return invalidOpcode(opaddr);
+    int32_t cycles = (entry >> 24) & 0xFF;
+    REG_PC = (REG_PC + ((entry >> 16) & 0xFF)) & 0xFFFF;
+
+    const int32_t operand = (opaddr + 2) & 0xFFFF;
+    int32_t addr = 0;
+    int32_t extra = 0; // page-crossing cycle of indexed reads
+    switch ((entry >> 8) & 0xFF) {
+    case OPDATA::ADDR_ZP: addr = load(operand); break;
+    case OPDATA::ADDR_REL: {
+        int32_t d = load(operand);
+        addr = d < 0x80 ? REG_PC + d : REG_PC + d - 256;
+        break;
+    }
+    case OPDATA::ADDR_ABS: addr = load16bit(operand); break;
+    case OPDATA::ADDR_ACC: addr = REG_ACC; break;
+    case OPDATA::ADDR_IMM: addr = REG_PC; break;
+    case OPDATA::ADDR_ZPX: addr = (load(operand) + REG_X) & 0xFF; break;
+    case OPDATA::ADDR_ZPY: addr = (load(operand) + REG_Y) & 0xFF; break;
+    case OPDATA::ADDR_ABSX: {
+        int32_t b = load16bit(operand);
+        addr = b + REG_X;
+        extra = pageCrossed(b, addr) ? 1 : 0;
+        break;
+    }
+    case OPDATA::ADDR_ABSY: {
+        int32_t b = load16bit(operand);
+        addr = b + REG_Y;
+        extra = pageCrossed(b, addr) ? 1 : 0;
+        break;
+    }
+    case OPDATA::ADDR_PREIDXIND: {
+        // The pointer lies in the zero page and wraps there; no page-crossing cycle.
+        int32_t z = (load(operand) + REG_X) & 0xFF;
+        addr = mem[z] | (mem[(z + 1) & 0xFF] << 8);
+        break;
+    }
+    case OPDATA::ADDR_POSTIDXIND: {
+        int32_t z = load(operand);
+        int32_t b = mem[z] | (mem[(z + 1) & 0xFF] << 8);
+        addr = b + REG_Y;
+        extra = pageCrossed(b, addr) ? 1 : 0;
+        break;
+    }
+    case OPDATA::ADDR_INDABS: {
+        // JMP ($xxFF) takes its high byte from $xx00: the pointer's page does not carry.
+        int32_t p = load16bit(operand);
+        addr = load(p) | (load((p & 0xFF00) | ((p + 1) & 0xFF)) << 8);
+        break;
+    }
+    default: break; // ADDR_IMP
+    }
+    addr &= 0xFFFF;
+
+    switch (inst) {
+    case OPDATA::INS_ADC: {
+        int32_t m = load(addr);
+        int32_t t = REG_ACC + m + F_CARRY;
+        F_OVERFLOW = (((REG_ACC ^ m) & 0x80) == 0 && ((REG_ACC ^ t) & 0x80) != 0) ? 1 : 0;
+        F_CARRY = t > 255 ? 1 : 0;
+        REG_ACC = t & 0xFF;
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        cycles += extra;
+        break;
+    }
+    case OPDATA::INS_SBC: {
+        int32_t m = load(addr);
+        int32_t t = REG_ACC - m - (1 - F_CARRY);
+        F_SIGN = (t >> 7) & 1;
+        F_ZERO = t & 0xFF;
+        F_OVERFLOW = (((REG_ACC ^ t) & 0x80) != 0 && ((REG_ACC ^ m) & 0x80) != 0) ? 1 : 0;
+        F_CARRY = t >= 0 ? 1 : 0;
+        REG_ACC = t & 0xFF;
+        cycles += extra;
+        break;
+    }
+    case OPDATA::INS_AND:
+        REG_ACC &= load(addr);
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        cycles += extra;
+        break;
+    case OPDATA::INS_ORA:
+        REG_ACC |= load(addr);
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        cycles += extra;
+        break;
+    case OPDATA::INS_EOR:
+        REG_ACC ^= load(addr);
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        cycles += extra;
+        break;
+    case OPDATA::INS_CMP:
+    case OPDATA::INS_CPX:
+    case OPDATA::INS_CPY: {
+        int32_t reg = inst == OPDATA::INS_CMP ? REG_ACC : inst == OPDATA::INS_CPX ? REG_X : REG_Y;
+        int32_t t = reg - load(addr);
+        F_CARRY = t >= 0 ? 1 : 0;
+        F_SIGN = (t >> 7) & 1;
+        F_ZERO = t & 0xFF;
+        if (inst == OPDATA::INS_CMP) cycles += extra;
+        break;
+    }
+    case OPDATA::INS_BIT: {
+        int32_t m = load(addr);
+        F_SIGN = (m >> 7) & 1;
+        F_OVERFLOW = (m >> 6) & 1;
+        F_ZERO = m & REG_ACC;
+        break;
+    }
+    case OPDATA::INS_LDA:
+        REG_ACC = load(addr);
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        cycles += extra;
+        break;
+    case OPDATA::INS_LDX:
+        REG_X = load(addr);
+        F_SIGN = (REG_X >> 7) & 1;
+        F_ZERO = REG_X;
+        cycles += extra;
+        break;
+    case OPDATA::INS_LDY:
+        REG_Y = load(addr);
+        F_SIGN = (REG_Y >> 7) & 1;
+        F_ZERO = REG_Y;
+        cycles += extra;
+        break;
+    case OPDATA::INS_STA: write(addr, REG_ACC); break;
+    case OPDATA::INS_STX: write(addr, REG_X); break;
+    case OPDATA::INS_STY: write(addr, REG_Y); break;
+    case OPDATA::INS_ASL:
+    case OPDATA::INS_LSR:
+    case OPDATA::INS_ROL:
+    case OPDATA::INS_ROR: {
+        const bool acc = ((entry >> 8) & 0xFF) == OPDATA::ADDR_ACC;
+        int32_t v = acc ? REG_ACC : load(addr);
+        switch (inst) {
+        case OPDATA::INS_ASL:
+            F_CARRY = (v >> 7) & 1;
+            v = (v << 1) & 0xFF;
+            break;
+        case OPDATA::INS_LSR:
+            F_CARRY = v & 1;
+            v >>= 1;
+            break;
+        case OPDATA::INS_ROL: {
+            int32_t c = F_CARRY;
+            F_CARRY = (v >> 7) & 1;
+            v = ((v << 1) & 0xFF) | c;
+            break;
+        }
+        default: { // ROR
+            int32_t c = F_CARRY;
+            F_CARRY = v & 1;
+            v = (v >> 1) | (c << 7);
+            break;
+        }
+        }
+        F_SIGN = (v >> 7) & 1;
+        F_ZERO = v;
+        if (acc) {
+            REG_ACC = v;
+        } else {
+            write(addr, v);
+        }
+        break;
+    }
+    case OPDATA::INS_INC:
+    case OPDATA::INS_DEC: {
+        int32_t v = (load(addr) + (inst == OPDATA::INS_INC ? 1 : -1)) & 0xFF;
+        F_SIGN = (v >> 7) & 1;
+        F_ZERO = v;
+        write(addr, v);
+        break;
+    }
+    case OPDATA::INS_INX:
+        REG_X = (REG_X + 1) & 0xFF;
+        F_SIGN = (REG_X >> 7) & 1;
+        F_ZERO = REG_X;
+        break;
+    case OPDATA::INS_INY:
+        REG_Y = (REG_Y + 1) & 0xFF;
+        F_SIGN = (REG_Y >> 7) & 1;
+        F_ZERO = REG_Y;
+        break;
+    case OPDATA::INS_DEX:
+        REG_X = (REG_X - 1) & 0xFF;
+        F_SIGN = (REG_X >> 7) & 1;
+        F_ZERO = REG_X;
+        break;
+    case OPDATA::INS_DEY:
+        REG_Y = (REG_Y - 1) & 0xFF;
+        F_SIGN = (REG_Y >> 7) & 1;
+        F_ZERO = REG_Y;
+        break;
+    case OPDATA::INS_TAX:
+        REG_X = REG_ACC;
+        F_SIGN = (REG_X >> 7) & 1;
+        F_ZERO = REG_X;
+        break;
+    case OPDATA::INS_TAY:
+        REG_Y = REG_ACC;
+        F_SIGN = (REG_Y >> 7) & 1;
+        F_ZERO = REG_Y;
+        break;
+    case OPDATA::INS_TXA:
+        REG_ACC = REG_X;
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        break;
+    case OPDATA::INS_TYA:
+        REG_ACC = REG_Y;
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        break;
+    case OPDATA::INS_TSX:
+        REG_X = REG_SP - 0x100;
+        F_SIGN = (REG_SP >> 7) & 1;
+        F_ZERO = REG_X;
+        break;
+    case OPDATA::INS_TXS: REG_SP = 0x100 + REG_X; break;
+    case OPDATA::INS_CLC: F_CARRY = 0; break;
+    case OPDATA::INS_CLD: F_DECIMAL = 0; break;
+    case OPDATA::INS_CLI: F_INTERRUPT = 0; break;
+    case OPDATA::INS_CLV: F_OVERFLOW = 0; break;
+    case OPDATA::INS_SEC: F_CARRY = 1; break;
+    case OPDATA::INS_SED: F_DECIMAL = 1; break;
+    case OPDATA::INS_SEI: F_INTERRUPT = 1; break;
+    case OPDATA::INS_BCC:
+    case OPDATA::INS_BCS:
+    case OPDATA::INS_BEQ:
+    case OPDATA::INS_BNE:
+    case OPDATA::INS_BMI:
+    case OPDATA::INS_BPL:
+    case OPDATA::INS_BVC:
+    case OPDATA::INS_BVS: {
+        bool taken;
+        switch (inst) {
+        case OPDATA::INS_BCC: taken = F_CARRY == 0; break;
+        case OPDATA::INS_BCS: taken = F_CARRY != 0; break;
+        case OPDATA::INS_BEQ: taken = F_ZERO == 0; break;
+        case OPDATA::INS_BNE: taken = F_ZERO != 0; break;
+        case OPDATA::INS_BMI: taken = F_SIGN != 0; break;
+        case OPDATA::INS_BPL: taken = F_SIGN == 0; break;
+        case OPDATA::INS_BVC: taken = F_OVERFLOW == 0; break;
+        default: taken = F_OVERFLOW != 0; break;
+        }
+        if (taken) {
+            // One more cycle when the target lies in another page than the next instruction.
+            cycles += pageCrossed(REG_PC + 1, addr + 1) ? 2 : 1;
+            REG_PC = addr;
+        }
+        break;
+    }
+    case OPDATA::INS_JMP: REG_PC = (addr - 1) & 0xFFFF; break;
+    case OPDATA::INS_JSR:
+        push((REG_PC >> 8) & 0xFF);
+        push(REG_PC & 0xFF);
+        REG_PC = (addr - 1) & 0xFFFF;
+        break;
+    case OPDATA::INS_RTS: {
+        int32_t lo = pull();
+        REG_PC = lo | (pull() << 8);
+        break;
+    }
+    case OPDATA::INS_RTI: {
+        setStatus(pull());
+        int32_t lo = pull();
+        REG_PC = ((lo | (pull() << 8)) - 1) & 0xFFFF;
+        F_NOTUSED = 1;
+        break;
+    }
+    case OPDATA::INS_BRK:
+        REG_PC = (REG_PC + 2) & 0xFFFF;
+        push((REG_PC >> 8) & 0xFF);
+        push(REG_PC & 0xFF);
+        F_BRK = 1;
+        push(getStatus() | 0x30);
+        F_INTERRUPT = 1;
+        REG_PC = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
+        break;
+    case OPDATA::INS_PHA: push(REG_ACC); break;
+    case OPDATA::INS_PHP:
+        F_BRK = 1;
+        push(getStatus() | 0x30);
+        break;
+    case OPDATA::INS_PLA:
+        REG_ACC = pull();
+        F_SIGN = (REG_ACC >> 7) & 1;
+        F_ZERO = REG_ACC;
+        break;
+    case OPDATA::INS_PLP:
+        setStatus(pull());
+        F_NOTUSED = 1;
+        break;
+    default: break; // NOP
+    }
+    return cycles;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Snapshot record
+
+std::optional<std::vector<uint8_t>> CPU::ToBytes() {
+    return StreamUtils::WriteRecord([&](StreamWriter& w) {
+        StreamUtils::Write(w, std::span<const int32_t>(mem));
+        StreamUtils::Write(w, cyclesToHalt);
+        StreamUtils::Write(w, irqRequested);
+        for (int32_t v : {REG_ACC, REG_X, REG_Y, REG_SP, REG_PC, REG_PC_NEW, REG_STATUS, F_CARRY, F_DECIMAL,
+                          F_INTERRUPT, F_INTERRUPT_NEW, F_OVERFLOW, F_SIGN, F_ZERO, F_NOTUSED, F_NOTUSED_NEW,
+                          F_BRK, F_BRK_NEW})
+            StreamUtils::Write(w, v);
+        StreamUtils::Write(w, std::span<const int32_t>(opdata));
+        StreamUtils::Write(w, crash);
+        StreamUtils::Write(w, irqType);
+        StreamUtils::Write(w, static_cast<int32_t>(irqLines));
+    });
+}
+
+bool CPU::FromBytes(std::span<const uint8_t> aData) {
+    // Decode everything first; the CPU changes only when the whole record was read.
+    std::vector<int32_t> m(mem.size());
+    std::array<int32_t, 256> ops{};
+    int32_t halt = 0, type = 0, lines = 0;
+    bool requested = false, crashed = false;
+    std::array<int32_t, 18> regs{};
+    bool ok = StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
+        StreamUtils::Read(r, std::span<int32_t>(m));
+        StreamUtils::Read(r, halt);
+        StreamUtils::Read(r, requested);
+        for (auto& v : regs) StreamUtils::Read(r, v);
+        StreamUtils::Read(r, std::span<int32_t>(ops));
+        StreamUtils::Read(r, crashed);
+        StreamUtils::Read(r, type);
+        if (!r.atEnd()) StreamUtils::Read(r, lines); // optional trailing field
+    });
+    if (!ok) return false;
+
+    // Clamp every value to what the hardware can hold.
+    for (size_t i = 0; i < m.size(); ++i) mem[i] = m[i] & 0xFF;
+    cyclesToHalt = halt < 0 ? 0 : halt;
+    REG_ACC = regs[0] & 0xFF;
+    REG_X = regs[1] & 0xFF;
+    REG_Y = regs[2] & 0xFF;
+    REG_SP = (regs[3] & 0xFF) | 0x100;
+    REG_PC = regs[4] & 0xFFFF;
+    REG_PC_NEW = regs[5] & 0xFFFF;
+    REG_STATUS = regs[6];
+    F_CARRY = regs[7] & 1;
+    F_DECIMAL = regs[8] & 1;
+    F_INTERRUPT = regs[9] & 1;
+    F_INTERRUPT_NEW = regs[10] & 1;
+    F_OVERFLOW = regs[11] & 1;
+    F_SIGN = regs[12] & 1;
+    F_ZERO = regs[13] & 0xFF;
+    F_NOTUSED = regs[14] & 1;
+    F_NOTUSED_NEW = regs[15] & 1;
+    F_BRK = regs[16] & 1;
+    F_BRK_NEW = regs[17] & 1;
+    // The decoding table is fixed hardware; a record cannot change how opcodes decode.
+    (void)ops;
+    opdata = opcodeTable().opdata;
+    crash = crashed;
+    irqType = (type >= IRQ_NORMAL && type <= IRQ_RESET) ? type : IRQ_NORMAL;
+    irqLines = static_cast<uint32_t>(lines) & (IRQ_SRC_OTHER | IRQ_SRC_APU_FRAME | IRQ_SRC_DMC | IRQ_SRC_MAPPER);
+    irqRequested = requested;
+    if (irqRequested && irqType == IRQ_NORMAL && irqLines == 0) irqLines = IRQ_SRC_OTHER;
+    if (!irqRequested && irqLines != 0) irqRequested = true;
+    return true;
+}
+
+} // namespace octopad

@@ -1,0 +1,127 @@
+// The console's 6502 CPU (NMOS, no decimal mode) at instruction granularity. One emulate() call
+// services a pending interrupt, then executes one instruction and returns the CPU cycles taken.
+// RAM below $2000 is served from mem here; every other address goes through nes.mmap.
+//
+// Interrupts (how sources raise and withdraw them):
+//   requestIrq(IRQ_NMI) / requestIrq(IRQ_RESET)  replace whatever is pending.
+//   requestIrq(IRQ_NORMAL, source)               asserts the IRQ line of one source (IRQ_SRC_*).
+//                                                The request stays pending while I is set and is
+//                                                taken as soon as I is clear (also after an NMI).
+//   clearIrq(source)                             the source acknowledged its interrupt ($4015 read,
+//                                                $4017 write with bit 6, the DMC flag clear, the
+//                                                MMC3's $E000): its request is withdrawn while it
+//                                                is still unserviced.
+//   Taking the IRQ consumes every asserted source (the handler acknowledges its devices; a device
+//   that fires again asserts again). NMI entry sets I. IRQ and NMI push the status byte with bit
+//   4 clear, BRK and PHP with it set; every entry takes 7 cycles, counted in the step.
+//   irqRequested / irqType always describe what is pending (reset > NMI > normal IRQ).
+//
+// Invalid opcodes: the step sets crash, sends "Game crashed, invalid opcode at address $..."
+// through the status callback once and returns 2 cycles; every later step of a crashed CPU does
+// nothing and returns 2, so a frame still ends. A frame loop stops stepping when crash is set.
+#pragma once
+
+#include "emulator/ISerializable.h"
+#include "emulator/OPDATA.h"
+
+#include <array>
+#include <cstdint>
+
+namespace octopad {
+
+class NES;
+
+class CPU : public ISerializable {
+public:
+    static constexpr int32_t IRQ_NORMAL = 0;
+    static constexpr int32_t IRQ_NMI = 1;
+    static constexpr int32_t IRQ_RESET = 2;
+
+    // Sources of the normal IRQ line (bit mask).
+    static constexpr uint32_t IRQ_SRC_OTHER = 1u << 0;     // a source without a line of its own
+    static constexpr uint32_t IRQ_SRC_APU_FRAME = 1u << 1; // the APU's frame counter
+    static constexpr uint32_t IRQ_SRC_DMC = 1u << 2;       // the delta modulation channel
+    static constexpr uint32_t IRQ_SRC_MAPPER = 1u << 3;    // the cartridge (MMC3 scanline counter, ...)
+
+    static constexpr int32_t INTERRUPT_CYCLES = 7; // CPU cycles of an interrupt entry
+    static constexpr int32_t JAM_CYCLES = 2;       // CPU cycles a crashed step reports
+
+    explicit CPU(NES& aOtherNes);
+
+    NES& nes;
+    std::array<int32_t, 0x10000> mem;  // CPU address space image, one byte value per address
+    int32_t REG_ACC = 0;
+    int32_t REG_X = 0;
+    int32_t REG_Y = 0;
+    int32_t REG_SP = 0x1FF;            // 0x100 + the 8-bit stack pointer
+    int32_t REG_PC = 0x7FFF;           // address of the next opcode minus 1, always 16 bits
+    int32_t REG_PC_NEW = 0x7FFF;       // program counter being built while an interrupt is entered
+    int32_t REG_STATUS = 0x28;         // kept in the record, not otherwise used
+    int32_t F_CARRY = 0;
+    int32_t F_DECIMAL = 0;
+    int32_t F_INTERRUPT = 1;
+    int32_t F_INTERRUPT_NEW = 1;
+    int32_t F_OVERFLOW = 0;
+    int32_t F_SIGN = 0;
+    int32_t F_ZERO = 1;                // last result that sets Z: Z is set when this is 0
+    int32_t F_NOTUSED = 1;
+    int32_t F_NOTUSED_NEW = 1;
+    int32_t F_BRK = 1;
+    int32_t F_BRK_NEW = 1;
+    std::array<int32_t, 256> opdata;   // the packed opcode table
+    int32_t cyclesToHalt = 0;          // CPU cycles of stall (DMA), consumed by the frame loop
+    bool crash = false;                // an invalid opcode stopped the CPU (cleared by reset)
+    bool irqRequested = false;         // an interrupt request is pending
+    int32_t irqType = IRQ_NORMAL;      // kind of the pending request
+    uint32_t irqLines = 0;             // normal IRQ sources asserting (IRQ_SRC_* mask)
+
+    void reset();
+    // One step: a pending interrupt entry, then one instruction. Returns CPU cycles (never 0).
+    int32_t emulate();
+    // The interrupt part of a step alone (for tracers that print the state after the entry):
+    // returns the entry's cycles, 0 when nothing was taken.
+    int32_t serviceInterrupt();
+
+    int32_t load(int32_t addr);
+    int32_t load16bit(int32_t addr);
+    void write(int32_t addr, int32_t val);
+    void push(int32_t value);
+    int32_t pull();
+
+    void requestIrq(int32_t type, uint32_t source = IRQ_SRC_OTHER);
+    void clearIrq(uint32_t source);
+    void haltCycles(int32_t cycles) { cyclesToHalt += cycles; }
+
+    // Interrupt entries; each returns the cycles it took (0 for an NMI the PPU has disabled).
+    int32_t doIrq(int32_t status);
+    int32_t doNonMaskableInterrupt(int32_t status);
+    int32_t doResetInterrupt();
+
+    void stackWrap() { REG_SP = (REG_SP & 0xFF) | 0x100; }
+    static bool pageCrossed(int32_t addr1, int32_t addr2) { return ((addr1 ^ addr2) & 0xFF00) != 0; }
+    int32_t getStatus() const;
+    void setStatus(int32_t st);
+
+    // Record: mem, cyclesToHalt, irqRequested, registers, flags, opdata, crash, irqType, then the
+    // IRQ lines as an optional trailing field (absent in older records).
+    std::optional<std::vector<uint8_t>> ToBytes() override;
+    bool FromBytes(std::span<const uint8_t> aData) override;
+
+    // Whether reads from $4018 up may be served from mem without the mapper (set at reset from
+    // the mapper's loadsFromCpuMemory()).
+    bool directHighLoad = true;
+
+private:
+    int32_t execute();
+    int32_t invalidOpcode(int32_t opaddr);
+    int32_t loadSlow(int32_t addr);
+    void updatePending();
+};
+
+inline int32_t CPU::load(int32_t addr) {
+    if (addr < 0x2000) return mem[addr & 0x7FF];
+    if (addr >= 0x4018 && directHighLoad) return mem[addr & 0xFFFF];
+    return loadSlow(addr);
+}
+
+} // namespace octopad

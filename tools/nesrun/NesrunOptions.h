@@ -1,0 +1,46 @@
+// Command-line options of nesrun. Every option is one row of a table (name, value, help,
+// what it sets), so a new option is one new row and one new field.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace octopad {
+
+// Bad command-line input; nesrun prints the message and exits with status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class NesrunOptions {
+public:
+    std::string romPath;
+    std::optional<std::string> tracePath; // --trace FILE
+    std::optional<int32_t> startPc;       // --start-pc HEX
+    std::optional<int64_t> steps;         // --steps N
+    bool verbose = false;                 // --verbose
+    bool help = false;                    // --help
+
+    struct Option {
+        const char* name;      // "--trace"
+        const char* valueName; // "FILE", or nullptr for a flag
+        const char* help;
+        std::function<void(NesrunOptions&, const std::string&)> apply;
+    };
+    static const std::vector<Option>& table();
+
+    // Raises UsageError with a one-line message.
+    static NesrunOptions parse(const std::vector<std::string>& args);
+    static std::string helpText();
+
+    // Value parsers shared by the rows.
+    static int64_t parseCount(const std::string& option, const std::string& value);
+    static int32_t parseAddress(const std::string& option, const std::string& value);
+};
+
+} // namespace octopad
