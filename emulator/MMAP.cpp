@@ -243,6 +243,15 @@ void MMAP::load1kVromBank(int32_t bank1k, int32_t address) {
 
 void MMAP::clockIrqCounter() {}
 
+void MMAP::writeRegisters(StreamWriter&) const {}
+
+void MMAP::readRegisters(StreamReader&) {}
+
+void MMAP::checkRange(int32_t value, int32_t lo, int32_t hi, const char* what) {
+    if (value < lo || value > hi)
+        throw StreamError(std::string("EMU: snapshot ") + what + " out of range: " + std::to_string(value));
+}
+
 void MMAP::latchAccess(int32_t) {}
 
 } // namespace octopad

@@ -13,6 +13,8 @@ namespace octopad {
 
 class NES;
 class ROM;
+class StreamReader;
+class StreamWriter;
 
 class MMAP : public ISerializable {
 public:
@@ -61,12 +63,22 @@ public:
     // Raises the mapper's load failure when it cannot run the image. The machine calls it before
     // it commits a new game, so a subclass that refuses more images extends this (not loadROM).
     virtual void checkROM(const ROM& aRom) const;
+    // The board's own registers (bank registers, shift register, IRQ counter, ...), the optional
+    // trailing record of the machine snapshot: the banks themselves come back with the CPU and
+    // PPU memory images, these let the next bank switch or IRQ continue as before. readRegisters
+    // checks every value against its range and raises StreamError before it changes anything.
+    // The plain cartridge has none.
+    virtual void writeRegisters(StreamWriter& aStream) const;
+    virtual void readRegisters(StreamReader& aStream);
+
     // True when every read from $4018 up returns the CPU memory cell (the CPU then reads program
     // bytes without a call into the mapper).
     virtual bool loadsFromCpuMemory() const { return true; }
 
 protected:
     void strobeWrite(int32_t value);
+    // Raises StreamError naming the field when a restored value lies outside lo..hi.
+    static void checkRange(int32_t value, int32_t lo, int32_t hi, const char* what);
 };
 
 } // namespace octopad

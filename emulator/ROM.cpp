@@ -2,6 +2,15 @@
 #include "emulator/ROM.h"
 
 #include "emulator/MMAP0.h"
+#include "emulator/MMAP1.h"
+#include "emulator/MMAP11.h"
+#include "emulator/MMAP2.h"
+#include "emulator/MMAP3.h"
+#include "emulator/MMAP34.h"
+#include "emulator/MMAP4.h"
+#include "emulator/MMAP5.h"
+#include "emulator/MMAP66.h"
+#include "emulator/MMAP7.h"
 #include "emulator/MyLog.h"
 #include "emulator/StreamUtils.h"
 
@@ -13,6 +22,15 @@ namespace octopad {
 const std::map<int32_t, ROM::MapperFactory>& ROM::Mappers() {
     static const std::map<int32_t, MapperFactory> table = {
         {0, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP0>(n); }}, // NROM
+        {1, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP1>(n); }}, // MMC1 (SxROM)
+        {2, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP2>(n); }}, // UNROM
+        {3, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP3>(n); }}, // CNROM
+        {4, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP4>(n); }}, // MMC3 (TxROM)
+        {5, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP5>(n); }}, // MMC5 (subset)
+        {7, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP7>(n); }}, // AxROM
+        {11, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP11>(n); }}, // Color Dreams
+        {34, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP34>(n); }}, // BNROM
+        {66, [](NES& n) -> std::unique_ptr<MMAP> { return std::make_unique<MMAP66>(n); }}, // GxROM
     };
     return table;
 }
