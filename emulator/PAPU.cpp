@@ -1,12 +1,446 @@
-// The audio processing unit (minimal form).
+// The audio processing unit: register decoding, frame sequencer, channel clocking and the mixer.
 #include "emulator/PAPU.h"
+
+#include "emulator/CPU.h"
+#include "emulator/MMAP.h"
+#include "emulator/NES.h"
+#include "emulator/OPTS.h"
+#include "emulator/StreamUtils.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace octopad {
 
-PAPU::PAPU(NES& aNes) : nes(aNes) {}
+PAPU::PAPU(NES& aOtherNes)
+    : nes(aOtherNes), square1(*this, true), square2(*this, false), triangle(*this), noise(*this), dmc(*this) {
+    setPanning(panning);
+    initLengthLookup();
+    initDmcFrequencyLookup();
+    initNoiseWavelengthLookup();
+    initDACtables();
+    for (int32_t a = 0x4000; a < 0x4010; ++a) writeReg(a, 0);
+    writeReg(0x4010, 0x10);
+    writeReg(0x4011, 0);
+    writeReg(0x4012, 0);
+    writeReg(0x4013, 0);
+    reset();
+}
 
-void PAPU::reset() {}
-void PAPU::writeReg(int32_t, int32_t) {}
-int32_t PAPU::readReg(int32_t) { return 0; }
+void PAPU::reset() {
+    // The host side of the timing: both periods derive from the options, read here only.
+    const OPTS& opts = *nes.opts;
+    sampleRate = opts.sampleRate;
+    const double rate = std::max(opts.preferredFrameRate, 1);
+    const double hz = std::clamp(sampleRate, OPTS::MIN_SAMPLE_RATE, OPTS::MAX_SAMPLE_RATE);
+    sampleTimerMax = static_cast<int32_t>(std::floor(rate * 1832727040.0 / (hz * 60.0)));
+    frameTime = static_cast<int32_t>(std::floor(rate * 14915.0 / 60.0));
+
+    sampleTimer = 0;
+    updateChannelEnable(0);
+    masterFrameCounter = 0;
+    countSequence = 0;
+    sampleCount = 0;
+    initCounter = 2048;
+    frameIrqEnabled = false;
+    initingHardware = false;
+    derivedFrameCounter = 4;
+
+    square1.reset();
+    square2.reset();
+    triangle.reset();
+    noise.reset();
+    dmc.reset();
+
+    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = accCount = 0;
+    frameIrqCounterMax = 4;
+    channelEnableValue = 255;
+    startedPlaying = false;
+    prevSampleL = prevSampleR = smpAccumL = smpAccumR = 0;
+    maxSample = -500000;
+    minSample = 500000;
+
+    // Power-on and reset leave the frame counter as a $00 write to $4017 does: four-step mode
+    // with the frame interrupt enabled (blargg_apu 09.reset_timing). A reset is a power cycle,
+    // so no interrupt flag or held-back cycles survive it.
+    frameIrqActive = false;
+    extraCycles = 0;
+    writeReg(0x4017, 0x00);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registers
+
+void PAPU::writeReg(int32_t address, int32_t value) {
+    if (address >= 0x4000 && address < 0x4004) {
+        square1.writeReg(address, value);
+    } else if (address >= 0x4004 && address < 0x4008) {
+        square2.writeReg(address, value);
+    } else if (address >= 0x4008 && address < 0x400C) {
+        triangle.writeReg(address, value);
+    } else if (address >= 0x400C && address < 0x4010) {
+        noise.writeReg(address, value);
+    } else if (address >= 0x4010 && address < 0x4014) {
+        dmc.writeReg(address, value);
+    } else if (address == 0x4015) {
+        updateChannelEnable(value);
+        if (value != 0 && initCounter > 0) initingHardware = true;
+        dmc.writeReg(address, value);
+    } else if (address == 0x4017) {
+        countSequence = (value >> 7) & 1;
+        masterFrameCounter = 0;
+        // Only the interrupt inhibit bit clears the frame interrupt flag (apu_test 3-irq_flag).
+        if ((value & 0x40) != 0) {
+            frameIrqActive = false;
+            nes.cpu->clearIrq(CPU::IRQ_SRC_APU_FRAME);
+        }
+        frameIrqEnabled = (value & 0x40) == 0;
+        if (countSequence == 1) {
+            frameIrqCounterMax = 5;
+            derivedFrameCounter = 0;
+            frameCounterTick();
+        } else {
+            frameIrqCounterMax = 4;
+            derivedFrameCounter = 4;
+        }
+    }
+}
+
+int32_t PAPU::readReg(int32_t /*address*/) {
+    int32_t value = square1.getLengthStatus() | (square2.getLengthStatus() << 1) |
+                    (triangle.getLengthStatus() << 2) | (noise.getLengthStatus() << 3) |
+                    (dmc.getLengthStatus() << 4);
+    if (frameIrqActive && frameIrqEnabled) value |= 0x40;
+    if (dmc.getIrqStatus()) value |= 0x80;
+    // The read acknowledges the frame interrupt only; the DMC's flag is cleared by a $4015 write
+    // or a $4010 write (apu_test 7-dmc_basics).
+    frameIrqActive = false;
+    nes.cpu->clearIrq(CPU::IRQ_SRC_APU_FRAME);
+    return value;
+}
+
+void PAPU::resetCounter() { derivedFrameCounter = countSequence == 0 ? 4 : 0; }
+
+void PAPU::updateChannelEnable(int32_t value) {
+    channelEnableValue = value & 0xFFFF;
+    square1.setEnabled((value & 1) != 0);
+    square2.setEnabled((value & 2) != 0);
+    triangle.setEnabled((value & 4) != 0);
+    noise.setEnabled((value & 8) != 0);
+    dmc.setEnabled((value & 16) != 0);
+}
+
+int32_t PAPU::dmcFetch(int32_t address) {
+    nes.cpu->haltCycles(4);
+    return nes.mmap ? nes.mmap->load(address) : 0;
+}
+
+void PAPU::dmcIrqChanged(bool raised) {
+    if (raised) {
+        nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_DMC);
+    } else {
+        nes.cpu->clearIrq(CPU::IRQ_SRC_DMC);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clocking
+
+void PAPU::clockFrameCounter(int32_t nCycles) {
+    if (initingHardware && initCounter > 0) {
+        initCounter -= nCycles;
+        if (initCounter <= 0) initingHardware = false;
+        return;
+    }
+
+    // Never run past the next sample point, so one call makes at most one output pair.
+    int32_t n = nCycles + extraCycles;
+    const int32_t room = sampleTimerMax - sampleTimer;
+    if ((n << 10) > room) {
+        extraCycles = ((n << 10) - room) >> 10;
+        n -= extraCycles;
+    } else {
+        extraCycles = 0;
+    }
+
+    if (dmc.isEnabled) dmc.clockTimer(n);
+    if (triangle.progTimerMax > 0) triangle.clockTimer(n);
+    square1.clockTimer(n);
+    square2.clockTimer(n);
+    noise.clockTimer(n);
+
+    // Interrupt sources stay asserted while their flag is up: taking the IRQ consumes the CPU's
+    // request, so a handler that does not acknowledge gets the interrupt again, as on the console.
+    if (frameIrqEnabled && frameIrqActive) nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
+    if (dmc.irqGenerated) nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_DMC);
+
+    masterFrameCounter += n << 1;
+    if (masterFrameCounter >= frameTime) {
+        masterFrameCounter -= frameTime;
+        frameCounterTick();
+    }
+
+    accSample(n);
+
+    sampleTimer += n << 10;
+    if (sampleTimer >= sampleTimerMax) {
+        sample();
+        sampleTimer -= sampleTimerMax;
+    }
+}
+
+void PAPU::frameCounterTick() {
+    if (++derivedFrameCounter >= frameIrqCounterMax) derivedFrameCounter = 0;
+
+    if (derivedFrameCounter == 1 || derivedFrameCounter == 3) {
+        triangle.clockLengthCounter();
+        square1.clockLengthCounter();
+        square2.clockLengthCounter();
+        noise.clockLengthCounter();
+        square1.clockSweep();
+        square2.clockSweep();
+    }
+    if (derivedFrameCounter >= 0 && derivedFrameCounter < 4) {
+        square1.clockEnvDecay();
+        square2.clockEnvDecay();
+        noise.clockEnvDecay();
+        triangle.clockLinearCounter();
+    }
+    // The flag rises only while the interrupt is allowed; an inhibited sequence never sets it.
+    if (derivedFrameCounter == 3 && countSequence == 0 && frameIrqEnabled) frameIrqActive = true;
+}
+
+void PAPU::accSample(int32_t cycles) {
+    if (triangle.sampleCondition) {
+        // Interpolate within the current 16-unit step as the timer counts down. Both operands
+        // are non-negative, so the integer quotient is the floor.
+        int32_t t = (triangle.progTimerCount << 4) / (triangle.progTimerMax + 1);
+        if (t > 16) t = 16;
+        if (triangle.triangleCounter >= 16) t = 16 - t;
+        triValue = t + triangle.sampleValue;
+    }
+    smpTriangle += triValue * cycles;
+    smpDmc += dmc.sample * cycles;
+    smpSquare1 += square1.sampleValue * cycles;
+    smpSquare2 += square2.sampleValue * cycles;
+    accCount += cycles;
+}
+
+void PAPU::sample() {
+    if (accCount > 0) {
+        // All sums are non-negative: integer division is the floor.
+        smpSquare1 = (smpSquare1 << 4) / accCount;
+        smpSquare2 = (smpSquare2 << 4) / accCount;
+        smpTriangle = smpTriangle / accCount;
+        smpDmc = (smpDmc << 4) / accCount;
+        accCount = 0;
+    } else {
+        smpSquare1 = square1.sampleValue << 4;
+        smpSquare2 = square2.sampleValue << 4;
+        smpTriangle = triangle.sampleValue;
+        smpDmc = dmc.sample << 4;
+    }
+
+    const int32_t smpNoise = noise.accCount > 0 ? (noise.accValue << 4) / noise.accCount : noise.sampleValue << 4;
+    noise.accValue = smpNoise >> 4;
+    noise.accCount = 1;
+
+    auto mix = [&](int32_t wSq1, int32_t wSq2, int32_t wTri, int32_t wNoise, int32_t wDmc) {
+        const int32_t sq = std::clamp((smpSquare1 * wSq1 + smpSquare2 * wSq2) >> 8, 0,
+                                      static_cast<int32_t>(square_table.size()) - 1);
+        const int32_t tnd = std::clamp((3 * smpTriangle * wTri + 2 * smpNoise * wNoise + smpDmc * wDmc) >> 8, 0,
+                                       static_cast<int32_t>(tnd_table.size()) - 1);
+        return square_table[sq] + tnd_table[tnd] - dcValue;
+    };
+    const int32_t valueL = mix(stereoPosLSquare1, stereoPosLSquare2, stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC);
+    const int32_t valueR = mix(stereoPosRSquare1, stereoPosRSquare2, stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC);
+
+    // First-order high-pass (pole 1 - 1/1024) removes the DC offset of the mix.
+    const int32_t outL = smpAccumL + (valueL - prevSampleL) - (smpAccumL >> 10);
+    prevSampleL = valueL;
+    smpAccumL = outL;
+    const int32_t outR = smpAccumR + (valueR - prevSampleR) - (smpAccumR >> 10);
+    prevSampleR = valueR;
+    smpAccumR = outR;
+
+    if (outL > maxSample) maxSample = outL;
+    if (outL < minSample) minSample = outL;
+
+    const auto& onAudioSample = nes.opts->onAudioSample;
+    if (onAudioSample) onAudioSample(outL * 0.000030517578125, outR * 0.000030517578125);
+
+    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and panning
+
+void PAPU::setPanning(const std::array<int32_t, 5>& pos) {
+    panning = pos;
+    updateStereoPos();
+}
+
+void PAPU::setMasterVolume(int32_t value) {
+    masterVolume = std::clamp(value, 0, 256);
+    updateStereoPos();
+}
+
+void PAPU::updateStereoPos() {
+    auto left = [&](int c) { return (panning[c] * masterVolume) >> 8; };
+    stereoPosLSquare1 = left(0);
+    stereoPosLSquare2 = left(1);
+    stereoPosLTriangle = left(2);
+    stereoPosLNoise = left(3);
+    stereoPosLDMC = left(4);
+    stereoPosRSquare1 = masterVolume - stereoPosLSquare1;
+    stereoPosRSquare2 = masterVolume - stereoPosLSquare2;
+    stereoPosRTriangle = masterVolume - stereoPosLTriangle;
+    stereoPosRNoise = masterVolume - stereoPosLNoise;
+    stereoPosRDMC = masterVolume - stereoPosLDMC;
+}
+
+void PAPU::initLengthLookup() {
+    lengthLookup = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+                    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30};
+}
+
+void PAPU::initDmcFrequencyLookup() {
+    dmcFreqLookup = {3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712, 1520, 1280, 1136, 1024, 848, 672, 576, 432};
+}
+
+void PAPU::initNoiseWavelengthLookup() {
+    noiseWavelengthLookup = {4, 8, 16, 32, 64, 96, 128, 160, 202, 254, 380, 508, 762, 1016, 2034, 4068};
+}
+
+void PAPU::initDACtables() {
+    // Entry 0 is silence; it is set outright rather than left to a division by zero.
+    square_table[0] = 0;
+    for (size_t i = 1; i < square_table.size(); ++i) {
+        square_table[i] = static_cast<int32_t>(
+            std::floor(95.52 / (8128.0 / (static_cast<double>(i) * 0.0625) + 100.0) * 0.98411 * 50000.0));
+    }
+    tnd_table[0] = 0;
+    for (size_t i = 1; i < tnd_table.size(); ++i) {
+        tnd_table[i] = static_cast<int32_t>(
+            std::floor(163.67 / (24329.0 / (static_cast<double>(i) * 0.0625) + 100.0) * 0.98411 * 50000.0));
+    }
+    dacRange = *std::max_element(square_table.begin(), square_table.end()) +
+               *std::max_element(tnd_table.begin(), tnd_table.end());
+    dcValue = dacRange / 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot record
+
+std::optional<std::vector<uint8_t>> PAPU::ToBytes() {
+    return StreamUtils::WriteRecord([&](StreamWriter& w) {
+        using S = StreamUtils;
+        S::Write(w, sampleRate);
+        S::Write(w, sampleTimerMax);
+        S::Write(w, frameTime);
+        S::Write(w, sampleTimer);
+        S::Write(w, masterFrameCounter);
+        S::Write(w, derivedFrameCounter);
+        S::Write(w, countSequence);
+        S::Write(w, sampleCount);
+        S::Write(w, initCounter);
+        S::Write(w, frameIrqEnabled);
+        S::Write(w, initingHardware);
+        S::Write(w, square1);
+        S::Write(w, square2);
+        S::Write(w, triangle);
+        S::Write(w, noise);
+        S::Write(w, dmc);
+        S::Write(w, accCount);
+        S::Write(w, smpSquare1);
+        S::Write(w, smpSquare2);
+        S::Write(w, smpTriangle);
+        S::Write(w, smpDmc);
+        S::Write(w, frameIrqEnabled);
+        S::Write(w, frameIrqCounterMax);
+        S::Write(w, channelEnableValue);
+        S::Write(w, startedPlaying);
+        S::Write(w, prevSampleL);
+        S::Write(w, prevSampleR);
+        S::Write(w, smpAccumL);
+        S::Write(w, smpAccumR);
+        S::Write(w, maxSample);
+        S::Write(w, minSample);
+    });
+}
+
+void PAPU::readRecord(StreamReader& r) {
+    using S = StreamUtils;
+    auto channel = [&](ISerializable& c) {
+        if (!S::Read(r, c)) throw StreamError("TEMO: damaged sound channel record!");
+    };
+    S::Read(r, sampleRate);
+    S::Read(r, sampleTimerMax);
+    S::Read(r, frameTime);
+    S::Read(r, sampleTimer);
+    updateChannelEnable(0); // the channel records below restore what this clears
+    S::Read(r, masterFrameCounter);
+    S::Read(r, derivedFrameCounter);
+    S::Read(r, countSequence);
+    S::Read(r, sampleCount);
+    S::Read(r, initCounter);
+    S::Read(r, frameIrqEnabled);
+    S::Read(r, initingHardware);
+    resetCounter(); // the stored sequence step is replaced by the mode's start step
+    channel(square1);
+    channel(square2);
+    channel(triangle);
+    channel(noise);
+    channel(dmc);
+    S::Read(r, accCount);
+    S::Read(r, smpSquare1);
+    S::Read(r, smpSquare2);
+    S::Read(r, smpTriangle);
+    S::Read(r, smpDmc);
+    S::Read(r, frameIrqEnabled);
+    S::Read(r, frameIrqCounterMax);
+    S::Read(r, channelEnableValue);
+    S::Read(r, startedPlaying);
+    S::Read(r, prevSampleL);
+    S::Read(r, prevSampleR);
+    S::Read(r, smpAccumL);
+    S::Read(r, smpAccumR);
+    S::Read(r, maxSample);
+    S::Read(r, minSample);
+    sanitize();
+}
+
+bool PAPU::FromBytes(std::span<const uint8_t> aData) {
+    // Read the record into a spare unit first, so that a damaged record leaves this one as it was.
+    {
+        PAPU spare(nes);
+        if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) { spare.readRecord(r); })) return false;
+    }
+    return StreamUtils::ReadRecord(aData, [&](StreamReader& r) { readRecord(r); });
+}
+
+// Keep every counter of a restored record inside the range the clocking code relies on: periods
+// positive, positions inside their period, accumulators far from overflow.
+void PAPU::sanitize() {
+    sampleTimerMax = std::clamp(sampleTimerMax, 1024, 1024 * 2000000);
+    sampleTimer = std::clamp(sampleTimer, 0, sampleTimerMax - 1);
+    frameTime = std::clamp(frameTime, 1, 1 << 24);
+    masterFrameCounter = std::clamp(masterFrameCounter, 0, frameTime - 1);
+    countSequence &= 1;
+    if (frameIrqCounterMax != 4 && frameIrqCounterMax != 5) frameIrqCounterMax = countSequence == 0 ? 4 : 5;
+    resetCounter();
+    initCounter = std::clamp(initCounter, -64, 2048);
+    channelEnableValue &= 0xFFFF;
+    accCount = std::clamp(accCount, 0, 1 << 16);
+    smpSquare1 = std::clamp(smpSquare1, 0, 15 << 16);
+    smpSquare2 = std::clamp(smpSquare2, 0, 15 << 16);
+    smpTriangle = std::clamp(smpTriangle, 0, 256 << 16);
+    smpDmc = std::clamp(smpDmc, 0, 127 << 16);
+    constexpr int32_t LEVEL = 1 << 20; // far beyond any mixed value, far below overflow
+    prevSampleL = std::clamp(prevSampleL, -LEVEL, LEVEL);
+    prevSampleR = std::clamp(prevSampleR, -LEVEL, LEVEL);
+    smpAccumL = std::clamp(smpAccumL, -LEVEL, LEVEL);
+    smpAccumR = std::clamp(smpAccumR, -LEVEL, LEVEL);
+}
 
 } // namespace octopad

@@ -1,22 +1,121 @@
-// The audio processing unit. This is the minimal form the memory map and the machine need; the
-// sound work replaces it with the full unit and its channels.
+// The console's audio processing unit: decodes the sound registers $4000-$4017, runs the frame
+// sequencer (length counters, sweeps, envelopes, the triangle's linear counter, the frame
+// interrupt), steps the five channels by the CPU cycles of each instruction, and mixes their
+// averaged levels into stereo pairs handed to OPTS::onAudioSample (doubles, the filtered mix
+// divided by 32768, not clipped). Standard library only; runs on the machine's thread.
 #pragma once
 
+#include "emulator/CHANNELDM.h"
+#include "emulator/CHANNELNOISE.h"
+#include "emulator/CHANNELSQUARE.h"
+#include "emulator/CHANNELTRIANGLE.h"
+#include "emulator/ISerializable.h"
+
+#include <array>
 #include <cstdint>
 
 namespace octopad {
 
 class NES;
+class StreamReader;
 
-class PAPU {
+class PAPU : public ISerializable {
 public:
-    explicit PAPU(NES& aNes);
+    static constexpr float CPU_FREQ_NTSC = 1789772.5f; // Hz
 
-    NES& nes;
+    explicit PAPU(NES& aOtherNes);
 
     void reset();
-    void writeReg(int32_t address, int32_t value);
-    int32_t readReg(int32_t address);
+    int32_t readReg(int32_t address);               // $4015 status read
+    void writeReg(int32_t address, int32_t value);  // $4000-$4013, $4015, $4017
+    void resetCounter();
+    void updateChannelEnable(int32_t value);
+    void clockFrameCounter(int32_t nCycles);        // advance by nCycles CPU cycles
+    void accSample(int32_t cycles);
+    void frameCounterTick();
+    void sample();
+
+    int32_t getLengthMax(int32_t value) const { return lengthLookup[(value >> 3) & 0x1F]; }
+    int32_t getDmcFrequency(int32_t value) const { return (value >= 0 && value < 16) ? dmcFreqLookup[value] : 0; }
+    int32_t getNoiseWaveLength(int32_t value) const {
+        return (value >= 0 && value < 16) ? noiseWavelengthLookup[value] : 0;
+    }
+    void setPanning(const std::array<int32_t, 5>& pos);
+    void setMasterVolume(int32_t value);
+    void updateStereoPos();
+    void initLengthLookup();
+    void initDmcFrequencyLookup();
+    void initNoiseWavelengthLookup();
+    void initDACtables();
+
+    // For the delta modulation channel: one sample byte through the memory map (the CPU stalls
+    // 4 cycles for it), and its interrupt flag changing.
+    int32_t dmcFetch(int32_t address);
+    void dmcIrqChanged(bool raised);
+
+    std::optional<std::vector<uint8_t>> ToBytes() override;
+    bool FromBytes(std::span<const uint8_t> aData) override;
+
+    NES& nes;
+    CHANNELSQUARE square1;
+    CHANNELSQUARE square2;
+    CHANNELTRIANGLE triangle;
+    CHANNELNOISE noise;
+    CHANNELDM dmc;
+    int32_t frameIrqCounter = 0;
+    int32_t frameIrqCounterMax = 4; // steps in the frame sequence: 4 or 5
+    int32_t initCounter = 2048;     // CPU cycles of the start-up hold
+    int32_t channelEnableValue = 0;
+    int32_t sampleRate = 44100; // Hz
+    std::array<int32_t, 32> lengthLookup{};
+    std::array<int32_t, 16> dmcFreqLookup{};         // eighths of a CPU cycle per DMC bit
+    std::array<int32_t, 16> noiseWavelengthLookup{}; // CPU cycles per noise shift
+    std::array<int32_t, 512> square_table{};
+    std::array<int32_t, 3264> tnd_table{};
+    bool frameIrqEnabled = false;
+    bool frameIrqActive = false;
+    bool frameClockNow = false;
+    bool startedPlaying = false;
+    bool recordOutput = false;
+    bool initingHardware = false;
+    int32_t masterFrameCounter = 0;  // half CPU cycles
+    int32_t derivedFrameCounter = 0; // current step of the frame sequence
+    int32_t countSequence = 0;       // 0 four steps, 1 five steps
+    int32_t sampleTimer = 0;         // 1/1024 CPU cycle
+    int32_t frameTime = 0;           // sequencer period, half CPU cycles (14915 at 60 Hz)
+    int32_t sampleTimerMax = 0;      // output pair period, 1/1024 CPU cycle (41558 at 44100 Hz)
+    int32_t sampleCount = 0;
+    int32_t triValue = 0;
+    int32_t smpSquare1 = 0;
+    int32_t smpSquare2 = 0;
+    int32_t smpTriangle = 0;
+    int32_t smpDmc = 0;
+    int32_t accCount = 0; // CPU cycles in the accumulators above
+    int32_t prevSampleL = 0;
+    int32_t prevSampleR = 0;
+    int32_t smpAccumL = 0;
+    int32_t smpAccumR = 0;
+    int32_t dacRange = 0;
+    int32_t dcValue = 0;
+    int32_t masterVolume = 256; // 0..256
+    int32_t stereoPosLSquare1 = 0;
+    int32_t stereoPosLSquare2 = 0;
+    int32_t stereoPosLTriangle = 0;
+    int32_t stereoPosLNoise = 0;
+    int32_t stereoPosLDMC = 0;
+    int32_t stereoPosRSquare1 = 0;
+    int32_t stereoPosRSquare2 = 0;
+    int32_t stereoPosRTriangle = 0;
+    int32_t stereoPosRNoise = 0;
+    int32_t stereoPosRDMC = 0;
+    int32_t extraCycles = 0; // CPU cycles held back for the next call (they lie past a sample point)
+    int32_t maxSample = -500000;
+    int32_t minSample = 500000;
+    std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
+
+private:
+    void readRecord(StreamReader& r);
+    void sanitize();
 };
 
 } // namespace octopad

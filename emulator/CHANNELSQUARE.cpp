@@ -1,0 +1,190 @@
+// Pulse-wave channel of the sound unit: registers, duty sequence, envelope, length and sweep.
+#include "emulator/CHANNELSQUARE.h"
+
+#include "emulator/PAPU.h"
+#include "emulator/StreamUtils.h"
+
+#include <algorithm>
+
+namespace octopad {
+
+namespace {
+constexpr std::array<int32_t, 32> DUTY = {
+    0, 1, 0, 0, 0, 0, 0, 0, // 12.5 %
+    0, 1, 1, 0, 0, 0, 0, 0, // 25 %
+    0, 1, 1, 1, 1, 0, 0, 0, // 50 %
+    1, 0, 0, 1, 1, 1, 1, 1, // 25 % negated
+};
+constexpr std::array<int32_t, 32> IMP = {
+    1, -1, 0, 0, 0,  0, 0, 0, //
+    1, 0,  -1, 0, 0, 0, 0, 0, //
+    1, 0,  0, 0, -1, 0, 0, 0, //
+    -1, 0, 1, 0, 0,  0, 0, 0, //
+};
+} // namespace
+
+CHANNELSQUARE::CHANNELSQUARE(PAPU& aOtherPapu, bool square1)
+    : papu(&aOtherPapu), dutyLookup(DUTY), impLookup(IMP), sqr1(square1) {}
+
+void CHANNELSQUARE::reset() {
+    vol = 0;
+    sweepCarry = envDecayLoopEnable = isEnabled = lengthCounterEnable = sweepActive = envDecayDisable = false;
+    progTimerCount = progTimerMax = lengthCounter = squareCounter = 0;
+    sweepCounter = sweepCounterMax = sweepMode = sweepShiftAmount = 0;
+    envDecayRate = envDecayCounter = envVolume = masterVolume = dutyMode = 0;
+}
+
+void CHANNELSQUARE::writeReg(int32_t address, int32_t value) {
+    const int32_t base = sqr1 ? 0x4000 : 0x4004;
+    switch (address - base) {
+    case 0:
+        envDecayDisable = (value & 0x10) != 0;
+        envDecayRate = value & 0x0F;
+        envDecayLoopEnable = (value & 0x20) != 0;
+        dutyMode = (value >> 6) & 3;
+        lengthCounterEnable = (value & 0x20) == 0;
+        masterVolume = envDecayDisable ? envDecayRate : envVolume;
+        updateSampleValue();
+        break;
+    case 1:
+        sweepActive = (value & 0x80) != 0;
+        sweepCounterMax = (value >> 4) & 7;
+        sweepMode = (value >> 3) & 1;
+        sweepShiftAmount = value & 7;
+        updateSweepPeriod = true;
+        break;
+    case 2: progTimerMax = (progTimerMax & 0x700) | (value & 0xFF); break;
+    case 3:
+        progTimerMax = (progTimerMax & 0xFF) | ((value & 7) << 8);
+        // A length load while the channel is disabled through $4015 is ignored (apu_test 1-len_ctr).
+        if (isEnabled) lengthCounter = papu->getLengthMax(value & 0xF8);
+        envReset = true;
+        break;
+    default: break;
+    }
+}
+
+void CHANNELSQUARE::updateSampleValue() {
+    if (isEnabled && lengthCounter > 0 && progTimerMax >= 8) {
+        // The sweep unit mutes the channel whenever its raising target leaves the 11-bit timer,
+        // whether or not the sweep is active.
+        if (sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX) {
+            sampleValue = 0;
+        } else {
+            sampleValue = masterVolume * dutyLookup[(dutyMode << 3) + squareCounter];
+        }
+    } else {
+        sampleValue = 0;
+    }
+}
+
+void CHANNELSQUARE::clockLengthCounter() {
+    if (lengthCounterEnable && lengthCounter > 0) {
+        --lengthCounter;
+        if (lengthCounter == 0) updateSampleValue();
+    }
+}
+
+void CHANNELSQUARE::clockEnvDecay() {
+    if (envReset) {
+        envReset = false;
+        envDecayCounter = envDecayRate + 1;
+        envVolume = 15;
+    } else if (--envDecayCounter <= 0) {
+        envDecayCounter = envDecayRate + 1;
+        if (envVolume > 0) {
+            --envVolume;
+        } else if (envDecayLoopEnable) {
+            envVolume = 15;
+        }
+    }
+    masterVolume = envDecayDisable ? envDecayRate : envVolume;
+    updateSampleValue();
+}
+
+void CHANNELSQUARE::clockSweep() {
+    if (--sweepCounter <= 0) {
+        sweepCounter = sweepCounterMax + 1;
+        if (sweepActive && sweepShiftAmount > 0 && progTimerMax > 7) {
+            sweepCarry = false;
+            const int32_t delta = progTimerMax >> sweepShiftAmount;
+            if (sweepMode == 1) {
+                // Square 1 negates in ones' complement, so it ends one below square 2.
+                progTimerMax = progTimerMax - delta - (sqr1 ? 1 : 0);
+            } else if (progTimerMax + delta > PERIOD_MAX) {
+                // The target does not fit the 11-bit timer: the channel is muted and the
+                // period stays where it is.
+                sweepCarry = true;
+            } else {
+                progTimerMax += delta;
+            }
+        }
+    }
+    if (updateSweepPeriod) {
+        updateSweepPeriod = false;
+        sweepCounter = sweepCounterMax + 1;
+    }
+}
+
+void CHANNELSQUARE::setEnabled(bool value) {
+    isEnabled = value;
+    if (!value) lengthCounter = 0;
+    updateSampleValue();
+}
+
+template <class Self, class F> void CHANNELSQUARE::record(Self& self, F&& f) {
+    f(self.progTimerCount);
+    f(self.progTimerMax);
+    f(self.lengthCounter);
+    f(self.squareCounter);
+    f(self.sweepCounter);
+    f(self.sweepMode);
+    f(self.sweepShiftAmount);
+    f(self.envDecayRate);
+    f(self.envDecayCounter);
+    f(self.envVolume);
+    f(self.masterVolume);
+    f(self.dutyMode);
+    f(self.vol);
+    f(self.isEnabled);
+    f(self.lengthCounterEnable);
+    f(self.sweepActive);
+    f(self.sweepCarry);
+    f(self.envDecayDisable);
+    f(self.envDecayLoopEnable);
+}
+
+std::optional<std::vector<uint8_t>> CHANNELSQUARE::ToBytes() {
+    return StreamUtils::WriteRecord([&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
+}
+
+bool CHANNELSQUARE::FromBytes(std::span<const uint8_t> aData) {
+    CHANNELSQUARE staged = *this;
+    if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
+            record(staged, [&](auto& v) { StreamUtils::Read(r, v); });
+        })) {
+        return false;
+    }
+    staged.sanitize();
+    *this = staged;
+    return true;
+}
+
+// A damaged record must not push an index outside its table or a counter past what the
+// hardware can hold.
+void CHANNELSQUARE::sanitize() {
+    progTimerMax = std::clamp(progTimerMax, 0, PERIOD_MAX);
+    progTimerCount = std::clamp(progTimerCount, 0, (PERIOD_MAX + 1) * 2);
+    lengthCounter = std::clamp(lengthCounter, 0, 254);
+    squareCounter &= 7;
+    dutyMode &= 3;
+    sweepMode &= 1;
+    sweepShiftAmount &= 7;
+    sweepCounter = std::clamp(sweepCounter, 0, 8);
+    envDecayRate &= 0x0F;
+    envDecayCounter = std::clamp(envDecayCounter, 0, 16);
+    envVolume = std::clamp(envVolume, 0, 15);
+    masterVolume = std::clamp(masterVolume, 0, 15);
+}
+
+} // namespace octopad
