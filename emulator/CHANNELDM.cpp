@@ -123,14 +123,14 @@ template <class Self, class F> void CHANNELDM::record(Self& self, F&& f) {
 }
 
 std::optional<std::vector<uint8_t>> CHANNELDM::ToBytes() {
-    return StreamUtils::WriteRecord([&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
+    return StreamUtils::WriteRecord(
+        [&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
 }
 
 bool CHANNELDM::FromBytes(std::span<const uint8_t> aData) {
     CHANNELDM staged = *this;
-    if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
-            record(staged, [&](auto& v) { StreamUtils::Read(r, v); });
-        })) {
+    if (!StreamUtils::ReadRecord(
+            aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
     staged.sanitize();
@@ -138,19 +138,20 @@ bool CHANNELDM::FromBytes(std::span<const uint8_t> aData) {
     return true;
 }
 
-// A damaged record must not send fetches outside the cartridge area, stretch a sample past
+// A damaged record must not send fetches outside the address space, stretch a sample past
 // its largest length or leave the level outside 7 bits.
 void CHANNELDM::sanitize() {
     if (playMode < MODE_NORMAL || playMode > MODE_IRQ) playMode = MODE_NORMAL;
     static constexpr int32_t RATES[] = {3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712,
                                         1520, 1280, 1136, 1024, 848,  672,  576,  432};
-    if (std::find(std::begin(RATES), std::end(RATES), dmaFrequency) == std::end(RATES)) dmaFrequency = 0; // 0: no bits
+    if (std::find(std::begin(RATES), std::end(RATES), dmaFrequency) == std::end(RATES))
+        dmaFrequency = 0; // 0: no bits
     dmaCounter = std::clamp(dmaCounter, 0, 8);
     deltaCounter = std::clamp(deltaCounter, 0, 63);
     reg4012 &= 0xFF;
     reg4013 &= 0xFF;
-    playStartAddress = std::clamp(playStartAddress, 0x8000, 0xFFFF);
-    playAddress = std::clamp(playAddress, 0x8000, 0xFFFF);
+    playStartAddress &= 0xFFFF; // 0 after reset until the game writes $4012
+    playAddress &= 0xFFFF;
     playLength = std::clamp(playLength, 1, 4081);
     playLengthCounter = std::clamp(playLengthCounter, 0, 4081);
     shiftCounter = std::clamp(shiftCounter, -3424, 3424);

@@ -13,7 +13,7 @@ namespace octopad {
 class PAPU;
 
 class CHANNELDM : public ISerializable {
-public:
+  public:
     static constexpr int32_t MODE_NORMAL = 0; // play once
     static constexpr int32_t MODE_LOOP = 1;   // restart at the end
     static constexpr int32_t MODE_IRQ = 2;    // play once, then raise the interrupt
@@ -60,7 +60,7 @@ public:
     int32_t dacLsb = 0;
     int32_t data = 0; // the byte being shifted out, lowest bit first
 
-private:
+  private:
     void setIrq(bool value);
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();

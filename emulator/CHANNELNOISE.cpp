@@ -8,11 +8,14 @@
 
 namespace octopad {
 
-CHANNELNOISE::CHANNELNOISE(PAPU& aOtherPapu) : papu(&aOtherPapu) { reset(); }
+CHANNELNOISE::CHANNELNOISE(PAPU& aOtherPapu) : papu(&aOtherPapu) {
+    reset();
+}
 
 void CHANNELNOISE::reset() {
     shiftNow = isEnabled = envDecayDisable = envDecayLoopEnable = lengthCounterEnable = false;
-    lengthCounter = progTimerCount = progTimerMax = envDecayRate = envDecayCounter = envVolume = masterVolume = 0;
+    lengthCounter = progTimerCount = progTimerMax = envDecayRate = envDecayCounter = envVolume =
+        masterVolume = 0;
     tmp = 0;
     shiftReg = 1;
     randomBit = 0;
@@ -93,14 +96,14 @@ template <class Self, class F> void CHANNELNOISE::record(Self& self, F&& f) {
 }
 
 std::optional<std::vector<uint8_t>> CHANNELNOISE::ToBytes() {
-    return StreamUtils::WriteRecord([&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
+    return StreamUtils::WriteRecord(
+        [&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
 }
 
 bool CHANNELNOISE::FromBytes(std::span<const uint8_t> aData) {
     CHANNELNOISE staged = *this;
-    if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
-            record(staged, [&](auto& v) { StreamUtils::Read(r, v); });
-        })) {
+    if (!StreamUtils::ReadRecord(
+            aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
     staged.sanitize();

@@ -13,7 +13,7 @@ namespace octopad {
 class PAPU;
 
 class CHANNELNOISE : public ISerializable {
-public:
+  public:
     explicit CHANNELNOISE(PAPU& aOtherPapu);
 
     void reset();
@@ -72,14 +72,14 @@ public:
     int32_t envVolume = 0;
     int32_t masterVolume = 0;
     int32_t shiftReg = 1;
-    int32_t randomBit = 0; // 1 while the newest register bit is 0 (the channel sounds)
-    int32_t randomMode = 0; // 0 long sequence, 1 short sequence
+    int32_t randomBit = 0;   // 1 while the newest register bit is 0 (the channel sounds)
+    int32_t randomMode = 0;  // 0 long sequence, 1 short sequence
     int32_t sampleValue = 0; // output level 0..15
     int32_t accValue = 0;    // sampleValue summed over accCount CPU cycles
     int32_t accCount = 1;
     int32_t tmp = 0; // feedback bit of the last shift, 0 or 0x8000
 
-private:
+  private:
     // One shift of the register: the new bit 0 is bit 14 XOR bit 13 (long) or bit 8 (short)
     // of the old register.
     void shift() {

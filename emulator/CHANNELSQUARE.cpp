@@ -16,10 +16,10 @@ constexpr std::array<int32_t, 32> DUTY = {
     1, 0, 0, 1, 1, 1, 1, 1, // 25 % negated
 };
 constexpr std::array<int32_t, 32> IMP = {
-    1, -1, 0, 0, 0,  0, 0, 0, //
-    1, 0,  -1, 0, 0, 0, 0, 0, //
-    1, 0,  0, 0, -1, 0, 0, 0, //
-    -1, 0, 1, 0, 0,  0, 0, 0, //
+    1,  -1, 0,  0, 0,  0, 0, 0, //
+    1,  0,  -1, 0, 0,  0, 0, 0, //
+    1,  0,  0,  0, -1, 0, 0, 0, //
+    -1, 0,  1,  0, 0,  0, 0, 0, //
 };
 } // namespace
 
@@ -155,14 +155,14 @@ template <class Self, class F> void CHANNELSQUARE::record(Self& self, F&& f) {
 }
 
 std::optional<std::vector<uint8_t>> CHANNELSQUARE::ToBytes() {
-    return StreamUtils::WriteRecord([&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
+    return StreamUtils::WriteRecord(
+        [&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
 }
 
 bool CHANNELSQUARE::FromBytes(std::span<const uint8_t> aData) {
     CHANNELSQUARE staged = *this;
-    if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
-            record(staged, [&](auto& v) { StreamUtils::Read(r, v); });
-        })) {
+    if (!StreamUtils::ReadRecord(
+            aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
     staged.sanitize();

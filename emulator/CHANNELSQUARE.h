@@ -13,7 +13,7 @@ namespace octopad {
 class PAPU;
 
 class CHANNELSQUARE : public ISerializable {
-public:
+  public:
     CHANNELSQUARE(PAPU& aOtherPapu, bool square1);
 
     void reset();
@@ -79,7 +79,7 @@ public:
     int32_t sampleValue = 0; // output level 0..15
     int32_t vol = 0;
 
-private:
+  private:
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();
 };

@@ -8,7 +8,9 @@
 
 namespace octopad {
 
-CHANNELTRIANGLE::CHANNELTRIANGLE(PAPU& aOtherPapu) : papu(&aOtherPapu) { reset(); }
+CHANNELTRIANGLE::CHANNELTRIANGLE(PAPU& aOtherPapu) : papu(&aOtherPapu) {
+    reset();
+}
 
 void CHANNELTRIANGLE::reset() {
     isEnabled = sampleCondition = lengthCounterEnable = false;
@@ -79,14 +81,14 @@ template <class Self, class F> void CHANNELTRIANGLE::record(Self& self, F&& f) {
 }
 
 std::optional<std::vector<uint8_t>> CHANNELTRIANGLE::ToBytes() {
-    return StreamUtils::WriteRecord([&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
+    return StreamUtils::WriteRecord(
+        [&](StreamWriter& w) { record(*this, [&](auto& v) { StreamUtils::Write(w, v); }); });
 }
 
 bool CHANNELTRIANGLE::FromBytes(std::span<const uint8_t> aData) {
     CHANNELTRIANGLE staged = *this;
-    if (!StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
-            record(staged, [&](auto& v) { StreamUtils::Read(r, v); });
-        })) {
+    if (!StreamUtils::ReadRecord(
+            aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
     staged.sanitize();

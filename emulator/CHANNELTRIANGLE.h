@@ -12,7 +12,7 @@ namespace octopad {
 class PAPU;
 
 class CHANNELTRIANGLE : public ISerializable {
-public:
+  public:
     explicit CHANNELTRIANGLE(PAPU& aOtherPapu);
 
     void reset();
@@ -35,7 +35,8 @@ public:
             if (linearCounter > 0 && lengthCounter > 0) {
                 triangleCounter = (triangleCounter + 1) & 31;
                 if (isEnabled) {
-                    sampleValue = (triangleCounter >= 16 ? (triangleCounter & 15) : 15 - (triangleCounter & 15)) << 4;
+                    sampleValue =
+                        (triangleCounter >= 16 ? (triangleCounter & 15) : 15 - (triangleCounter & 15)) << 4;
                 }
             }
         }
@@ -50,8 +51,8 @@ public:
     bool lengthCounterEnable = false;
     bool lcHalt = true;
     bool lcControl = false;
-    int32_t progTimerCount = 0; // CPU cycles to the next step
-    int32_t progTimerMax = 0;   // 11-bit period; one step lasts progTimerMax + 1 CPU cycles
+    int32_t progTimerCount = 0;  // CPU cycles to the next step
+    int32_t progTimerMax = 0;    // 11-bit period; one step lasts progTimerMax + 1 CPU cycles
     int32_t triangleCounter = 0; // step 0..31
     int32_t lengthCounter = 0;
     int32_t linearCounter = 0;
@@ -59,7 +60,7 @@ public:
     int32_t sampleValue = 15; // 0..240 in steps of 16 (15 after reset until the first step)
     int32_t tmp = 0;
 
-private:
+  private:
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();
 };

@@ -19,7 +19,8 @@ PAPU::PAPU(NES& aOtherNes)
     initDmcFrequencyLookup();
     initNoiseWavelengthLookup();
     initDACtables();
-    for (int32_t a = 0x4000; a < 0x4010; ++a) writeReg(a, 0);
+    for (int32_t a = 0x4000; a < 0x4010; ++a)
+        writeReg(a, 0);
     writeReg(0x4010, 0x10);
     writeReg(0x4011, 0);
     writeReg(0x4012, 0);
@@ -119,7 +120,9 @@ int32_t PAPU::readReg(int32_t /*address*/) {
     return value;
 }
 
-void PAPU::resetCounter() { derivedFrameCounter = countSequence == 0 ? 4 : 0; }
+void PAPU::resetCounter() {
+    derivedFrameCounter = countSequence == 0 ? 4 : 0;
+}
 
 void PAPU::updateChannelEnable(int32_t value) {
     channelEnableValue = value & 0xFFFF;
@@ -206,8 +209,12 @@ void PAPU::frameCounterTick() {
         noise.clockEnvDecay();
         triangle.clockLinearCounter();
     }
-    // The flag rises only while the interrupt is allowed; an inhibited sequence never sets it.
-    if (derivedFrameCounter == 3 && countSequence == 0 && frameIrqEnabled) frameIrqActive = true;
+    // The flag rises only while the interrupt is allowed (an inhibited sequence never sets it),
+    // and the CPU sees the request at once.
+    if (derivedFrameCounter == 3 && countSequence == 0 && frameIrqEnabled) {
+        frameIrqActive = true;
+        nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
+    }
 }
 
 void PAPU::accSample(int32_t cycles) {
@@ -226,6 +233,13 @@ void PAPU::accSample(int32_t cycles) {
     accCount += cycles;
 }
 
+// The filter's leak, accum / 1024 rounded away from zero. A plain shift rounds down, which
+// leaves any positive value below 1024 (up to 3 % of full scale) standing for ever as a DC
+// offset; rounded this way both signs settle at exactly 0.
+static inline int32_t decay(int32_t accum) {
+    return accum >= 0 ? -((-accum) >> 10) : accum >> 10;
+}
+
 void PAPU::sample() {
     if (accCount > 0) {
         // All sums are non-negative: integer division is the floor.
@@ -241,25 +255,28 @@ void PAPU::sample() {
         smpDmc = dmc.sample << 4;
     }
 
-    const int32_t smpNoise = noise.accCount > 0 ? (noise.accValue << 4) / noise.accCount : noise.sampleValue << 4;
+    const int32_t smpNoise =
+        noise.accCount > 0 ? (noise.accValue << 4) / noise.accCount : noise.sampleValue << 4;
     noise.accValue = smpNoise >> 4;
     noise.accCount = 1;
 
     auto mix = [&](int32_t wSq1, int32_t wSq2, int32_t wTri, int32_t wNoise, int32_t wDmc) {
         const int32_t sq = std::clamp((smpSquare1 * wSq1 + smpSquare2 * wSq2) >> 8, 0,
                                       static_cast<int32_t>(square_table.size()) - 1);
-        const int32_t tnd = std::clamp((3 * smpTriangle * wTri + 2 * smpNoise * wNoise + smpDmc * wDmc) >> 8, 0,
-                                       static_cast<int32_t>(tnd_table.size()) - 1);
+        const int32_t tnd = std::clamp((3 * smpTriangle * wTri + 2 * smpNoise * wNoise + smpDmc * wDmc) >> 8,
+                                       0, static_cast<int32_t>(tnd_table.size()) - 1);
         return square_table[sq] + tnd_table[tnd] - dcValue;
     };
-    const int32_t valueL = mix(stereoPosLSquare1, stereoPosLSquare2, stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC);
-    const int32_t valueR = mix(stereoPosRSquare1, stereoPosRSquare2, stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC);
+    const int32_t valueL =
+        mix(stereoPosLSquare1, stereoPosLSquare2, stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC);
+    const int32_t valueR =
+        mix(stereoPosRSquare1, stereoPosRSquare2, stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC);
 
     // First-order high-pass (pole 1 - 1/1024) removes the DC offset of the mix.
-    const int32_t outL = smpAccumL + (valueL - prevSampleL) - (smpAccumL >> 10);
+    const int32_t outL = smpAccumL + (valueL - prevSampleL) - decay(smpAccumL);
     prevSampleL = valueL;
     smpAccumL = outL;
-    const int32_t outR = smpAccumR + (valueR - prevSampleR) - (smpAccumR >> 10);
+    const int32_t outR = smpAccumR + (valueR - prevSampleR) - decay(smpAccumR);
     prevSampleR = valueR;
     smpAccumR = outR;
 
@@ -305,7 +322,8 @@ void PAPU::initLengthLookup() {
 }
 
 void PAPU::initDmcFrequencyLookup() {
-    dmcFreqLookup = {3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712, 1520, 1280, 1136, 1024, 848, 672, 576, 432};
+    dmcFreqLookup = {3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712,
+                     1520, 1280, 1136, 1024, 848,  672,  576,  432};
 }
 
 void PAPU::initNoiseWavelengthLookup() {

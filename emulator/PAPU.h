@@ -20,23 +20,25 @@ class NES;
 class StreamReader;
 
 class PAPU : public ISerializable {
-public:
+  public:
     static constexpr float CPU_FREQ_NTSC = 1789772.5f; // Hz
 
     explicit PAPU(NES& aOtherNes);
 
     void reset();
-    int32_t readReg(int32_t address);               // $4015 status read
-    void writeReg(int32_t address, int32_t value);  // $4000-$4013, $4015, $4017
+    int32_t readReg(int32_t address);              // $4015 status read
+    void writeReg(int32_t address, int32_t value); // $4000-$4013, $4015, $4017
     void resetCounter();
     void updateChannelEnable(int32_t value);
-    void clockFrameCounter(int32_t nCycles);        // advance by nCycles CPU cycles
+    void clockFrameCounter(int32_t nCycles); // advance by nCycles CPU cycles
     void accSample(int32_t cycles);
     void frameCounterTick();
     void sample();
 
     int32_t getLengthMax(int32_t value) const { return lengthLookup[(value >> 3) & 0x1F]; }
-    int32_t getDmcFrequency(int32_t value) const { return (value >= 0 && value < 16) ? dmcFreqLookup[value] : 0; }
+    int32_t getDmcFrequency(int32_t value) const {
+        return (value >= 0 && value < 16) ? dmcFreqLookup[value] : 0;
+    }
     int32_t getNoiseWaveLength(int32_t value) const {
         return (value >= 0 && value < 16) ? noiseWavelengthLookup[value] : 0;
     }
@@ -113,7 +115,7 @@ public:
     int32_t minSample = 500000;
     std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
 
-private:
+  private:
     void readRecord(StreamReader& r);
     void sanitize();
 };

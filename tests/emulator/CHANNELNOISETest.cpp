@@ -1,0 +1,96 @@
+// Noise channel: both modes of the shift register, the period table, a timer that waits while
+// no period is set, and the level held through a disable until the next shift.
+#include "SoundTestMachine.h"
+
+#include <gtest/gtest.h>
+
+namespace octopad {
+namespace {
+
+using soundtest::SoundMachine;
+
+// Timer period 4 with the count at 1: each clockTimer(4) afterwards is one shift.
+CHANNELNOISE& shifting(SoundMachine& m, int32_t mode) {
+    PAPU& p = m.papu();
+    p.writeReg(0x4015, 0x08);
+    p.writeReg(0x400C, 0x1F);            // constant volume 15
+    p.writeReg(0x400E, (mode << 7) | 0); // period index 0: 4 cycles
+    p.writeReg(0x400F, 0x08);
+    p.noise.progTimerCount = 4;
+    return p.noise;
+}
+
+TEST(CHANNELNOISETest, LongModeShiftsFromOne) {
+    SoundMachine m;
+    CHANNELNOISE& n = shifting(m, 0);
+    for (int i = 1; i <= 13; ++i) {
+        n.clockTimer(4);
+        EXPECT_EQ(n.randomBit, 1) << "shift " << i;
+        EXPECT_EQ(n.sampleValue, 15);
+    }
+    const std::pair<int32_t, int32_t> next[] = {{0x4001, 0}, {0x8003, 0}, {0x10006, 1}};
+    for (auto [reg, bit] : next) {
+        n.clockTimer(4);
+        EXPECT_EQ(n.shiftReg, reg);
+        EXPECT_EQ(n.randomBit, bit);
+        EXPECT_EQ(n.sampleValue, 15 * bit);
+    }
+}
+
+TEST(CHANNELNOISETest, SequenceLengthsOfBothModes) {
+    for (auto [mode, length] : {std::pair{0, 32767}, std::pair{1, 93}}) {
+        SoundMachine m;
+        CHANNELNOISE& n = shifting(m, mode);
+        int32_t shifts = 0;
+        do {
+            n.clockTimer(4);
+            ++shifts;
+        } while ((n.shiftReg & 0x7FFF) != 1 && shifts < 40000);
+        EXPECT_EQ(shifts, length) << "mode " << mode;
+    }
+}
+
+TEST(CHANNELNOISETest, PeriodTableSetsTheShiftRate) {
+    const int32_t periods[16] = {4, 8, 16, 32, 64, 96, 128, 160, 202, 254, 380, 508, 762, 1016, 2034, 4068};
+    for (int32_t index = 0; index < 16; ++index) {
+        SoundMachine m;
+        PAPU& p = m.papu();
+        p.writeReg(0x400E, index);
+        CHANNELNOISE& n = p.noise;
+        EXPECT_EQ(n.progTimerMax, periods[index]);
+        int32_t shifts = 0;
+        for (int32_t cycle = 0; cycle < 10 * periods[index]; cycle += 3) {
+            const int32_t before = n.progTimerCount;
+            n.clockTimer(3);
+            if (n.progTimerCount > before) ++shifts; // the count was reloaded: one shift
+        }
+        EXPECT_NEAR(shifts, 10, 1) << "index " << index;
+    }
+}
+
+TEST(CHANNELNOISETest, TimerWaitsWhileNoPeriodIsSet) {
+    SoundMachine m;
+    CHANNELNOISE& n = m.papu().noise;
+    ASSERT_EQ(n.progTimerMax, 0);
+    for (int i = 0; i < 1000000; ++i)
+        n.clockTimer(7);
+    EXPECT_EQ(n.progTimerCount, 0) << "no count builds up before the first $400E write";
+    m.papu().writeReg(0x400E, 0x00);
+    n.clockTimer(1);
+    EXPECT_EQ(n.shiftReg, 2) << "the first shift comes at once";
+}
+
+TEST(CHANNELNOISETest, DisablingHoldsTheLevelUntilTheNextShift) {
+    SoundMachine m;
+    CHANNELNOISE& n = shifting(m, 0);
+    n.clockTimer(4);
+    ASSERT_EQ(n.sampleValue, 15);
+    m.papu().writeReg(0x4015, 0x00);
+    EXPECT_EQ(n.lengthCounter, 0);
+    EXPECT_EQ(n.sampleValue, 15);
+    n.clockTimer(4);
+    EXPECT_EQ(n.sampleValue, 0);
+}
+
+} // namespace
+} // namespace octopad
