@@ -1,0 +1,31 @@
+// One input or window event as the main loop consumes it. The backend makes these from SDL's
+// events; the test driver makes them directly, so both take the same path through the loop.
+#pragma once
+
+#include "engine/KeyEvent.h"
+#include "engine/Vec2.h"
+
+namespace octopad::engine {
+
+struct AppEvent {
+    enum class Type {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        PointerCancel, // the pointer went away (finger lost); released without a click
+        Key,
+        Resize,     // width and height: the new screen size in pixels
+        Background, // minimised or sent to the background by the system
+        Foreground, // restored
+        Quit,
+    };
+
+    Type type = Type::Quit;
+    int pointerId = 0;
+    Vec2 position; // screen pixels
+    KeyEvent key;
+    int width = 0;
+    int height = 0;
+};
+
+} // namespace octopad::engine

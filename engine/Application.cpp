@@ -1,0 +1,420 @@
+// The main loop, pointer hit-testing and capture, and start-up/shutdown order.
+#include "engine/Application.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "engine/backend/Platform.h"
+#include "engine/backend/Renderer.h"
+
+namespace octopad::engine {
+
+// ---- command line ----------------------------------------------------------------------
+
+bool AppConfig::ParseArgs(int aArgc, const char* const* aArgv, AppConfig& aConfig, std::string& aError) {
+    for (int i = 1; i < aArgc; ++i) {
+        std::string arg = aArgv[i];
+        std::string value;
+        bool hasValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&](const char* what) {
+            if (hasValue) return true;
+            if (i + 1 >= aArgc) {
+                aError = arg + " needs " + what;
+                return false;
+            }
+            value = aArgv[++i];
+            return true;
+        };
+        if (arg == "--headless") {
+            aConfig.headless = true;
+        } else if (arg == "--data") {
+            if (!takeValue("a folder, e.g. --data ~/octopad-data")) return false;
+            if (value.empty()) {
+                aError = "--data needs a folder name";
+                return false;
+            }
+            aConfig.dataPath = value;
+        } else if (arg == "--resources") {
+            if (!takeValue("a folder")) return false;
+            aConfig.resourcesPath = value;
+        } else if (arg == "--size") {
+            if (!takeValue("a size such as 540x960")) return false;
+            const size_t x = value.find('x');
+            int w = 0, h = 0;
+            const bool ok = x != std::string::npos &&
+                            std::from_chars(value.data(), value.data() + x, w).ptr == value.data() + x &&
+                            std::from_chars(value.data() + x + 1, value.data() + value.size(), h).ptr ==
+                                value.data() + value.size();
+            if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                aError = "--size wants WIDTHxHEIGHT in pixels between 64 and 16384, e.g. 540x960 (got \"" + value + "\")";
+                return false;
+            }
+            aConfig.width = w;
+            aConfig.height = h;
+        } else {
+            aConfig.extraArgs.push_back(aArgv[i]);
+        }
+    }
+    return true;
+}
+
+// ---- start-up and shutdown -------------------------------------------------------------
+
+Application::Application(AppConfig aConfig)
+    : _config(std::move(aConfig)), _platform(std::make_unique<backend::Platform>()),
+      _scenes(std::make_unique<SceneManager>(*this)) {}
+
+Application::~Application() {
+    // Scenes go first (their OnDestroy may still use audio, prefs or the renderer), then SDL.
+    _scenes->UnloadAll();
+    _scenes.reset();
+    _platform.reset();
+}
+
+bool Application::Init(std::string& aError) {
+    if (_initialised) return true;
+    if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;
+
+    backend::Platform::Options opts;
+    opts.title = _config.title;
+    opts.width = _config.width;
+    opts.height = _config.height;
+    opts.headless = _config.headless;
+    opts.resizable = _config.resizable;
+    if (!_platform->Init(opts, aError)) return false;
+    _screenWidth = _platform->Width();
+    _screenHeight = _platform->Height();
+
+    // The data folder: given on the command line (created with its parents) or SDL's own.
+    namespace fs = std::filesystem;
+    if (!_config.dataPath.empty()) {
+        std::error_code ec;
+        fs::create_directories(_config.dataPath, ec);
+        if (!fs::is_directory(_config.dataPath, ec)) {
+            aError = "the data folder " + _config.dataPath + " cannot be created" +
+                     (ec ? ": " + ec.message() : std::string()) + "; choose another with --data DIR";
+            return false;
+        }
+        _dataPath = _config.dataPath;
+    } else {
+        _dataPath = backend::Platform::PrefPath(_config.org, _config.appName);
+        if (_dataPath.empty()) {
+            aError = "no writable data folder is available; give one with --data DIR";
+            return false;
+        }
+    }
+    while (_dataPath.size() > 1 && _dataPath.back() == '/') _dataPath.pop_back();
+
+    std::string resources = _config.resourcesPath;
+    if (resources.empty()) resources = backend::Platform::BasePath() + "resources";
+    _resources.SetRoot(resources);
+
+    _prefs = std::make_unique<Prefs>(DataPathWithSeparator() + _config.prefsFile);
+    _prefs->Load();
+    Log::Write("ENGINE: data folder " + _dataPath + ", resources " + resources + ", screen " +
+               std::to_string(_screenWidth) + " x " + std::to_string(_screenHeight));
+    _initialised = true;
+    return true;
+}
+
+// ---- main loop ---------------------------------------------------------------------------
+
+int Application::Run() {
+    if (!_initialised) {
+        Log::Write("ENGINE: Application::Run called before a successful Init(); call Init first");
+        return 1;
+    }
+    constexpr double kFrameTarget = 1.0 / 60.0; // the frame limiter when vsync does not pace us
+    double last = backend::Platform::Now();
+    while (!_quit) {
+        const double start = backend::Platform::Now();
+        const double dt = std::min(start - last, 0.25);
+        last = start;
+        RunFrame(dt);
+        const double spent = backend::Platform::Now() - start;
+        const double target = _inBackground ? 0.05 : kFrameTarget;
+        if (spent < target) backend::Platform::Sleep(target - spent);
+    }
+    return 0;
+}
+
+std::vector<Component*> Application::Active() const {
+    std::vector<Component*> out;
+    _scenes->CollectActive(out);
+    return out;
+}
+
+void Application::RunFrame(double aDeltaSeconds) {
+    if (!_initialised) return;
+    _deltaTime = aDeltaSeconds;
+    _time += aDeltaSeconds;
+    ++_frameCount;
+
+    // 1. events
+    _platform->PollEvents(_queue);
+    std::vector<AppEvent> events;
+    events.swap(_queue);
+    for (const AppEvent& e : events) Handle(e);
+
+    // 2. awake, layout, start
+    _scenes->FlushAwake();
+    Layout();
+    if (_sizeChanged) {
+        _sizeChanged = false;
+        for (Component* c : Active()) {
+            if (c->IsActiveAndEnabled()) c->OnScreenSizeChanged(_screenWidth, _screenHeight);
+        }
+        Layout();
+    }
+    StartPending();
+
+    // 3. fixed ticks; a small tolerance keeps a frame of exactly one period from losing its tick
+    _fixedAccumulator += aDeltaSeconds;
+    const double fixed = _config.fixedDeltaTime;
+    int steps = 0;
+    while (_fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {
+        for (Component* c : Active()) {
+            if (c->IsActiveAndEnabled() && c->_started) c->FixedUpdate();
+        }
+        _fixedAccumulator -= fixed;
+        ++steps;
+        ++_fixedTicks;
+    }
+    if (_fixedAccumulator > fixed) _fixedAccumulator = 0; // a stall: no burst of catch-up ticks
+
+    // 4. update
+    for (Component* c : Active()) {
+        if (c->IsActiveAndEnabled() && c->_started) c->Update();
+    }
+
+    // 5. end of frame: scene requests and destroyed objects, then what they created
+    _scenes->ProcessRequests();
+    _scenes->FlushAwake();
+    Layout();
+    StartPending();
+    Layout();
+
+    // 6. drawing
+    if (!_inBackground || IsHeadless()) {
+        Render();
+        _platform->GetRenderer().Present();
+    }
+}
+
+void Application::Layout() { _scenes->Layout(_screenWidth, _screenHeight); }
+
+void Application::StartPending() {
+    for (Component* c : Active()) {
+        if (!c->_started && c->_awoken && c->IsActiveAndEnabled()) {
+            c->_started = true;
+            c->Start();
+        }
+    }
+}
+
+void Application::Render() {
+    backend::Renderer& r = _platform->GetRenderer();
+    r.BeginFrame(_config.clearColor);
+    std::vector<Object*> roots;
+    _scenes->CollectDrawOrder(roots);
+    struct Walk {
+        Painter& painter;
+        void Draw(Object& o) {
+            if (!o.ActiveSelf() || o.IsDestroyed()) return;
+            for (int i = 0; i < o.ComponentCount(); ++i) {
+                Component& c = o.ComponentAt(i);
+                if (c.enabled) c.Draw(painter);
+            }
+            if (o.clipChildren) painter.PushClip(o.ScreenRect());
+            for (int i = 0; i < o.ChildCount(); ++i) Draw(o.Child(i));
+            if (o.clipChildren) painter.PopClip();
+        }
+    } walk{r};
+    for (Object* root : roots) walk.Draw(*root);
+}
+
+std::shared_ptr<Texture> Application::Screenshot() {
+    if (!_initialised) return nullptr;
+    Layout();
+    Render();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = _platform->GetRenderer().ReadPixels(w, h);
+    auto shot = std::make_shared<Texture>(w, h);
+    shot->SetPixels(w, h, std::move(pixels));
+    return shot;
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+void Application::Handle(const AppEvent& aEvent) {
+    switch (aEvent.type) {
+    case AppEvent::Type::PointerDown: PointerDown(aEvent.pointerId, aEvent.position); break;
+    case AppEvent::Type::PointerMove: PointerMove(aEvent.pointerId, aEvent.position); break;
+    case AppEvent::Type::PointerUp: PointerUp(aEvent.pointerId, aEvent.position, false); break;
+    case AppEvent::Type::PointerCancel: PointerUp(aEvent.pointerId, aEvent.position, true); break;
+    case AppEvent::Type::Key:
+        for (Component* c : Active()) {
+            if (c->IsActiveAndEnabled() && c->_awoken) c->OnKey(aEvent.key);
+        }
+        break;
+    case AppEvent::Type::Resize: Resize(aEvent.width, aEvent.height); break;
+    case AppEvent::Type::Background: SetBackground(true); break;
+    case AppEvent::Type::Foreground: SetBackground(false); break;
+    case AppEvent::Type::Quit: _quit = true; break;
+    }
+}
+
+void Application::Resize(int aWidth, int aHeight) {
+    aWidth = std::max(1, aWidth);
+    aHeight = std::max(1, aHeight);
+    if (IsHeadless() && (aWidth != _platform->Width() || aHeight != _platform->Height())) {
+        _platform->ResizeOffscreen(aWidth, aHeight);
+    }
+    if (aWidth == _screenWidth && aHeight == _screenHeight) return;
+    _screenWidth = aWidth;
+    _screenHeight = aHeight;
+    _sizeChanged = true;
+}
+
+void Application::SetBackground(bool aBackground) {
+    if (aBackground == _inBackground) return;
+    _inBackground = aBackground;
+    if (aBackground) ReleaseAllPointers(); // a finger held when the app left must not stay down
+    Log::Write(aBackground ? "ENGINE: sent to the background" : "ENGINE: back in the foreground");
+    for (Component* c : Active()) {
+        if (c->IsActiveAndEnabled() && c->_awoken) c->OnApplicationPause(aBackground);
+    }
+}
+
+namespace {
+
+// Whether an object catches pointers (see Component::RaycastVote).
+bool CatchesPointers(const Object& o) {
+    bool yes = false, no = false, handles = false;
+    for (int i = 0; i < o.ComponentCount(); ++i) {
+        const Component& c = o.ComponentAt(i);
+        if (!c.enabled) continue;
+        const int v = c.RaycastVote();
+        yes = yes || v > 0;
+        no = no || v < 0;
+        handles = handles || c.HandledPointerEvents() != 0;
+    }
+    return yes || (!no && handles);
+}
+
+void RaycastIn(Object& o, Vec2 p, Object*& aBest) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    const Rect r = o.ScreenRect();
+    if (CatchesPointers(o) && r.Contains(p)) aBest = &o;
+    if (o.clipChildren && !r.Contains(p)) return;
+    for (int i = 0; i < o.ChildCount(); ++i) RaycastIn(o.Child(i), p, aBest);
+}
+
+bool Handles(const Object& o, unsigned aKinds) {
+    for (int i = 0; i < o.ComponentCount(); ++i) {
+        const Component& c = o.ComponentAt(i);
+        if (c.enabled && (c.HandledPointerEvents() & aKinds)) return true;
+    }
+    return false;
+}
+
+// The object itself or its nearest ancestor with a component handling one of aKinds.
+Object* HandlerOf(Object* aHit, unsigned aKinds) {
+    for (Object* o = aHit; o; o = o->Parent()) {
+        if (Handles(*o, aKinds)) return o;
+    }
+    return nullptr;
+}
+
+// Calls the handler of aKind on every component of aObject that handles it.
+void Deliver(Object& aObject, unsigned aKind, const PointerEvent& aEvent) {
+    std::vector<Component*> targets;
+    for (int i = 0; i < aObject.ComponentCount(); ++i) {
+        Component& c = aObject.ComponentAt(i);
+        if (c.enabled && (c.HandledPointerEvents() & aKind)) targets.push_back(&c);
+    }
+    for (Component* c : targets) {
+        switch (aKind) {
+        case kPointerDown: c->OnPointerDown(aEvent); break;
+        case kPointerUp: c->OnPointerUp(aEvent); break;
+        case kPointerClick: c->OnPointerClick(aEvent); break;
+        case kPointerDrag: c->OnDrag(aEvent); break;
+        default: break;
+        }
+    }
+}
+
+constexpr unsigned kPressKinds = kPointerDown | kPointerUp | kPointerClick;
+
+} // namespace
+
+Object* Application::Raycast(Vec2 aScreen) const {
+    std::vector<Object*> roots;
+    _scenes->CollectDrawOrder(roots);
+    Object* best = nullptr;
+    for (Object* root : roots) RaycastIn(*root, aScreen, best);
+    return best;
+}
+
+int Application::PointersDown() const { return static_cast<int>(_pointers.size()); }
+
+void Application::PointerDown(int aId, Vec2 aPos) {
+    if (_pointers.contains(aId)) PointerUp(aId, aPos, true); // a lost release: end the old press first
+    Object* hit = Raycast(aPos);
+    PointerState st;
+    st.press = HandlerOf(hit, kPressKinds);
+    st.drag = HandlerOf(hit, kPointerDrag);
+    st.pressPosition = st.lastPosition = aPos;
+    _pointers[aId] = st;
+    if (Object* press = st.press.Get()) {
+        const PointerEvent ev{aId, aPos, aPos, {0, 0}};
+        Deliver(*press, kPointerDown, ev);
+    }
+}
+
+void Application::PointerMove(int aId, Vec2 aPos) {
+    auto it = _pointers.find(aId);
+    if (it == _pointers.end()) return; // hovering: nothing listens to it
+    PointerState& st = it->second;
+    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition};
+    st.lastPosition = aPos;
+    Object* drag = st.drag.Get();
+    // A drag that another object takes over (a scrolling list under a button) cancels the click.
+    if (drag && drag != st.press.Get() && Vec2::Distance(aPos, st.pressPosition) > kDragThreshold) {
+        st.clickEligible = false;
+    }
+    if (drag && drag->IsActiveInHierarchy()) Deliver(*drag, kPointerDrag, ev);
+}
+
+void Application::PointerUp(int aId, Vec2 aPos, bool aCancelled) {
+    auto it = _pointers.find(aId);
+    if (it == _pointers.end()) return;
+    const PointerState st = it->second;
+    _pointers.erase(it);
+    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition};
+    Object* press = st.press.Get();
+    if (!press) return;
+    // The release goes to the captured object even when the pointer left it (or it was hidden
+    // meanwhile), so nothing stays pressed.
+    Deliver(*press, kPointerUp, ev);
+    if (aCancelled || !st.clickEligible || !press->IsActiveInHierarchy()) return;
+    if (HandlerOf(Raycast(aPos), kPressKinds) == press) Deliver(*press, kPointerClick, ev);
+}
+
+void Application::ReleaseAllPointers() {
+    std::vector<std::pair<int, Vec2>> held;
+    for (const auto& [id, st] : _pointers) held.emplace_back(id, st.lastPosition);
+    for (const auto& [id, pos] : held) PointerUp(id, pos, true);
+}
+
+} // namespace octopad::engine

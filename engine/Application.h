@@ -1,0 +1,149 @@
+// The application object: starts SDL (a window, or headless an off-screen picture), owns the
+// scenes, the preferences and the resource store, and runs the main loop. One frame:
+//   1. events: pointers (hit-testing with capture, several at once), keys, resize,
+//      background/foreground, quit;
+//   2. Awake for new components, layout, Start for components not started yet;
+//   3. FixedUpdate at the fixed tick rate (as many ticks as time has passed, at most a few);
+//   4. Update;
+//   5. scene loads/unloads and destroyed objects (end of frame), then Awake/Start for what
+//      they created;
+//   6. layout and drawing.
+// Headless, nothing needs a display or a sound card; the test driver (TestDriver) steps
+// frames with a fixed time each, so everything is deterministic.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AppEvent.h"
+#include "engine/Color.h"
+#include "engine/Object.h"
+#include "engine/PointerEvent.h"
+#include "engine/Prefs.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+
+namespace octopad::engine {
+
+class Texture;
+namespace backend {
+class Platform;
+}
+
+struct AppConfig {
+    std::string title = "Octopad";
+    int width = 540; // window (or off-screen picture) size in pixels
+    int height = 960;
+    bool headless = false;
+    bool resizable = true;
+    std::string dataPath;      // empty: SDL's per-user folder for org/appName
+    std::string resourcesPath; // empty: resources/ beside the executable
+    std::string org = "Octopad";
+    std::string appName = "Octopad";
+    std::string prefsFile = "prefs.txt"; // in the data folder
+    double fixedDeltaTime = 1.0 / 60.0;  // seconds per fixed tick
+    Color clearColor{0, 0, 0, 1};
+    std::vector<std::string> extraArgs; // arguments ParseArgs did not take
+
+    // Reads --data DIR, --resources DIR, --headless, --size WxH (also --opt=value); other
+    // arguments go to extraArgs in order. False with a message for a malformed option.
+    static bool ParseArgs(int aArgc, const char* const* aArgv, AppConfig& aConfig, std::string& aError);
+};
+
+class Application {
+public:
+    static constexpr int kMaxFixedStepsPerFrame = 5; // after a stall, drop the backlog
+    static constexpr float kDragThreshold = 10.0f;   // pixels a press may move and still click
+
+    explicit Application(AppConfig aConfig);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Starts SDL, the window or off-screen target, the data folder and the preferences.
+    // False with a message for the user in aError.
+    bool Init(std::string& aError);
+
+    // Runs frames until Quit (or the window closes); returns the process exit code.
+    int Run();
+    // One frame that advances time by aDeltaSeconds (the test driver uses it directly).
+    void RunFrame(double aDeltaSeconds);
+    void Quit() { _quit = true; }
+    bool IsQuitting() const { return _quit; }
+
+    SceneManager& Scenes() { return *_scenes; }
+    Prefs& GetPrefs() { return *_prefs; }
+    Resources& GetResources() { return _resources; }
+    const AppConfig& Config() const { return _config; }
+
+    // The data folder (without a trailing separator), created at Init.
+    const std::string& DataPath() const { return _dataPath; }
+    std::string DataPathWithSeparator() const { return _dataPath + Separator(); }
+    static std::string Separator() { return "/"; }
+
+    bool IsHeadless() const { return _config.headless; }
+    int ScreenWidth() const { return _screenWidth; }
+    int ScreenHeight() const { return _screenHeight; }
+    bool IsInBackground() const { return _inBackground; }
+
+    double Time() const { return _time; }            // seconds of frames run
+    double DeltaTime() const { return _deltaTime; }  // of the current frame
+    double FixedDeltaTime() const { return _config.fixedDeltaTime; }
+    uint64_t FrameCount() const { return _frameCount; }
+    uint64_t FixedTickCount() const { return _fixedTicks; }
+
+    // Queues an event for the next frame, as if SDL had reported it.
+    void InjectEvent(const AppEvent& aEvent) { _queue.push_back(aEvent); }
+    // Lets go of every pointer held (pointer-up without a click to each captured object).
+    void ReleaseAllPointers();
+    int PointersDown() const;
+
+    // Draws the current state and returns it as a texture of the screen's size.
+    std::shared_ptr<Texture> Screenshot();
+    // The topmost object that catches pointers at a screen position, or null.
+    Object* Raycast(Vec2 aScreen) const;
+
+private:
+    struct PointerState {
+        ObjectRef press;
+        ObjectRef drag;
+        Vec2 pressPosition;
+        Vec2 lastPosition;
+        bool clickEligible = true;
+    };
+    void Handle(const AppEvent& aEvent);
+    void PointerDown(int aId, Vec2 aPos);
+    void PointerMove(int aId, Vec2 aPos);
+    void PointerUp(int aId, Vec2 aPos, bool aCancelled);
+    void SetBackground(bool aBackground);
+    void Resize(int aWidth, int aHeight);
+    void Layout();
+    void StartPending();
+    void Render();
+    std::vector<Component*> Active() const;
+
+    AppConfig _config;
+    std::unique_ptr<backend::Platform> _platform;
+    std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<Prefs> _prefs;
+    Resources _resources;
+    std::string _dataPath;
+    bool _initialised = false;
+    bool _quit = false;
+    bool _inBackground = false;
+    bool _sizeChanged = false;
+    int _screenWidth = 0;
+    int _screenHeight = 0;
+    double _time = 0;
+    double _deltaTime = 0;
+    double _fixedAccumulator = 0;
+    uint64_t _frameCount = 0;
+    uint64_t _fixedTicks = 0;
+    std::vector<AppEvent> _queue;
+    std::map<int, PointerState> _pointers;
+};
+
+} // namespace octopad::engine

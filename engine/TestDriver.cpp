@@ -1,0 +1,166 @@
+// The headless test driver.
+#include "engine/TestDriver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Texture.h"
+
+namespace octopad::engine {
+
+TestDriver::TestDriver() : TestDriver(Options{}) {}
+
+TestDriver::TestDriver(Options aOptions) : _options(std::move(aOptions)) {
+    if (_options.dataPath.empty()) {
+        std::string templ = (std::filesystem::temp_directory_path() / "octopad-test-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("TestDriver: cannot make a temporary data folder");
+        _options.dataPath = templ;
+        _ownsData = !_options.keepData;
+    }
+    StartApp();
+}
+
+TestDriver::~TestDriver() {
+    _app.reset();
+    if (_ownsData) {
+        std::error_code ec;
+        std::filesystem::remove_all(_options.dataPath, ec);
+    }
+}
+
+void TestDriver::StartApp() {
+    AppConfig config;
+    config.headless = true;
+    config.width = _options.width;
+    config.height = _options.height;
+    config.dataPath = _options.dataPath;
+    config.resourcesPath = _options.resourcesPath;
+    config.fixedDeltaTime = _options.fixedDeltaTime;
+    _app = std::make_unique<Application>(config);
+    std::string error;
+    if (!_app->Init(error)) throw std::runtime_error("TestDriver: the headless application did not start: " + error);
+}
+
+void TestDriver::Restart() {
+    _app.reset();
+    StartApp();
+}
+
+Scene& TestDriver::Show(const std::string& aName, SceneManager::Builder aBuilder) {
+    Scenes().Register(aName, std::move(aBuilder));
+    Load(aName);
+    Scene* s = Scenes().GetSceneByName(aName);
+    if (!s) throw std::runtime_error("TestDriver: scene \"" + aName + "\" did not load");
+    return *s;
+}
+
+void TestDriver::Load(const std::string& aName, LoadSceneMode aMode) {
+    Scenes().LoadScene(aName, aMode);
+    Step();
+}
+
+void TestDriver::Step(int aFrames) {
+    for (int i = 0; i < aFrames; ++i) _app->RunFrame(_options.fixedDeltaTime);
+}
+
+void TestDriver::StepSeconds(double aSeconds) {
+    Step(static_cast<int>(std::ceil(aSeconds / _options.fixedDeltaTime - 1e-9)));
+}
+
+Object* TestDriver::Find(const std::string& aName) const { return _app->Scenes().Find(aName); }
+
+Object& TestDriver::Get(const std::string& aName) const {
+    Object* o = Find(aName);
+    if (!o) throw std::runtime_error("TestDriver: no object named \"" + aName + "\" in the loaded scenes");
+    return *o;
+}
+
+Vec2 TestDriver::CenterOf(const std::string& aName) const { return Get(aName).ScreenRect().Center(); }
+
+bool TestDriver::Click(const std::string& aName, int aPointer) {
+    Object* o = Find(aName);
+    if (!o || !o->IsActiveInHierarchy()) return false;
+    ClickAt(o->ScreenRect().Center(), aPointer);
+    return true;
+}
+
+void TestDriver::ClickAt(Vec2 aScreen, int aPointer) {
+    Down(aScreen, aPointer);
+    Up(aScreen, aPointer);
+}
+
+void TestDriver::Down(Vec2 aScreen, int aPointer) {
+    AppEvent e;
+    e.type = AppEvent::Type::PointerDown;
+    e.pointerId = aPointer;
+    e.position = aScreen;
+    _app->InjectEvent(e);
+    Step();
+}
+
+void TestDriver::Move(Vec2 aScreen, int aPointer) {
+    AppEvent e;
+    e.type = AppEvent::Type::PointerMove;
+    e.pointerId = aPointer;
+    e.position = aScreen;
+    _app->InjectEvent(e);
+    Step();
+}
+
+void TestDriver::Up(Vec2 aScreen, int aPointer) {
+    AppEvent e;
+    e.type = AppEvent::Type::PointerUp;
+    e.pointerId = aPointer;
+    e.position = aScreen;
+    _app->InjectEvent(e);
+    Step();
+}
+
+void TestDriver::Key(engine::Key aKey, bool aPressed, int aDevice) {
+    AppEvent e;
+    e.type = AppEvent::Type::Key;
+    e.key = {aKey, aPressed, false, aDevice};
+    _app->InjectEvent(e);
+    Step();
+}
+
+void TestDriver::Press(engine::Key aKey, int aDevice) {
+    Key(aKey, true, aDevice);
+    Key(aKey, false, aDevice);
+}
+
+void TestDriver::Resize(int aWidth, int aHeight) {
+    AppEvent e;
+    e.type = AppEvent::Type::Resize;
+    e.width = aWidth;
+    e.height = aHeight;
+    _app->InjectEvent(e);
+    Step();
+}
+
+void TestDriver::SendToBackground(bool aBackground) {
+    AppEvent e;
+    e.type = aBackground ? AppEvent::Type::Background : AppEvent::Type::Foreground;
+    _app->InjectEvent(e);
+    Step();
+}
+
+std::shared_ptr<Texture> TestDriver::Screenshot() { return _app->Screenshot(); }
+
+bool TestDriver::SaveScreenshot(const std::string& aPngPath) {
+    const auto shot = Screenshot();
+    if (!shot) return false;
+    const auto png = shot->EncodeToPNG();
+    std::ofstream out(aPngPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return !png.empty() && static_cast<bool>(out);
+}
+
+uint32_t TestDriver::PixelAt(int aX, int aY) {
+    const auto shot = Screenshot();
+    return shot ? shot->GetPixel(aX, aY) : 0;
+}
+
+} // namespace octopad::engine

@@ -1,0 +1,60 @@
+// The SDL side of the application: SDL start-up and shutdown, the window (or, headless, an
+// off-screen picture), the renderer, and the translation of SDL's events into AppEvents.
+// No SDL type appears in this header.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AppEvent.h"
+
+namespace octopad::engine::backend {
+
+class Renderer;
+
+class Platform {
+public:
+    struct Options {
+        std::string title = "Octopad";
+        int width = 540;
+        int height = 960;
+        bool headless = false;
+        bool resizable = true;
+    };
+
+    Platform();
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // False with a message in aError when SDL or the window cannot start.
+    bool Init(const Options& aOptions, std::string& aError);
+    bool IsHeadless() const { return _headless; }
+
+    // Appends the events SDL has queued (none in headless mode).
+    void PollEvents(std::vector<AppEvent>& aOut);
+    Renderer& GetRenderer() { return *_renderer; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // Headless: a new size for the off-screen picture (a window resizes by itself).
+    void ResizeOffscreen(int aWidth, int aHeight);
+
+    // A monotonic clock in seconds and a sleep.
+    static double Now();
+    static void Sleep(double aSeconds);
+    // SDL's per-user writable folder for this application (created), or empty on failure.
+    static std::string PrefPath(const std::string& aOrg, const std::string& aApp);
+    // The folder of the executable (with a trailing separator), or empty when unknown.
+    static std::string BasePath();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<Renderer> _renderer;
+    bool _headless = false;
+    int _width = 0;
+    int _height = 0;
+};
+
+} // namespace octopad::engine::backend
