@@ -1,0 +1,101 @@
+// The audio output on SDL's dummy driver: the device is 44100 Hz stereo float, the callback
+// pulls blocks on the audio thread, and a block left untouched is silence.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/AudioSource.h"
+#include "engine/Scene.h"
+#include "engine/TestDriver.h"
+
+using namespace octopad::engine;
+
+namespace {
+
+// A tiny stand-in for the app's ring: blocks of samples handed to the callback in order.
+struct BlockQueue {
+    std::mutex m;
+    std::vector<std::vector<float>> blocks;
+    std::vector<std::vector<float>> played;
+    std::atomic<int> calls{0};
+    void Fill(std::span<float> aBlock) {
+        ++calls;
+        std::vector<float> copy;
+        {
+            std::lock_guard lock(m);
+            if (!blocks.empty() && blocks.front().size() == aBlock.size()) {
+                std::copy(blocks.front().begin(), blocks.front().end(), aBlock.begin());
+                blocks.erase(blocks.begin());
+            }
+            // else: leave the block as it came (silence)
+            played.emplace_back(aBlock.begin(), aBlock.end());
+        }
+    }
+};
+
+bool WaitFor(const std::function<bool()>& aCondition) {
+    for (int i = 0; i < 400 && !aCondition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return aCondition();
+}
+
+} // namespace
+
+TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
+    TestDriver t;
+    AudioSource* source = nullptr;
+    t.Show("S", [&](Scene& s) { source = &s.CreateObject("SoundSystem").AddComponent<AudioSource>(); });
+    BlockQueue q;
+    int channelsSeen = 0;
+    source->blockFrames = 512;
+    source->SetBlockCallback([&](std::span<float> aBlock, int aChannels) {
+        channelsSeen = aChannels;
+        q.Fill(aBlock);
+    });
+    const size_t floats = 512 * 2;
+    {
+        std::lock_guard lock(q.m);
+        q.blocks.push_back(std::vector<float>(floats, 0.25f));
+        q.blocks.push_back(std::vector<float>(floats, -0.5f));
+    }
+    ASSERT_TRUE(source->Play()) << "the dummy driver is always there";
+    const AudioSource::Spec spec = source->Obtained();
+    EXPECT_EQ(spec.frequency, 44100);
+    EXPECT_EQ(spec.channels, 2);
+    EXPECT_TRUE(spec.isFloat32);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+
+    ASSERT_TRUE(WaitFor([&] { std::lock_guard lock(q.m); return q.played.size() >= 3; }))
+        << "the audio thread never asked for blocks";
+    {
+        std::lock_guard lock(q.m);
+        EXPECT_EQ(q.played[0], std::vector<float>(floats, 0.25f));
+        EXPECT_EQ(q.played[1], std::vector<float>(floats, -0.5f));
+        EXPECT_EQ(q.played[2], std::vector<float>(floats, 0.0f)) << "nothing buffered: silence";
+    }
+    EXPECT_EQ(channelsSeen, 2);
+
+    // Stopped: no more blocks; locked: the callback waits.
+    source->Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const int stopped = q.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(q.calls.load(), stopped);
+    source->Play();
+    source->WithDeviceLocked([&] {
+        const int now = q.calls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(q.calls.load(), now) << "no block while the device is locked";
+    });
+    // Unloading the scene closes the device before the component (and its callback) goes.
+    t.Scenes().UnloadScene("S");
+    t.Step();
+    const int closed = q.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(q.calls.load(), closed);
+}
