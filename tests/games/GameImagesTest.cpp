@@ -1,0 +1,61 @@
+// The built-in games' images as built from games/ into the resource store: each header carries
+// the board of its game (mapper, banks, mirroring, battery).
+#include "emulator/NES.h"
+#include "emulator/ROM.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> readImage(const std::string& name) {
+    std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/resources/" + name + ".nes", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Board {
+    const char* name;
+    int32_t mapper;
+    int32_t prg16k;    // 16 KiB program banks
+    int32_t chr4k;     // 4 KiB pattern ROM banks (0 = pattern RAM)
+    int32_t mirroring; // header byte 6 bit 0: 1 vertical, 0 horizontal
+    bool battery;
+};
+
+const Board kBoards[] = {
+    {"rally", 0, 2, 2, 1, false},    // NROM-256: two players, 32 KiB + 8 KiB
+    {"stacker", 1, 4, 2, 0, true},   // MMC1 with battery RAM for the score table
+    {"caverun", 2, 4, 0, 1, false},  // UNROM, pattern RAM, side-by-side tables for scrolling
+    {"roadrush", 3, 2, 8, 1, false}, // CNROM with four 8 KiB pattern banks
+    {"skyfire", 4, 4, 4, 1, false},  // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
+};
+
+TEST(GameImagesTest, HeadersDescribeTheirBoards) {
+    for (const Board& b : kBoards) {
+        SCOPED_TRACE(b.name);
+        std::vector<uint8_t> data = readImage(b.name);
+        ASSERT_FALSE(data.empty()) << "the games build into the resource store";
+        auto opts = std::make_shared<octopad::OPTS>();
+        opts->loadRom = [&](const std::string&) { return std::optional<std::vector<uint8_t>>(data); };
+        octopad::NES nes(opts);
+        ASSERT_NO_THROW(nes.loadROM(b.name));
+        const octopad::ROM& rom = *nes.rom;
+        EXPECT_TRUE(rom.valid);
+        EXPECT_EQ(rom.missingBytes, 0);
+        EXPECT_EQ(rom.mapperType, b.mapper);
+        EXPECT_TRUE(rom.mapperSupported());
+        EXPECT_EQ(rom.romCount, b.prg16k);
+        EXPECT_EQ(rom.vromCount, b.chr4k);
+        EXPECT_EQ(rom.mirroring, b.mirroring);
+        EXPECT_EQ(rom.batteryRam, b.battery);
+        EXPECT_EQ(data.size(), 16u + b.prg16k * 16384u + b.chr4k * 4096u) << "no trainer, nothing extra";
+    }
+}
+
+} // namespace
