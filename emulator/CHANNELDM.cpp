@@ -133,6 +133,18 @@ bool CHANNELDM::FromBytes(std::span<const uint8_t> aData) {
             aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
+    // An honest record has a rate from the table (0 before the first $4010 write), a 7-bit level,
+    // a sample start in $C000-$FFC0 (0 before the first $4012 write, when playing runs from 0 up),
+    // a 16-bit play address and a length within 4081 bytes; anything else refuses it.
+    static constexpr int32_t RATE_TABLE[] = {0,    3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712,
+                                             1520, 1280, 1136, 1024, 848,  672,  576,  432};
+    if (std::find(std::begin(RATE_TABLE), std::end(RATE_TABLE), staged.dmaFrequency) == std::end(RATE_TABLE) ||
+        staged.deltaCounter < 0 || staged.deltaCounter > 127 || staged.sample < 0 || staged.sample > 127 ||
+        staged.playAddress < 0 || staged.playAddress > 0xFFFF ||
+        (staged.playStartAddress != 0 && (staged.playStartAddress < 0xC000 || staged.playStartAddress > 0xFFC0)) ||
+        staged.playLength < 0 || staged.playLength > 4081 || staged.playLengthCounter < 0 ||
+        staged.playLengthCounter > 4081)
+        return false;
     staged.sanitize();
     *this = staged;
     return true;
@@ -152,7 +164,7 @@ void CHANNELDM::sanitize() {
     reg4013 &= 0xFF;
     playStartAddress &= 0xFFFF; // 0 after reset until the game writes $4012
     playAddress &= 0xFFFF;
-    playLength = std::clamp(playLength, 1, 4081);
+    playLength = std::clamp(playLength, 0, 4081); // 0 after reset, before the first $4013 write
     playLengthCounter = std::clamp(playLengthCounter, 0, 4081);
     shiftCounter = std::clamp(shiftCounter, -3424, 3424);
     sample = std::clamp(sample, 0, 127);

@@ -91,6 +91,10 @@ bool CHANNELTRIANGLE::FromBytes(std::span<const uint8_t> aData) {
             aData, [&](StreamReader& r) { record(staged, [&](auto& v) { StreamUtils::Read(r, v); }); })) {
         return false;
     }
+    // An honest record has an 11-bit period and a count within it; anything else refuses it.
+    if (staged.progTimerMax < 0 || staged.progTimerMax > 2047 || staged.progTimerCount < 0 ||
+        staged.progTimerCount > staged.progTimerMax + 1 || staged.triangleCounter < 0 || staged.triangleCounter > 31)
+        return false;
     staged.sanitize();
     *this = staged;
     return true;

@@ -7,6 +7,7 @@
 #include "emulator/NES.h"
 #include "emulator/StreamUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -552,6 +553,17 @@ bool CPU::FromBytes(std::span<const uint8_t> aData) {
         if (!r.atEnd()) StreamUtils::Read(r, lines); // optional trailing field
     });
     if (!ok) return false;
+    // Values that later serve as indices or counters must lie in the ranges an honest record
+    // always has; anything else refuses the record (a damaged or hostile snapshot).
+    bool inRange = std::all_of(m.begin(), m.end(), [](int32_t v) { return v >= 0 && v <= 0xFF; });
+    for (int i = 0; i < 3; ++i) inRange = inRange && regs[i] >= 0 && regs[i] <= 0xFF; // A, X, Y
+    inRange = inRange && regs[3] >= 0x100 && regs[3] <= 0x1FF;                        // REG_SP
+    inRange = inRange && regs[4] >= 0 && regs[4] <= 0xFFFF && regs[5] >= 0 && regs[5] <= 0xFFFF;
+    inRange = inRange && halt >= 0 && halt <= MAX_RESTORED_HALT && type >= IRQ_NORMAL && type <= IRQ_RESET;
+    if (!inRange) {
+        MyLog::log("EMU: CPU record refused: a register or memory cell is out of range");
+        return false;
+    }
 
     // Clamp every value to what the hardware can hold.
     for (size_t i = 0; i < m.size(); ++i) mem[i] = m[i] & 0xFF;

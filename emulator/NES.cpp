@@ -1,6 +1,10 @@
 // The machine object: construction, all-or-nothing game loading, reset and input.
 #include "emulator/NES.h"
 
+#include "common/CompressUtils.h"
+#include "emulator/MyLog.h"
+#include "emulator/StreamUtils.h"
+
 #include <algorithm>
 
 namespace octopad {
@@ -128,6 +132,144 @@ int32_t NES::getFPS() {
 void NES::setFramerate(int32_t rate) {
     opts->setPreferredFrameRate(rate);
     frameTime = static_cast<float>(1000 / rate);
+}
+
+// --- Machine snapshot ---------------------------------------------------------------------
+//
+// Record: _romId (string), then the mapper (always 01 02 03 04), CPU, APU and PPU records (each a
+// serializable), then one optional trailing record that older files lack:
+//   int32 mapper number, byte array of the board's registers (MMAP::writeRegisters).
+// Without it the board keeps the registers that loading the image gave.
+
+struct NES::SnapshotParts {
+    std::vector<uint8_t> record; // the inflated snapshot record; the spans below point into it
+    std::string name;
+    std::span<const uint8_t> mmap, cpu, papu, ppu;
+    bool hasTrailer = false;
+    int32_t mapperType = 0;
+    std::span<const uint8_t> registers;
+};
+
+bool NES::isPlainGameName(const std::string& aName) {
+    if (aName.empty() || aName.size() > MAX_GAME_NAME) return false;
+    if (aName.find("..") != std::string::npos) return false;
+    for (unsigned char c : aName)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> NES::ToBytes() {
+    if (!_romId || !mmap || !rom) return std::nullopt;
+    try {
+        StreamWriter w;
+        StreamUtils::Write(w, *_romId);
+        StreamUtils::Write(w, *mmap);
+        StreamUtils::Write(w, *cpu);
+        StreamUtils::Write(w, *papu);
+        StreamUtils::Write(w, *ppu);
+        StreamWriter trailer;
+        StreamUtils::Write(trailer, rom->mapperType);
+        StreamWriter registers;
+        mmap->writeRegisters(registers);
+        StreamUtils::Write(trailer, std::span<const uint8_t>(registers.bytes()));
+        StreamUtils::Write(w, std::span<const uint8_t>(trailer.bytes()));
+        // A failed compression gives none: uncompressed bytes would not load again.
+        return CompressUtils::Compress(w.bytes());
+    } catch (const std::exception& e) {
+        MyLog::logException(e);
+        return std::nullopt;
+    }
+}
+
+bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) {
+    aParts.record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
+    StreamReader r(aParts.record);
+    aParts.name = StreamUtils::ReadString(r);
+    if (!isPlainGameName(aParts.name)) throw StreamError("EMU: snapshot names no plain game resource");
+    aParts.mmap = StreamUtils::ReadByteSpan(r);
+    aParts.cpu = StreamUtils::ReadByteSpan(r);
+    aParts.papu = StreamUtils::ReadByteSpan(r);
+    aParts.ppu = StreamUtils::ReadByteSpan(r);
+    if (r.atEnd()) return true; // an older snapshot without the board's registers
+    std::span<const uint8_t> trailer = StreamUtils::ReadByteSpan(r);
+    if (!r.atEnd()) throw StreamError("EMU: snapshot has bytes after its last record");
+    StreamReader t(trailer);
+    aParts.hasTrailer = true;
+    aParts.mapperType = t.readInt32();
+    aParts.registers = StreamUtils::ReadByteSpan(t);
+    return true;
+}
+
+bool NES::restoreParts(const SnapshotParts& aParts) {
+    loadROM(aParts.name);
+    // Tile records are read into the PPU's own tiles, never into the image's shared ones, and
+    // relinked by Id afterwards: a restore never changes the image's tiles.
+    for (size_t i = 0; i < ppu->ptTile.size(); ++i) ppu->ptTile[i] = ppu->ownTiles[i].get();
+    if (!mmap->FromBytes(aParts.mmap)) return false;
+    if (!cpu->FromBytes(aParts.cpu)) return false;
+    if (!papu->FromBytes(aParts.papu)) return false;
+    if (!ppu->FromBytes(aParts.ppu)) return false;
+    relinkTiles();
+    if (aParts.hasTrailer) {
+        if (aParts.mapperType != rom->mapperType) throw StreamError("EMU: snapshot registers of another board");
+        StreamReader r(aParts.registers);
+        mmap->readRegisters(r);
+        if (!r.atEnd()) throw StreamError("EMU: snapshot board registers too long");
+    }
+    return true;
+}
+
+void NES::relinkTiles() {
+    for (TILE*& slot : ppu->ptTile) {
+        auto it = rom->MAP_TILE.find(slot->Id);
+        if (it != rom->MAP_TILE.end()) slot = it->second;
+    }
+}
+
+bool NES::FromBytes(std::span<const uint8_t> aData) {
+    if (aData.empty()) return false;
+    const int32_t savedCounter = TILE::ID_COUNTER;
+    try {
+        SnapshotParts parts;
+        decodeSnapshot(aData, parts);
+
+        // Phase 1: restore into a spare machine built from the same options, without the front
+        // end's callbacks. Any refusal ends here, with the running machine untouched.
+        auto spareOpts = std::make_shared<OPTS>(*opts);
+        spareOpts->onFrame = nullptr;
+        spareOpts->onAudioSample = nullptr;
+        spareOpts->onStatusUpdate = nullptr;
+        spareOpts->onBatteryRamWrite = nullptr;
+        auto spare = std::make_unique<NES>(spareOpts);
+        if (!spare->restoreParts(parts)) {
+            TILE::ID_COUNTER = savedCounter;
+            return false;
+        }
+
+        // Phase 2: the same bytes on this machine, from the image the spare read (the store is
+        // not asked twice). Everything here already succeeded once on an identical machine.
+        _romId = parts.name;
+        romData = std::move(spare->romData);
+        spare.reset();
+        return restoreParts(parts);
+    } catch (const std::exception& e) {
+        MyLog::logException(e);
+        TILE::ID_COUNTER = savedCounter;
+        return false;
+    }
+}
+
+std::vector<uint8_t> NES::getBatteryRam() const {
+    if (!rom || !rom->batteryRam) return {};
+    std::vector<uint8_t> ram(BATTERY_RAM_SIZE);
+    for (size_t i = 0; i < BATTERY_RAM_SIZE; ++i) ram[i] = static_cast<uint8_t>(cpu->mem[0x6000 + i] & 0xFF);
+    return ram;
+}
+
+bool NES::setBatteryRam(std::span<const uint8_t> aData) {
+    if (!rom || !rom->batteryRam || aData.size() != BATTERY_RAM_SIZE) return false;
+    std::copy(aData.begin(), aData.end(), cpu->mem.begin() + 0x6000);
+    return true;
 }
 
 } // namespace octopad

@@ -10,6 +10,9 @@
 //   buttonDown/buttonUp       joypad input, any thread; bad numbers are ignored
 //   setFramerate(rate)        raises OptionError for rate <= 0, changing nothing
 //   frame(skip)               one video frame (the frame loop)
+//   ToBytes()                 the compressed machine snapshot; none when no game is loaded
+//   FromBytes(data)           restore a snapshot, all or nothing; false leaves the machine as it was
+//   getBatteryRam/setBatteryRam  the battery-backed cartridge RAM as bytes, for the front end to keep
 #pragma once
 
 #include "emulator/CONTROLLER.h"
@@ -67,7 +70,34 @@ public:
     int32_t getFPS();   // frames per whole second since the last call; 0 before a second passed
     void setFramerate(int32_t rate);
 
+    // The machine snapshot: the snapshot record (name, mapper, CPU, APU and PPU records, then
+    // the board's registers as an optional trailing record) compressed with raw DEFLATE. None
+    // when no game is loaded or a record could not be built (logged).
+    std::optional<std::vector<uint8_t>> ToBytes();
+    // Restores a snapshot. Everything is inflated, decoded, range-checked and restored into a
+    // spare machine first; the running machine changes only when all of that succeeded. A
+    // damaged, truncated or foreign snapshot, or one whose game is not in the store, gives false
+    // and leaves the machine exactly as it was. Never raises.
+    bool FromBytes(std::span<const uint8_t> aData);
+    // A snapshot names its game; the name is outside input (files get shared), so only a plain
+    // resource name is accepted: no directory separators, no "..", no drive, no control
+    // characters, at most MAX_GAME_NAME bytes.
+    static constexpr size_t MAX_GAME_NAME = 255;
+    static bool isPlainGameName(const std::string& aName);
+
+    // The cartridge RAM at $6000-$7FFF of a board with a battery (header byte 6 bit 1), so a
+    // front end can keep it across runs: 8192 bytes, empty without a battery or a game.
+    static constexpr size_t BATTERY_RAM_SIZE = 0x2000;
+    std::vector<uint8_t> getBatteryRam() const;
+    // Puts kept battery RAM back (after loadROM); false, changing nothing, without a battery
+    // board or for data of another size.
+    bool setBatteryRam(std::span<const uint8_t> aData);
+
 private:
+    struct SnapshotParts;
+    static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
+    bool restoreParts(const SnapshotParts& aParts);
+    void relinkTiles();
     void resetComponents();
     void powerUp(bool keepCartRam);
 };

@@ -28,7 +28,7 @@ PAPU::PAPU(NES& aOtherNes)
     reset();
 }
 
-void PAPU::reset() {
+void PAPU::setHostTiming() {
     // The host side of the timing: both periods derive from the options, read here only.
     const OPTS& opts = *nes.opts;
     sampleRate = opts.sampleRate;
@@ -36,6 +36,10 @@ void PAPU::reset() {
     const double hz = std::clamp(sampleRate, OPTS::MIN_SAMPLE_RATE, OPTS::MAX_SAMPLE_RATE);
     sampleTimerMax = static_cast<int32_t>(std::floor(rate * 1832727040.0 / (hz * 60.0)));
     frameTime = static_cast<int32_t>(std::floor(rate * 14915.0 / 60.0));
+}
+
+void PAPU::reset() {
+    setHostTiming();
 
     sampleTimer = 0;
     updateChannelEnable(0);
@@ -395,6 +399,7 @@ void PAPU::readRecord(StreamReader& r) {
     S::Read(r, sampleRate);
     S::Read(r, sampleTimerMax);
     S::Read(r, frameTime);
+    setHostTiming(); // the host side of the timing comes from this machine's options, not the file
     S::Read(r, sampleTimer);
     updateChannelEnable(0); // the channel records below restore what this clears
     S::Read(r, masterFrameCounter);

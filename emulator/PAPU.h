@@ -116,6 +116,7 @@ class PAPU : public ISerializable {
     std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
 
   private:
+    void setHostTiming(); // sampleRate, sampleTimerMax and frameTime from the options
     void readRecord(StreamReader& r);
     void sanitize();
 };

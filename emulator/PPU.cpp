@@ -2,6 +2,7 @@
 #include "emulator/PPU.h"
 
 #include "emulator/NES.h"
+#include "emulator/StreamUtils.h"
 
 namespace octopad {
 
@@ -33,5 +34,21 @@ int32_t PPU::sramLoad() { return 0; }
 int32_t PPU::vramLoad() { return 0; }
 bool PPU::isPixelWhite(int32_t, int32_t) { return false; }
 void PPU::triggerRendering() {}
+
+std::optional<std::vector<uint8_t>> PPU::ToBytes() {
+    return StreamUtils::WriteRecord([&](StreamWriter& w) {
+        StreamUtils::Write(w, std::span<const int32_t>(vramMem));
+        StreamUtils::Write(w, std::span<const int32_t>(spriteMem));
+        StreamUtils::WriteArray(w, std::span<TILE*>(ptTile));
+    });
+}
+
+bool PPU::FromBytes(std::span<const uint8_t> aData) {
+    return StreamUtils::ReadRecord(aData, [&](StreamReader& r) {
+        StreamUtils::Read(r, std::span<int32_t>(vramMem));
+        StreamUtils::Read(r, std::span<int32_t>(spriteMem));
+        if (!StreamUtils::ReadArray(r, std::span<TILE*>(ptTile))) throw StreamError("TEMO: wrong size array - tile!");
+    });
+}
 
 } // namespace octopad

@@ -2,6 +2,7 @@
 // registers, pattern memory and tiles); the picture work replaces it with the full unit.
 #pragma once
 
+#include "emulator/ISerializable.h"
 #include "emulator/TILE.h"
 
 #include <array>
@@ -13,10 +14,10 @@ namespace octopad {
 
 class NES;
 
-class PPU {
+class PPU : public ISerializable {
 public:
     explicit PPU(NES& aNes);
-    ~PPU();
+    ~PPU() override;
 
     NES& nes;
     std::vector<int32_t> vramMem;           // PPU address space image, 0x8000 cells
@@ -41,6 +42,10 @@ public:
     int32_t vramLoad();
     bool isPixelWhite(int32_t x, int32_t y);
     void triggerRendering();
+
+    // Record of the minimal form: pattern and name-table memory, sprite memory, pattern tiles.
+    std::optional<std::vector<uint8_t>> ToBytes() override;
+    bool FromBytes(std::span<const uint8_t> aData) override;
 };
 
 } // namespace octopad

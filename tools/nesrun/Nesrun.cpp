@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -36,12 +37,25 @@ std::vector<uint8_t> Nesrun::readFile(const std::string& path) {
 
 void Nesrun::load() {
     auto bytes = std::make_shared<std::vector<uint8_t>>(readFile(_options.romPath));
+    // The ROM's folder is the resource store and its file name the game's name, so snapshots
+    // name a plain resource (a snapshot of another game in that folder loads it from there).
+    const std::filesystem::path romFile(_options.romPath);
+    const std::string gameName = romFile.filename().string();
+    const std::filesystem::path folder = romFile.parent_path();
     auto opts = std::make_shared<OPTS>();
     opts->onStatusUpdate = [this](const std::string& s) { _status = s; };
-    opts->loadRom = [bytes](const std::string&) -> std::optional<std::vector<uint8_t>> { return *bytes; };
+    opts->loadRom = [bytes, gameName, folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+        if (name == gameName) return *bytes;
+        if (!NES::isPlainGameName(name)) return std::nullopt;
+        try {
+            return readFile((folder / name).string());
+        } catch (const UsageError&) {
+            return std::nullopt;
+        }
+    };
     _nes = std::make_unique<NES>(opts);
     try {
-        _nes->loadROM(_options.romPath);
+        _nes->loadROM(gameName);
     } catch (const std::exception& e) {
         throw UsageError(_options.romPath + ": " + e.what());
     }

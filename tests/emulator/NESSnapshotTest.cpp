@@ -1,0 +1,221 @@
+// The machine snapshot: layout, all-or-nothing restore, the damage cases, the game-name rule,
+// old files without the board's registers, battery RAM.
+#include "common/CompressUtils.h"
+#include "emulator/MMAP1.h"
+#include "emulator/StreamUtils.h"
+
+#include "EmuFixture.h"
+#include "MapperTestImage.h"
+
+#include <gtest/gtest.h>
+
+namespace octopad {
+namespace {
+
+using test::makeBankImage;
+using test::Machine;
+
+// The parts of an inflated snapshot record, to damage one and pack it again.
+struct Parts {
+    std::string name;
+    std::vector<std::vector<uint8_t>> records; // mapper, CPU, APU, PPU, then the trailer if any
+};
+
+Parts split(const std::vector<uint8_t>& snapshot) {
+    const auto record = CompressUtils::Decompress(snapshot);
+    StreamReader r(record);
+    Parts p;
+    p.name = StreamUtils::ReadString(r);
+    while (!r.atEnd()) p.records.push_back(StreamUtils::ReadByteArray(r));
+    return p;
+}
+
+std::vector<uint8_t> pack(const Parts& p) {
+    StreamWriter w;
+    StreamUtils::Write(w, p.name);
+    for (const auto& rec : p.records) StreamUtils::Write(w, std::span<const uint8_t>(rec));
+    return CompressUtils::Compress(w.bytes());
+}
+
+void putInt32(std::vector<uint8_t>& rec, size_t offset, int32_t v) {
+    for (int i = 0; i < 4; ++i) rec[offset + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+
+// A running MMC1 game with some state of its own: RAM, registers, a half-filled shift register.
+struct Running : Machine {
+    Running() {
+        store["game.nes"] = makeBankImage(1, 8, 2, 0x02);
+        store["other.nes"] = makeBankImage(4, 4, 4);
+        nes->loadROM("game.nes");
+        for (int i = 0; i < 5; ++i) nes->mmap->write(0xE000, (3 >> i) & 1);
+        nes->mmap->write(0x8000, 1);
+        nes->cpu->mem[0x0042] = 0x99;
+        nes->cpu->mem[0x6000] = 0x5A;
+        nes->cpu->REG_ACC = 0x12;
+    }
+    std::vector<uint8_t> state() { return *nes->ToBytes(); }
+};
+
+TEST(NESSnapshotTest, RecordStartsWithTheNameAndTheFixedMapperField) {
+    Running m;
+    auto snap = m.nes->ToBytes();
+    ASSERT_TRUE(snap);
+    const auto record = CompressUtils::Decompress(*snap);
+    const std::vector<uint8_t> head = {8, 'g', 'a', 'm', 'e', '.', 'n', 'e', 's', 4, 0, 0, 0, 1, 2, 3, 4};
+    ASSERT_GE(record.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), record.begin()));
+    EXPECT_EQ(split(*snap).records.size(), 5u); // mapper, CPU, APU, PPU, the board's registers
+}
+
+TEST(NESSnapshotTest, NoGameNoSnapshot) {
+    Machine m;
+    EXPECT_FALSE(m.nes->ToBytes());
+    EXPECT_FALSE(m.nes->FromBytes({}));
+}
+
+TEST(NESSnapshotTest, RestoreBringsBackStateAndBoardRegisters) {
+    Running m;
+    const auto snap = m.state();
+    Machine fresh;
+    fresh.store = m.store;
+    ASSERT_TRUE(fresh.nes->FromBytes(snap));
+    EXPECT_EQ(*fresh.nes->_romId, "game.nes");
+    EXPECT_EQ(fresh.nes->cpu->mem[0x0042], 0x99);
+    EXPECT_EQ(fresh.nes->cpu->REG_ACC, 0x12);
+    auto& regs = static_cast<MMAP1&>(*fresh.nes->mmap);
+    EXPECT_EQ(regs.lastPrgValue, 3);
+    EXPECT_EQ(regs.regBufferCounter, 1);
+    EXPECT_EQ(*fresh.nes->ToBytes(), snap);
+    // The reset request that loading leaves is replaced by the saved interrupt state.
+    EXPECT_EQ(fresh.nes->cpu->irqRequested, m.nes->cpu->irqRequested);
+}
+
+TEST(NESSnapshotTest, RestoreKeepsTheImagesTilesAsTheyAre) {
+    Running m;
+    const auto snap = m.state();
+    ASSERT_TRUE(m.nes->FromBytes(snap));
+    for (const auto& bank : m.nes->rom->vromTile)
+        for (size_t i = 0; i < bank.size(); ++i) ASSERT_EQ(bank[i]->Id, bank[0]->Id + static_cast<int32_t>(i));
+    EXPECT_EQ(m.nes->rom->vromTile[0][0]->Id, 0);
+    EXPECT_EQ(m.nes->ppu->ptTile[0], m.nes->rom->vromTile[0][0].get());
+    EXPECT_EQ(m.state(), snap);
+}
+
+TEST(NESSnapshotTest, OldSnapshotWithoutTheBoardRegistersLoads) {
+    Running m;
+    Parts p = split(m.state());
+    p.records.pop_back();
+    Machine fresh;
+    fresh.store = m.store;
+    ASSERT_TRUE(fresh.nes->FromBytes(pack(p)));
+    EXPECT_EQ(fresh.nes->cpu->mem[0x0042], 0x99);
+    EXPECT_EQ(static_cast<MMAP1&>(*fresh.nes->mmap).lastPrgValue, 0); // as loading the image gives
+}
+
+TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
+    Running m;
+    Machine other;
+    other.store = m.store;
+    other.nes->loadROM("other.nes");
+    other.nes->cpu->mem[0x10] = 7;
+    ASSERT_TRUE(m.nes->FromBytes(*other.nes->ToBytes()));
+    EXPECT_EQ(*m.nes->_romId, "other.nes");
+    EXPECT_EQ(m.nes->rom->mapperType, 4);
+    EXPECT_EQ(m.nes->cpu->mem[0x10], 7);
+}
+
+// Every damaged snapshot gives false and leaves the running game exactly as it was.
+TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
+    Running m;
+    const auto good = m.state();
+    const ROM* romBefore = m.nes->rom.get();
+    const Parts parts = split(good);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
+
+    for (size_t cut = 0; cut < good.size(); cut += std::max<size_t>(1, good.size() / 40))
+        cases.emplace_back("compressed data cut at " + std::to_string(cut),
+                           std::vector<uint8_t>(good.begin(), good.begin() + cut));
+    cases.emplace_back("not DEFLATE data", std::vector<uint8_t>(64, 0xFF));
+    {
+        StreamWriter w; // a record cut inside every part
+        StreamUtils::Write(w, parts.name);
+        for (const auto& rec : parts.records) StreamUtils::Write(w, std::span<const uint8_t>(rec));
+        const auto full = w.bytes();
+        const size_t oldLayoutEnd = full.size() - parts.records.back().size() - 4;
+        for (size_t cut = 1; cut < full.size(); cut += full.size() / 50)
+            if (cut != oldLayoutEnd)
+                cases.emplace_back("record cut at " + std::to_string(cut),
+                                   CompressUtils::Compress(std::vector<uint8_t>(full.begin(), full.begin() + cut)));
+    }
+    for (const std::string& name : std::vector<std::string>{"missing.nes", "../game.nes", "/tmp/game.nes", "dir/game.nes", "dir\\game.nes",
+                                   "..", "C:game.nes", "", "bad\nname", std::string(300, 'a')}) {
+        Parts p = parts;
+        p.name = name;
+        cases.emplace_back("game name '" + name.substr(0, 20) + "'", pack(p));
+    }
+    auto damaged = [&](const char* what, size_t part, size_t offset, int32_t value) {
+        Parts p = parts;
+        putInt32(p.records[part], offset, value);
+        cases.emplace_back(what, pack(p));
+    };
+    // CPU record: int array of mem (4-byte count, then 65536 cells), cyclesToHalt, irqRequested,
+    // then A, X, Y, SP, PC.
+    const size_t regs = 4 + 65536 * 4 + 4 + 1;
+    damaged("CPU memory cell 256", 1, 4 + 0x42 * 4, 256);
+    damaged("CPU memory cell -1", 1, 4 + 0x8000 * 4, -1);
+    damaged("CPU memory array of another size", 1, 0, 65535 * 4);
+    damaged("cyclesToHalt huge", 1, 4 + 65536 * 4, 1 << 30);
+    damaged("A out of range", 1, regs, 0x100);
+    damaged("SP below the stack page", 1, regs + 12, 0xFF);
+    damaged("PC beyond 16 bits", 1, regs + 16, 0x10000);
+    {
+        Parts p = parts;
+        p.records[2].resize(p.records[2].size() / 2);
+        cases.emplace_back("APU record cut short", pack(p));
+    }
+    damaged("board registers of another mapper", 4, 0, 4);
+    damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
+    {
+        Parts p = parts;
+        p.records.push_back({1, 2, 3});
+        cases.emplace_back("bytes after the last record", pack(p));
+    }
+    {
+        Parts p = parts;
+        p.records[3].resize(10);
+        cases.emplace_back("PPU record cut short", pack(p));
+    }
+
+    for (const auto& [what, data] : cases) {
+        EXPECT_FALSE(m.nes->FromBytes(data)) << what;
+        ASSERT_EQ(m.nes->rom.get(), romBefore) << what;
+        ASSERT_EQ(m.state(), good) << what;
+    }
+}
+
+TEST(NESSnapshotTest, PlainGameNames) {
+    for (const char* ok : {"game.nes", "paddle-duel", "Rally (v1).nes", "a"}) EXPECT_TRUE(NES::isPlainGameName(ok)) << ok;
+    for (const std::string& bad : std::vector<std::string>{"", "..", "../x", "a/b", "a\\b", "/abs", "C:x", "x\ty", std::string(256, 'n')})
+        EXPECT_FALSE(NES::isPlainGameName(bad)) << bad;
+}
+
+TEST(NESSnapshotTest, BatteryRamIsExposedAsBytes) {
+    Running m; // the image has the battery bit
+    auto ram = m.nes->getBatteryRam();
+    ASSERT_EQ(ram.size(), NES::BATTERY_RAM_SIZE);
+    EXPECT_EQ(ram[0], 0x5A);
+    ram[1] = 0x77;
+    Machine later;
+    later.store = m.store;
+    later.nes->loadROM("game.nes");
+    ASSERT_TRUE(later.nes->setBatteryRam(ram));
+    EXPECT_EQ(later.nes->cpu->mem[0x6000], 0x5A);
+    EXPECT_EQ(later.nes->cpu->mem[0x6001], 0x77);
+    EXPECT_FALSE(later.nes->setBatteryRam(std::vector<uint8_t>(100)));
+    later.nes->loadROM("other.nes"); // no battery
+    EXPECT_TRUE(later.nes->getBatteryRam().empty());
+    EXPECT_FALSE(later.nes->setBatteryRam(ram));
+}
+
+} // namespace
+} // namespace octopad
