@@ -12,22 +12,22 @@ namespace octopad {
 // Raised by CompressUtils when zlib reports a failure, the input is not raw DEFLATE data,
 // or the inflated output would pass the output limit.
 class CompressError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 class CompressUtils {
- public:
-  // Inflated output is capped here: far above any snapshot (about 400 KiB), so a hostile
-  // file that inflates to gigabytes fails instead of exhausting memory.
-  static constexpr size_t MAX_DECOMPRESSED_SIZE = 16u * 1024u * 1024u;
+  public:
+    // Inflated output is capped here: far above any snapshot (about 400 KiB), so a hostile
+    // file that inflates to gigabytes fails instead of exhausting memory.
+    static constexpr size_t MAX_DECOMPRESSED_SIZE = 16u * 1024u * 1024u;
 
-  // Compresses the whole array at zlib's default level; throws CompressError on failure.
-  static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
-  // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
-  // the output would exceed aMaxOutput bytes.
-  static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& data,
-                                         size_t aMaxOutput = MAX_DECOMPRESSED_SIZE);
+    // Compresses the whole array at zlib's default level; throws CompressError on failure.
+    static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
+    // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
+    // the output would exceed aMaxOutput bytes.
+    static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& data,
+                                           size_t aMaxOutput = MAX_DECOMPRESSED_SIZE);
 };
 
-}  // namespace octopad
+} // namespace octopad

@@ -115,10 +115,11 @@ TEST(CircularBufferTest, RejectsCapacitiesThatCannotHoldPairs) {
 // Writer, reader and resetter at once. The writer stores the consecutive numbers 0, 1, 2, ...
 // (a dropped pair is offered again), so every block the reader accepts must be a run of
 // consecutive numbers, later than everything read before; a reset may only cause a gap between
-// blocks. Floats hold integers exactly up to 2^24.
+// blocks. Floats hold integers exactly up to 2^24. The ring is small so that the writer refills
+// slots freed by a reset while the reader may still be copying them.
 TEST(CircularBufferTest, WriterReaderAndResetOnThreeThreads) {
     constexpr int kFloats = 1 << 20;
-    CircularBuffer ring(4096);
+    CircularBuffer ring(64);
     std::atomic<bool> writerDone{false};
     std::atomic<int> resets{0};
 
@@ -140,7 +141,7 @@ TEST(CircularBufferTest, WriterReaderAndResetOnThreeThreads) {
         }
     });
 
-    std::vector<float> block(256);
+    std::vector<float> block(16);
     float last = -1.0f;
     size_t soundBlocks = 0;
     while (!writerDone.load() || ring.Size() > static_cast<int32_t>(block.size())) {

@@ -11,14 +11,19 @@ namespace {
 std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    for (auto& b : v)
+        b = static_cast<uint8_t>(rng());
     return v;
 }
 
 TEST(CompressUtilsTest, RoundTrips) {
-    const std::vector<std::vector<uint8_t>> inputs = {
-        {}, {0x42}, std::vector<uint8_t>(300000, 0), randomBytes(70000, 1), std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4}};
-    for (const auto& in : inputs) EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(in)), in) << in.size();
+    const std::vector<std::vector<uint8_t>> inputs = {{},
+                                                      {0x42},
+                                                      std::vector<uint8_t>(300000, 0),
+                                                      randomBytes(70000, 1),
+                                                      std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4}};
+    for (const auto& in : inputs)
+        EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(in)), in) << in.size();
 }
 
 TEST(CompressUtilsTest, IsRawDeflateWithoutHeaderOrChecksum) {
