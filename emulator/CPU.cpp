@@ -55,7 +55,7 @@ void CPU::reset() {
     irqRequested = false;
     irqType = IRQ_NORMAL;
     irqLines = 0;
-    directHighLoad = !nes.mmap || nes.mmap->loadsFromCpuMemory();
+    directLoadFrom = (!nes.mmap || nes.mmap->loadsFromCpuMemory()) ? 0x4018 : 0x10000;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -68,29 +68,8 @@ int32_t CPU::loadSlow(int32_t addr) {
     return m ? m->load(addr) : mem[addr];
 }
 
-int32_t CPU::load16bit(int32_t addr) {
-    addr &= 0xFFFF;
-    if (addr < 0x1FFF) return mem[addr & 0x7FF] | (mem[(addr + 1) & 0x7FF] << 8);
-    return load(addr) | (load((addr + 1) & 0xFFFF) << 8);
-}
-
-void CPU::write(int32_t addr, int32_t val) {
-    if (addr < 0x2000) {
-        mem[addr & 0x7FF] = val & 0xFF;
-        return;
-    }
+void CPU::writeSlow(int32_t addr, int32_t val) {
     if (MMAP* m = nes.mmap.get()) m->write(addr & 0xFFFF, val & 0xFF);
-}
-
-// The stack page is RAM, which the CPU serves itself.
-void CPU::push(int32_t value) {
-    mem[REG_SP & 0x1FF] = value & 0xFF;
-    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
-}
-
-int32_t CPU::pull() {
-    REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
-    return mem[REG_SP];
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -167,7 +146,7 @@ int32_t CPU::doResetInterrupt() {
     return INTERRUPT_CYCLES;
 }
 
-int32_t CPU::serviceInterrupt() {
+__attribute__((noinline)) int32_t CPU::serviceInterrupt() {
     if (!irqRequested) return 0;
     // Hardware interrupts push B (bit 4) clear and bit 5 set.
     int32_t status = (getStatus() & ~0x10) | 0x20;
@@ -194,11 +173,6 @@ int32_t CPU::serviceInterrupt() {
 // ----------------------------------------------------------------------------------------------
 // Execution
 
-int32_t CPU::emulate() {
-    if (crash) return JAM_CYCLES;
-    int32_t cycles = irqRequested ? serviceInterrupt() : 0;
-    return cycles + execute();
-}
 
 int32_t CPU::invalidOpcode(int32_t opaddr) {
     crash = true;
@@ -208,11 +182,18 @@ int32_t CPU::invalidOpcode(int32_t opaddr) {
     return JAM_CYCLES;
 }
 
-int32_t CPU::execute() {
-    const int32_t opaddr = REG_PC;
-    const int32_t entry = opdata[load((opaddr + 1) & 0xFFFF)];
-    const int32_t inst = entry & 0xFF;
-    if (inst >= OPDATA::INS_DUMMY) return invalidOpcode(opaddr);
+// Each opcode has its own handler, generated from the packed table at compile time, so the
+// addressing mode and the instruction are constants inside it: one indirect jump per step.
+namespace {
+constexpr std::array<int32_t, 256> TABLE = OPDATA::packedTable();
+} // namespace
+
+template <int32_t OP> inline __attribute__((always_inline)) int32_t CPU::exec(int32_t opaddr) {
+    constexpr int32_t entry = TABLE[OP];
+    constexpr int32_t inst = entry & 0xFF;
+    if constexpr (inst >= OPDATA::INS_DUMMY) {
+        return invalidOpcode(opaddr);
+    } else {
     int32_t cycles = (entry >> 24) & 0xFF;
     REG_PC = (REG_PC + ((entry >> 16) & 0xFF)) & 0xFFFF;
 
@@ -514,6 +495,41 @@ int32_t CPU::execute() {
     default: break; // NOP
     }
     return cycles;
+    }
+}
+
+template <int32_t OP> int32_t CPU::step(CPU& cpu, int32_t opaddr) { return cpu.exec<OP>(opaddr); }
+
+template <size_t... I> constexpr std::array<CPU::Handler, 256> CPU::dispatchTable(std::index_sequence<I...>) {
+    return {&CPU::step<static_cast<int32_t>(I)>...};
+}
+
+const std::array<CPU::Handler, 256> CPU::DISPATCH = CPU::dispatchTable(std::make_index_sequence<256>{});
+
+inline __attribute__((always_inline)) int32_t CPU::execute() {
+    const int32_t opaddr = REG_PC;
+    // One switch over the 256 opcodes: the compiler turns it into a single jump table and
+    // inlines every handler.
+#define OCTOPAD_OP1(n) \
+    case (n): return exec<(n)>(opaddr);
+#define OCTOPAD_OP4(n) OCTOPAD_OP1(n) OCTOPAD_OP1((n) + 1) OCTOPAD_OP1((n) + 2) OCTOPAD_OP1((n) + 3)
+#define OCTOPAD_OP16(n) OCTOPAD_OP4(n) OCTOPAD_OP4((n) + 4) OCTOPAD_OP4((n) + 8) OCTOPAD_OP4((n) + 12)
+#define OCTOPAD_OP64(n) OCTOPAD_OP16(n) OCTOPAD_OP16((n) + 16) OCTOPAD_OP16((n) + 32) OCTOPAD_OP16((n) + 48)
+    switch (load((opaddr + 1) & 0xFFFF) & 0xFF) {
+        OCTOPAD_OP64(0) OCTOPAD_OP64(64) OCTOPAD_OP64(128) OCTOPAD_OP64(192)
+    }
+#undef OCTOPAD_OP1
+#undef OCTOPAD_OP4
+#undef OCTOPAD_OP16
+#undef OCTOPAD_OP64
+    return 0; // not reached: every byte has a case
+}
+
+int32_t CPU::emulate() {
+    if (crash) [[unlikely]]
+        return JAM_CYCLES;
+    const int32_t entryCycles = irqRequested ? serviceInterrupt() : 0;
+    return entryCycles + execute();
 }
 
 // ----------------------------------------------------------------------------------------------

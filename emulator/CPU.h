@@ -25,7 +25,9 @@
 #include "emulator/OPDATA.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace octopad {
 
@@ -110,21 +112,55 @@ public:
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
 
-    // Whether reads from $4018 up may be served from mem without the mapper (set at reset from
-    // the mapper's loadsFromCpuMemory()).
-    bool directHighLoad = true;
+    // Reads from this address up are served from mem without the mapper: $4018 when the
+    // mapper's loadsFromCpuMemory() says so, otherwise never (set at reset).
+    int32_t directLoadFrom = 0x4018;
 
 private:
+    using Handler = int32_t (*)(CPU&, int32_t);
+    template <int32_t OP> int32_t exec(int32_t opaddr);
+    template <int32_t OP> static int32_t step(CPU& cpu, int32_t opaddr);
+    template <size_t... I> static constexpr std::array<Handler, 256> dispatchTable(std::index_sequence<I...>);
+    static const std::array<Handler, 256> DISPATCH;
+
     int32_t execute();
-    int32_t invalidOpcode(int32_t opaddr);
-    int32_t loadSlow(int32_t addr);
+    __attribute__((noinline, cold)) int32_t invalidOpcode(int32_t opaddr);
+    __attribute__((noinline)) int32_t loadSlow(int32_t addr);
+    __attribute__((noinline)) void writeSlow(int32_t addr, int32_t val);
     void updatePending();
 };
 
-inline int32_t CPU::load(int32_t addr) {
+#define OCTOPAD_CPU_INLINE inline __attribute__((always_inline))
+
+OCTOPAD_CPU_INLINE int32_t CPU::load(int32_t addr) {
+    if (addr >= directLoadFrom) return mem[addr & 0xFFFF];
     if (addr < 0x2000) return mem[addr & 0x7FF];
-    if (addr >= 0x4018 && directHighLoad) return mem[addr & 0xFFFF];
     return loadSlow(addr);
+}
+
+OCTOPAD_CPU_INLINE int32_t CPU::load16bit(int32_t addr) {
+    addr &= 0xFFFF;
+    if (addr < 0x1FFF) return mem[addr & 0x7FF] | (mem[(addr + 1) & 0x7FF] << 8);
+    return load(addr) | (load((addr + 1) & 0xFFFF) << 8);
+}
+
+OCTOPAD_CPU_INLINE void CPU::write(int32_t addr, int32_t val) {
+    if (addr < 0x2000) {
+        mem[addr & 0x7FF] = val & 0xFF;
+        return;
+    }
+    writeSlow(addr, val);
+}
+
+// The stack page is RAM, which the CPU serves itself.
+OCTOPAD_CPU_INLINE void CPU::push(int32_t value) {
+    mem[REG_SP & 0x1FF] = value & 0xFF;
+    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+}
+
+OCTOPAD_CPU_INLINE int32_t CPU::pull() {
+    REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+    return mem[REG_SP];
 }
 
 } // namespace octopad
