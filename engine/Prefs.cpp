@@ -2,18 +2,10 @@
 // backslash escapes for tab, newline, carriage return and backslash in keys and texts.
 #include "engine/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "common/SaveUtils.h"
 #include "engine/Log.h"
 
 namespace octopad::engine {
@@ -21,7 +13,6 @@ namespace octopad::engine {
 namespace {
 
 constexpr const char* kHeader = "# Octopad preferences\n";
-constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024; // far above any real preference file
 
 std::string Escape(const std::string& aText) {
     std::string out;
@@ -56,69 +47,20 @@ bool Unescape(const std::string& aText, std::string& aOut) {
     return true;
 }
 
-// Writes the bytes to a temporary file beside aPath, flushes it to the disk and renames it
-// over aPath; on any failure the temporary file is removed and aPath is untouched.
-bool WriteFileAtomically(const std::string& aPath, const std::string& aBytes, std::string& aError) {
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp = aPath + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        aError = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < aBytes.size()) {
-        const ssize_t n = ::write(fd, aBytes.data() + done, aBytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) aError = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        aError = std::strerror(errno);
-    }
-    if (ok && std::rename(tmp.c_str(), aPath.c_str()) != 0) {
-        ok = false;
-        aError = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const std::string dir = std::filesystem::path(aPath).parent_path().string();
-    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
-}
-
 } // namespace
 
 Prefs::Prefs(std::string aFile) : _file(std::move(aFile)) {}
 
 bool Prefs::Load() {
     _values.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(_file, ec)) return true;
-    const auto size = std::filesystem::file_size(_file, ec);
-    if (ec || size > kMaxFileBytes) {
-        Log::Write("ENGINE: the preference file " + _file + " cannot be read (too large or unreadable); using defaults");
+    if (!SaveUtils::IsFileExist(_file)) return true;
+    std::string error;
+    const auto bytes = SaveUtils::LoadFile(_file, &error);
+    if (!bytes) {
+        Log::Write("ENGINE: the preference file " + _file + " cannot be read (" + error + "); using defaults");
         return false;
     }
-    std::ifstream in(_file, std::ios::binary);
-    if (!in) {
-        Log::Write("ENGINE: the preference file " + _file + " cannot be opened; using defaults");
-        return false;
-    }
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
     std::string line;
     int bad = 0;
     while (std::getline(in, line)) {
@@ -204,7 +146,9 @@ std::string Prefs::Serialize() const {
 
 bool Prefs::Write() {
     std::string error;
-    if (!WriteFileAtomically(_file, Serialize(), error)) {
+    const std::string bytes = Serialize();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!SaveUtils::SaveFile(std::span<const uint8_t>(data, bytes.size()), _file, true, &error)) {
         Log::Write("ENGINE: the preferences could not be saved to " + _file + ": " + error +
                    " (the previous file is kept)");
         return false;

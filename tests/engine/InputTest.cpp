@@ -1,0 +1,140 @@
+// SDL's events as the backend turns them into engine events: each finger is its own pointer
+// at window pixels, touch-synthesised mouse events are ignored, keys and controller buttons
+// become engine keys, and the system's background/foreground events reach the components.
+// The events are pushed into SDL's own queue, so the real translation code runs.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/TestDriver.h"
+
+using namespace octopad::engine;
+
+namespace {
+
+struct KeyLog : Component {
+    std::vector<KeyEvent> keys;
+    std::vector<bool> pauses;
+    void OnKey(const KeyEvent& aEvent) override { keys.push_back(aEvent); }
+    void OnApplicationPause(bool aPaused) override { pauses.push_back(aPaused); }
+};
+
+void PushFinger(Uint32 aType, SDL_FingerID aFinger, float aX, float aY) {
+    SDL_Event e{};
+    e.type = aType;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = aFinger;
+    e.tfinger.x = aX;
+    e.tfinger.y = aY;
+    SDL_PushEvent(&e);
+}
+
+void PushKey(Uint32 aType, SDL_Keycode aKey, bool aRepeat = false) {
+    SDL_Event e{};
+    e.type = aType;
+    e.key.keysym.sym = aKey;
+    e.key.repeat = aRepeat ? 1 : 0;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+TEST(InputTest, FingersAreSeparatePointersAndTouchMouseCopiesAreIgnored) {
+    TestDriver::Options o;
+    o.width = 400;
+    o.height = 200;
+    TestDriver t(o);
+    int left = 0, right = 0;
+    t.Show("S", [&](Scene& s) {
+        Object& c = s.CreateObject("Canvas");
+        c.AddComponent<Canvas>();
+        for (auto [name, x, counter] : {std::tuple{"L", 0.0f, &left}, std::tuple{"R", 200.0f, &right}}) {
+            Object& b = c.AddChild(name);
+            b.SetRect(x, 0, 200, 200);
+            b.AddComponent<Image>();
+            b.AddComponent<Button>().onClick.AddListener([counter] { ++*counter; });
+        }
+    });
+    Button& l = *t.Get("L").GetComponent<Button>();
+    Button& r = *t.Get("R").GetComponent<Button>();
+    // Finger ids from SDL are arbitrary 64-bit numbers; positions are 0..1 of the window.
+    PushFinger(SDL_FINGERDOWN, 9001, 0.25f, 0.5f); // (100, 100): L
+    PushFinger(SDL_FINGERDOWN, 42, 0.75f, 0.5f);   // (300, 100): R
+    SDL_Event fake{};
+    fake.type = SDL_MOUSEBUTTONDOWN;
+    fake.button.which = SDL_TOUCH_MOUSEID;
+    fake.button.button = SDL_BUTTON_LEFT;
+    fake.button.x = 100;
+    fake.button.y = 100;
+    SDL_PushEvent(&fake);
+    t.Step();
+    EXPECT_TRUE(l.IsPressed());
+    EXPECT_TRUE(r.IsPressed());
+    EXPECT_EQ(t.App().PointersDown(), 2) << "the touch's mouse copy is not a third pointer";
+    PushFinger(SDL_FINGERMOTION, 42, 0.8f, 0.5f);
+    PushFinger(SDL_FINGERUP, 42, 0.8f, 0.5f);
+    t.Step();
+    EXPECT_EQ(right, 1);
+    EXPECT_TRUE(l.IsPressed());
+    PushFinger(SDL_FINGERUP, 9001, 0.25f, 0.5f);
+    PushFinger(SDL_FINGERUP, 555, 0.5f, 0.5f); // a finger we never saw go down
+    t.Step();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(t.App().PointersDown(), 0);
+
+    // The real mouse is one more pointer.
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.which = 0;
+    m.button.button = SDL_BUTTON_LEFT;
+    m.button.x = 300;
+    m.button.y = 50;
+    SDL_PushEvent(&m);
+    m.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&m);
+    t.Step();
+    EXPECT_EQ(right, 2);
+}
+
+TEST(InputTest, KeysAndLifecycleEventsReachComponents) {
+    TestDriver t;
+    KeyLog* log = nullptr;
+    t.Show("S", [&](Scene& s) { log = &s.CreateObject("Log").AddComponent<KeyLog>(); });
+    PushKey(SDL_KEYDOWN, SDLK_z);
+    PushKey(SDL_KEYDOWN, SDLK_z, true);
+    PushKey(SDL_KEYUP, SDLK_z);
+    PushKey(SDL_KEYDOWN, SDLK_RETURN);
+    PushKey(SDL_KEYDOWN, SDLK_RSHIFT);
+    PushKey(SDL_KEYDOWN, SDLK_F3);
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    PushKey(SDL_KEYDOWN, SDLK_CAPSLOCK); // not an engine key: dropped
+    SDL_Event e{};
+    e.type = SDL_APP_DIDENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    t.Step();
+    ASSERT_EQ(log->keys.size(), 7u);
+    EXPECT_EQ(log->keys[0].key, Key::Z);
+    EXPECT_TRUE(log->keys[0].pressed);
+    EXPECT_FALSE(log->keys[0].repeat);
+    EXPECT_TRUE(log->keys[1].repeat);
+    EXPECT_FALSE(log->keys[2].pressed);
+    EXPECT_EQ(log->keys[3].key, Key::Enter);
+    EXPECT_EQ(log->keys[4].key, Key::RightShift);
+    EXPECT_EQ(log->keys[5].key, Key::F3);
+    EXPECT_EQ(log->keys[6].key, Key::Escape);
+    EXPECT_EQ(log->keys[6].device, KeyEvent::kKeyboard);
+    EXPECT_EQ(log->pauses, (std::vector<bool>{true, false}));
+    // The driver's own key injection takes the same path.
+    t.Press(Key::PadA, 0);
+    ASSERT_EQ(log->keys.size(), 9u);
+    EXPECT_EQ(log->keys[7].key, Key::PadA);
+    EXPECT_EQ(log->keys[7].device, 0);
+}
