@@ -157,10 +157,13 @@ gem_ram: .res 32
 ; itself stays at scroll 0). Gives up after a while so a missed hit cannot hang the game.
 .proc split
   ldx #0
-@clear:
+  ldy #8
+@clear:                  ; the flag of the last frame clears when this frame's picture starts
   bit PPUSTATUS
   bvc @wait
-  inx
+  dex
+  bne @clear
+  dey
   bne @clear
 @wait:
   ldx #0
@@ -296,6 +299,7 @@ txt_blank: .byte "           ", 0
   lda gen_col
   and #63
   jsr column_address
+  bit PPUSTATUS
   sta PPUADDR
   stx PPUADDR
   lda #CTRL_NMI | CTRL_SPR_1000 | CTRL_INC32
@@ -493,10 +497,12 @@ gem_at:   .res 1
   sta gen_len
   jmp @ground_height
 @after_ground:
-  lda gen_col+1
-  ora gen_col
+  lda gen_col+1          ; a long run-up before the first pit
+  bne :+
+  lda gen_col
   cmp #40
-  bcc @pit               ; (only the first stretch is short)
+  bcc @more_ground
+:
   lda #10
   jsr rand_range
   cmp #4

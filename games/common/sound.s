@@ -79,17 +79,17 @@ dmc_req:  .res 1          ; 0 none, n = start sample n-1
 
 ; A = effect number (row of snd_sfx). Keeps X and Y.
 .proc sfx_play
-  sta sptr_save
+  sta sfx_tmp
   tya
   pha
-  lda sptr_save
+  lda sfx_tmp
   asl a
   asl a
   tay
   lda snd_sfx,y          ; channel 0-3
   and #3
   tay
-  lda sptr_save
+  lda sfx_tmp
   clc
   adc #1
   sta sfx_req,y
@@ -98,7 +98,8 @@ dmc_req:  .res 1          ; 0 none, n = start sample n-1
   rts
 .endproc
 .segment "BSS"
-sptr_save: .res 1
+sptr_save: .res 1          ; scratch of the NMI side
+sfx_tmp:   .res 1          ; scratch of sfx_play (main loop side)
 .segment "CODE"
 
 ; A = sample number (row of snd_dmc).

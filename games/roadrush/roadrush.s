@@ -119,7 +119,7 @@ done:
   dey
   bne @row
   ppu_addr NT_ADDR(0, 0, 0)
-  lda #7
+  lda #0
   ldx #128
 : sta PPUDATA
   dex
@@ -483,11 +483,11 @@ txt_blank: .byte "           ", 0
   clc
   adc #8
   sta car_v,x            ; 0.5 to 1.5 pixels per frame of their own
-  lda #3
+  lda #2
   jsr rand_range
   clc
   adc #1
-  sta car_pal,x
+  sta car_pal,x          ; sprite palette 1 or 2 (3 is the trees')
   rts
 .endproc
 lane_x: .byte 72, 104, 136, 168
@@ -749,8 +749,8 @@ meta_car:  .byte 0,0,$00,0, 8,0,$01,0, 0,8,$10,0, 8,8,$11,0, 0,16,$20,0, 8,16,$2
 meta_tree: .byte 0,0,$02,0, 8,0,$03,0, 0,8,$12,0, 8,8,$13,0, $80
 
 palette:
-  .byte $1A, $0A, $1A, $38,  $1A, $00, $2D, $30,  $1A, $16, $30, $30,  $1A, $0F, $00, $30
-  .byte $1A, $0F, $16, $21,  $1A, $0F, $12, $31,  $1A, $0F, $28, $21,  $1A, $09, $1A, $07
+  .byte $1A, $1A, $0A, $38,  $1A, $00, $10, $30,  $1A, $00, $16, $30,  $1A, $0F, $0F, $30
+  .byte $1A, $0F, $16, $21,  $1A, $0F, $12, $31,  $1A, $0F, $28, $21,  $1A, $2A, $09, $07
 
 ; ---- sound --------------------------------------------------------------------------------
 .include "instruments.inc"

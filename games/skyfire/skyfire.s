@@ -198,6 +198,9 @@ done:
   ldx #6
   jsr mmc3_bank
   jsr draw_status_direct
+  ppu_addr NT_ADDR(1, 0, 1)
+  ld_ptr0 txt_title_bar
+  jsr print_direct
   lda #ST_TITLE
   sta state
   lda #0
@@ -232,6 +235,7 @@ done:
 : rts
 .endproc
 txt_push:  .byte "PUSH START  ", 0
+txt_title_bar: .byte "                                ", 0
 txt_blank: .byte "            ", 0
 
 .proc start_game
@@ -246,6 +250,7 @@ txt_blank: .byte "            ", 0
   jsr make_row
   lda row_next
   jsr row_address
+  bit PPUSTATUS
   sta PPUADDR
   stx PPUADDR
   ldx #0
@@ -366,14 +371,11 @@ txt_blank: .byte "            ", 0
   adc edge_r
   jsr clamp_edge
   sta edge_r
+  ; left wall: columns 0 .. edge_l - 1, its slope (solid on the left) at the inner edge
   ldx edge_l
   beq @right
-  lda #$85 + 1           ; slope tile at the inner edge
-  sta row_buf,x
   dex
-  dec row_buf,x          ; ($86 - 1 = $85: the left wall's slope faces inwards)
-  lda row_buf,x
-  lda #$85
+  lda #$86
   sta row_buf,x
 @lfill:
   dex
@@ -382,13 +384,13 @@ txt_blank: .byte "            ", 0
   sta row_buf,x
   jmp @lfill
 @right:
-  lda #31
+  lda edge_r
+  beq @done
+  lda #32
   sec
   sbc edge_r
   tax
-  lda edge_r
-  beq @done
-  lda #$86
+  lda #$85
   sta row_buf,x
 @rfill:
   inx
@@ -1212,8 +1214,8 @@ meta_boom_big:   .byte 0,0,$82,0, 8,0,$83,0, 0,8,$92,0, 8,8,$93,0, $80
 
 .segment "RODATA"
 palette:
-  .byte $0F, $01, $11, $30,  $0F, $10, $00, $30,  $0F, $12, $22, $32,  $0F, $17, $27, $37
-  .byte $0F, $11, $21, $30,  $0F, $06, $16, $28,  $0F, $07, $27, $30,  $0F, $16, $26, $30
+  .byte $0F, $00, $10, $30,  $0F, $10, $00, $30,  $0F, $12, $22, $32,  $0F, $17, $27, $37
+  .byte $0F, $16, $21, $30,  $0F, $06, $16, $28,  $0F, $07, $27, $30,  $0F, $16, $28, $30
 
 ; ---- sound --------------------------------------------------------------------------------
 .include "instruments.inc"
