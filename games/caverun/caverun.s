@@ -232,7 +232,7 @@ gem_ram: .res 32
   sta score_dirty
   rts
 .endproc
-txt_bar: .byte "SCORE 00000   GEMS    BEST 00000", 0
+txt_bar: .byte "SCORE 00000 GEMS 00 BEST 00000", 0
 
 .proc title_frame
   jsr draw_score
@@ -1022,15 +1022,15 @@ txt_over: .byte "   GAME OVER    PRESS START    ", 0
   lda gems
   ldx #0
   jsr num_to_dec
-  lda #>NT_ADDR(0, 20, 1)
-  ldx #<NT_ADDR(0, 20, 1)
+  lda #>NT_ADDR(0, 18, 1)
+  ldx #<NT_ADDR(0, 18, 1)
   ldy #2
   jsr print_dec
   lda best
   ldx best+1
   jsr num_to_dec
-  lda #>NT_ADDR(0, 28, 1)
-  ldx #<NT_ADDR(0, 28, 1)
+  lda #>NT_ADDR(0, 26, 1)
+  ldx #<NT_ADDR(0, 26, 1)
   ldy #5
   jsr print_dec
 @done:

@@ -63,11 +63,11 @@
 .endmacro
 
 title_rows:
-  at 3, 8,  " aa  a  a a aaa  aa  a a a  a"
-  at 3, 9,  "a   a a a a a    a a a a aa a"
-  at 3, 10, "a   aaa a a aa   aa  a a a aa"
-  at 3, 11, "a   a a a a a    a a a a a  a"
-  at 3, 12, " aa a a  a  aaa  a a  a  a  a"
+  at 1, 8,  " aa  a  a a aaa  aa  a a a  a"
+  at 1, 9,  "a   a a a a a    a a a a aa a"
+  at 1, 10, "a   aaa a a aa   aa  a a a aa"
+  at 1, 11, "a   a a a a a    a a a a a  a"
+  at 1, 12, " aa a a  a  aaa  a a  a  a  a"
   at 6, 16, "RUN, JUMP THE PITS AND"
   at 6, 17, "SPIKES, GRAB THE GEMS"
   at 6, 19, "A JUMPS, HOLD IT TO FLY"

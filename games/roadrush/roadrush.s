@@ -208,7 +208,7 @@ title_rows:
   at 9, 21,  "A TURBO B BRAKE"
   at 10, 26, "OCTOPAD 2026"
   .byte 0
-txt_panel: .byte "SCORE 00000  CARS 3  BEST 00000", 0
+txt_panel: .byte "SCORE 00000 CARS 3  BEST 00000", 0
 
 .proc reset_objects
   ldx #MAX_CARS - 1
@@ -661,15 +661,15 @@ txt_over: .byte "GAME  OVER", 0
   lda lives
   ldx #0
   jsr num_to_dec
-  lda #>NT_ADDR(0, 19, 1)
-  ldx #<NT_ADDR(0, 19, 1)
+  lda #>NT_ADDR(0, 18, 1)
+  ldx #<NT_ADDR(0, 18, 1)
   ldy #1
   jsr print_dec
   lda best
   ldx best+1
   jsr num_to_dec
-  lda #>NT_ADDR(0, 27, 1)
-  ldx #<NT_ADDR(0, 27, 1)
+  lda #>NT_ADDR(0, 26, 1)
+  ldx #<NT_ADDR(0, 26, 1)
   ldy #5
   jsr print_dec
 @done:

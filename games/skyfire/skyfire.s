@@ -450,7 +450,7 @@ wall_tiles: .byte $84, $84, $84, $88, $84, $87, $84, $88
   sta status_dirty
   rts
 .endproc
-txt_status: .byte " SCORE 000000   SHIPS 3  WAVE 1 ", 0
+txt_status: .byte " SCORE 000000  SHIPS 3  WAVE 01 ", 0
 
 .proc draw_status
   lda status_dirty
@@ -467,8 +467,8 @@ txt_status: .byte " SCORE 000000   SHIPS 3  WAVE 1 ", 0
   lda lives
   ldx #0
   jsr num_to_dec
-  lda #>NT_ADDR(1, 22, 1)
-  ldx #<NT_ADDR(1, 22, 1)
+  lda #>NT_ADDR(1, 21, 1)
+  ldx #<NT_ADDR(1, 21, 1)
   ldy #1
   jsr print_dec
   lda level
@@ -476,8 +476,8 @@ txt_status: .byte " SCORE 000000   SHIPS 3  WAVE 1 ", 0
   adc #1
   ldx #0
   jsr num_to_dec
-  lda #>NT_ADDR(1, 30, 1)
-  ldx #<NT_ADDR(1, 30, 1)
+  lda #>NT_ADDR(1, 29, 1)
+  ldx #<NT_ADDR(1, 29, 1)
   ldy #2
   jsr print_dec
 @done:
