@@ -106,8 +106,8 @@ oam_buf:      .res 256
   sta PPUMASK
   lda #0
   sta nmi_ready
-  jsr game_nmi
 @late:
+  jsr game_nmi           ; every frame, also when the main loop is late (MMC3 splits need it)
   jsr sound_update
   inc nmi_count
   pla

@@ -783,7 +783,7 @@ enemy_hp: .byte 1, 1, 4
   inc en_y,x
 @bounds:
   lda en_y,x
-  cmp #SPLIT_LINE - 8
+  cmp #SPLIT_LINE - 16    ; gone before it would reach the score bar
   bcc :+
   lda #$FF
   sta en_type,x
