@@ -283,7 +283,10 @@ txt_blank: .byte "           ", 0
   lda #>SPEED0
   sta speed+1
   lda #12
-  sta gen_len            ; a flat start
+  sta gen_len            ; a flat start, no spike, no gem
+  lda #$FF
+  sta spike_at
+  sta gem_at
   lda #22
   sta gen_ground
   ; runner on the ground

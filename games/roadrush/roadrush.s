@@ -155,6 +155,8 @@ attr_row: .byte $00, $88, $55, $55, $55, $55, $22, $00
   jsr print_direct
   lda #ST_TITLE
   sta state
+  lda #3
+  sta lives
   lda #<SPEED0
   sta cur_speed
   lda #>SPEED0
@@ -442,7 +444,7 @@ txt_blank: .byte "           ", 0
 .proc spawn_cars
   dec spawn_t
   bne @done
-  lda #70
+  lda #48                ; 48 - 6 * speed frames, plus up to 20
   sec
   sbc speed+1
   sbc speed+1
@@ -450,10 +452,8 @@ txt_blank: .byte "           ", 0
   sbc speed+1
   sbc speed+1
   sbc speed+1
-  sbc speed+1
-  sbc speed+1
   sta spawn_t
-  lda #24
+  lda #20
   jsr rand_range
   clc
   adc spawn_t

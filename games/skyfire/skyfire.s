@@ -123,6 +123,8 @@ boot_banks: .byte 0, 2, 6, 7, 9, 10, 0, 1   ; R0-R5 pattern pages, R6-R7 program
   sta MMC3_LATCH
   sta MMC3_RELOAD
   sta MMC3_IRQ_ON
+  lda ppu_mask
+  beq @same              ; rendering off: the main loop may be writing the PPU
   lda anim_t
   and #15
   bne @same

@@ -6,23 +6,27 @@
 .segment "SCREENS"
 ; Rendering off: a starfield with the logo and the instructions in name table 0.
 .proc draw_title
+  ld_ptr0 title_rows
   ldy #0
 @entry:
-  lda title_rows,y
+  jsr @next
   beq @done
   bit PPUSTATUS
   sta PPUADDR
-  iny
-  lda title_rows,y
+  jsr @next
   sta PPUADDR
-  iny
 @char:
-  lda title_rows,y
-  iny
-  cmp #0
+  jsr @next
   beq @entry
   sta PPUDATA
   jmp @char
+@next:                   ; A = next byte of the list (flags from it)
+  lda (ptr0),y
+  inc ptr0
+  bne :+
+  inc ptr0+1
+: cmp #0
+  rts
 @done:
   ; logo rows in palette 3
   ppu_addr $23C0

@@ -58,11 +58,11 @@
 .endproc
 
 title_rows:
-  at 2, 3,  " aaa aaa  a   aa a  a aaa aa "
-  at 2, 4,  " a    a  a a a   a a  a   a a"
-  at 2, 5,  " aaa  a  aaa a   aa   aa  aa "
-  at 2, 6,  "   a  a  a a a   a a  a   a a"
-  at 2, 7,  " aaa  a  a a  aa a  a aaa a a"
+  at 1, 3,  " aaa aaa  a   aa a  a aaa aa "
+  at 1, 4,  " a    a  a a a   a a  a   a a"
+  at 1, 5,  " aaa  a  aaa a   aa   aa  aa "
+  at 1, 6,  "   a  a  a a a   a a  a   a a"
+  at 1, 7,  " aaa  a  a a  aa a  a aaa a a"
   at 9, 10, "BEST SCORES"
   at 5, 22, "LEFT RIGHT  A B  DOWN UP"
   at 5, 23, "MOVE       TURN  DROP"
