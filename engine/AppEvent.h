@@ -13,6 +13,7 @@ struct AppEvent {
         PointerMove,
         PointerUp,
         PointerCancel, // the pointer went away (finger lost); released without a click
+        Wheel,         // the mouse wheel turned at position by wheel notches
         Key,
         Resize,     // width and height: the new screen size in pixels
         Background, // minimised or sent to the background by the system
@@ -23,6 +24,7 @@ struct AppEvent {
     Type type = Type::Quit;
     int pointerId = 0;
     Vec2 position; // screen pixels
+    Vec2 wheel;    // notches; y > 0 away from the user
     KeyEvent key;
     int width = 0;
     int height = 0;

@@ -256,12 +256,23 @@ std::shared_ptr<Texture> Application::Screenshot() {
 
 // ---- events ------------------------------------------------------------------------------
 
+namespace {
+Object* HandlerOf(Object* aHit, unsigned aKinds);
+void Deliver(Object& aObject, unsigned aKind, const PointerEvent& aEvent);
+} // namespace
+
 void Application::Handle(const AppEvent& aEvent) {
     switch (aEvent.type) {
     case AppEvent::Type::PointerDown: PointerDown(aEvent.pointerId, aEvent.position); break;
     case AppEvent::Type::PointerMove: PointerMove(aEvent.pointerId, aEvent.position); break;
     case AppEvent::Type::PointerUp: PointerUp(aEvent.pointerId, aEvent.position, false); break;
     case AppEvent::Type::PointerCancel: PointerUp(aEvent.pointerId, aEvent.position, true); break;
+    case AppEvent::Type::Wheel:
+        if (Object* target = HandlerOf(Raycast(aEvent.position), kPointerScroll)) {
+            PointerEvent ev{PointerEvent::kMouse, aEvent.position, aEvent.position, {0, 0}, aEvent.wheel};
+            Deliver(*target, kPointerScroll, ev);
+        }
+        break;
     case AppEvent::Type::Key:
         for (Component* c : Active()) {
             if (c->IsActiveAndEnabled() && c->_awoken) c->OnKey(aEvent.key);
@@ -349,6 +360,7 @@ void Deliver(Object& aObject, unsigned aKind, const PointerEvent& aEvent) {
         case kPointerUp: c->OnPointerUp(aEvent); break;
         case kPointerClick: c->OnPointerClick(aEvent); break;
         case kPointerDrag: c->OnDrag(aEvent); break;
+        case kPointerScroll: c->OnScroll(aEvent); break;
         default: break;
         }
     }
@@ -377,7 +389,7 @@ void Application::PointerDown(int aId, Vec2 aPos) {
     st.pressPosition = st.lastPosition = aPos;
     _pointers[aId] = st;
     if (Object* press = st.press.Get()) {
-        const PointerEvent ev{aId, aPos, aPos, {0, 0}};
+        const PointerEvent ev{aId, aPos, aPos, {0, 0}, {0, 0}};
         Deliver(*press, kPointerDown, ev);
     }
 }
@@ -386,7 +398,7 @@ void Application::PointerMove(int aId, Vec2 aPos) {
     auto it = _pointers.find(aId);
     if (it == _pointers.end()) return; // hovering: nothing listens to it
     PointerState& st = it->second;
-    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition};
+    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition, {0, 0}};
     st.lastPosition = aPos;
     Object* drag = st.drag.Get();
     // A drag that another object takes over (a scrolling list under a button) cancels the click.
@@ -401,7 +413,7 @@ void Application::PointerUp(int aId, Vec2 aPos, bool aCancelled) {
     if (it == _pointers.end()) return;
     const PointerState st = it->second;
     _pointers.erase(it);
-    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition};
+    const PointerEvent ev{aId, aPos, st.pressPosition, aPos - st.lastPosition, {0, 0}};
     Object* press = st.press.Get();
     if (!press) return;
     // The release goes to the captured object even when the pointer left it (or it was hidden

@@ -13,6 +13,7 @@ struct PointerEvent {
     Vec2 position;      // screen pixels, origin top-left
     Vec2 pressPosition; // where this pointer went down
     Vec2 delta;         // movement since the previous event of this pointer
+    Vec2 scroll;        // wheel notches for scroll events (y > 0: away from the user)
 };
 
 // Which pointer events a component handles; the hit-testing sends each kind to the nearest
@@ -22,6 +23,7 @@ enum PointerEventKind : unsigned {
     kPointerUp = 1u << 1,
     kPointerClick = 1u << 2,
     kPointerDrag = 1u << 3,
+    kPointerScroll = 1u << 4, // the mouse wheel over the object
 };
 
 } // namespace octopad::engine

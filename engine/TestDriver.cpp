@@ -118,6 +118,15 @@ void TestDriver::Up(Vec2 aScreen, int aPointer) {
     Step();
 }
 
+void TestDriver::Wheel(Vec2 aScreen, float aNotches) {
+    AppEvent e;
+    e.type = AppEvent::Type::Wheel;
+    e.position = aScreen;
+    e.wheel = {0, aNotches};
+    _app->InjectEvent(e);
+    Step();
+}
+
 void TestDriver::Key(engine::Key aKey, bool aPressed, int aDevice) {
     AppEvent e;
     e.type = AppEvent::Type::Key;

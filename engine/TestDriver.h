@@ -66,6 +66,9 @@ public:
     void DownOn(const std::string& aName, int aPointer = PointerEvent::kMouse) { Down(CenterOf(aName), aPointer); }
     void UpOn(const std::string& aName, int aPointer = PointerEvent::kMouse) { Up(CenterOf(aName), aPointer); }
 
+    // The mouse wheel turned by aNotches (positive: away from the user) over a position.
+    void Wheel(Vec2 aScreen, float aNotches);
+
     // A key (or controller button) going down or up, followed by one frame; Press does both.
     void Key(engine::Key aKey, bool aPressed, int aDevice = KeyEvent::kKeyboard);
     void Press(engine::Key aKey, int aDevice = KeyEvent::kKeyboard);

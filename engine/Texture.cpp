@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,34 @@ void Texture::FillRect(int aX, int aY, int aWidth, int aHeight, uint32_t aArgb) 
         for (int x = x0; x < x1; ++x) _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = aArgb;
     }
     ++_version;
+}
+
+void Texture::FillCircle(float aCenterX, float aCenterY, float aRadius, uint32_t aArgb) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(aCenterX - aRadius)));
+    const int x1 = std::min(_width - 1, static_cast<int>(std::ceil(aCenterX + aRadius)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(aCenterY - aRadius)));
+    const int y1 = std::min(_height - 1, static_cast<int>(std::ceil(aCenterY + aRadius)));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = x + 0.5f - aCenterX, dy = y + 0.5f - aCenterY;
+            if (dx * dx + dy * dy <= aRadius * aRadius) {
+                _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = aArgb;
+            }
+        }
+    }
+    ++_version;
+}
+
+void Texture::FillRoundedRect(int aX, int aY, int aWidth, int aHeight, int aRadius, uint32_t aArgb) {
+    const int r = std::clamp(aRadius, 0, std::min(aWidth, aHeight) / 2);
+    FillRect(aX + r, aY, aWidth - 2 * r, aHeight, aArgb);
+    FillRect(aX, aY + r, aWidth, aHeight - 2 * r, aArgb);
+    if (r == 0) return;
+    const float fr = static_cast<float>(r);
+    FillCircle(static_cast<float>(aX) + fr, static_cast<float>(aY) + fr, fr, aArgb);
+    FillCircle(static_cast<float>(aX + aWidth) - fr, static_cast<float>(aY) + fr, fr, aArgb);
+    FillCircle(static_cast<float>(aX) + fr, static_cast<float>(aY + aHeight) - fr, fr, aArgb);
+    FillCircle(static_cast<float>(aX + aWidth) - fr, static_cast<float>(aY + aHeight) - fr, fr, aArgb);
 }
 
 bool Texture::SetPixels(int aWidth, int aHeight, std::vector<uint32_t> aPixels) {

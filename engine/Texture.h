@@ -47,6 +47,9 @@ public:
     void SetPixel(int aX, int aY, uint32_t aArgb); // ignored outside the picture
     void Fill(uint32_t aArgb);
     void FillRect(int aX, int aY, int aWidth, int aHeight, uint32_t aArgb); // clipped
+    // Pixel-art shapes for pictures drawn in code; a pixel is set when its centre is inside.
+    void FillCircle(float aCenterX, float aCenterY, float aRadius, uint32_t aArgb);
+    void FillRoundedRect(int aX, int aY, int aWidth, int aHeight, int aRadius, uint32_t aArgb);
     const std::vector<uint32_t>& Pixels() const { return _pixels; }
     // Replaces size and pixels (width*height values of 0xAARRGGBB).
     bool SetPixels(int aWidth, int aHeight, std::vector<uint32_t> aPixels);

@@ -235,6 +235,17 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             ev.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
             push(ev);
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            ev.type = AppEvent::Type::Wheel;
+            ev.position = {static_cast<float>(mx), static_cast<float>(my)};
+            ev.wheel = {e.wheel.preciseX * flip, e.wheel.preciseY * flip};
+            push(ev);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

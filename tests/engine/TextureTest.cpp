@@ -69,6 +69,29 @@ TEST(TextureTest, RawArgbUploadThenPngRoundTripIsPixelExact) {
     EXPECT_EQ(t.GetPixel(0, 0), first);
 }
 
+TEST(TextureTest, PixelArtShapesStayInsideTheirBounds) {
+    Texture t(12, 10);
+    t.FillRoundedRect(1, 1, 10, 8, 3, 0xFFFFFFFF);
+    int lit = 0;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const bool on = t.GetPixel(x, y) != 0;
+            lit += on;
+            if (x == 0 || y == 0 || x == 11 || y == 9) {
+                EXPECT_FALSE(on) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_FALSE(t.GetPixel(1, 1)) << "corners are cut";
+    EXPECT_TRUE(t.GetPixel(4, 1)) << "edges are straight past the radius";
+    EXPECT_TRUE(t.GetPixel(1, 4));
+    EXPECT_LT(lit, 80);
+    EXPECT_GT(lit, 70);
+    // A circle off the edge is clipped, not a crash.
+    t.FillCircle(-5, -5, 100, 0xFF000000);
+    EXPECT_EQ(t.GetPixel(11, 9), 0xFF000000u);
+}
+
 TEST(TextureTest, DecodingRefusesWhatIsNotASanePicture) {
     Texture t(2, 2);
     t.SetPixel(1, 1, 0xFF112233);
