@@ -124,7 +124,8 @@ bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPat
         int fd = -1;
         int openErrno = 0;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = (fs::path(folder) / ("." + name + "." + std::to_string(::getpid()) + "." +
+            // Shortened, so a target name near the file system's limit still gets a temporary.
+            temp = (fs::path(folder) / ("." + name.substr(0, 160) + "." + std::to_string(::getpid()) + "." +
                                         std::to_string(gTempCounter.fetch_add(1)) + ".tmp"))
                        .string();
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -54,8 +54,12 @@ TEST(SaveUtilsTest, SaveThenLoadAndTheOverwriteRule) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
 
+    // A name near the 255-byte limit of most file systems still saves.
+    const std::string longName(250, 'n');
+    ASSERT_TRUE(SaveUtils::SaveFile(first, dir / longName, false, &error)) << error;
+
     // No temporary file is left behind.
-    EXPECT_EQ(AllEntries(dir.Path()), (std::vector<std::string>{"empty", "slot3.save"}));
+    EXPECT_EQ(AllEntries(dir.Path()), (std::vector<std::string>{"empty", longName, "slot3.save"}));
 }
 
 // Exits 0 when a 64 KiB save under a 4 KiB file size limit fails and says why.
