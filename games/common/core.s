@@ -56,6 +56,7 @@ oam_buf:      .res 256
   inx
   bne @clear
   lda #$FF
+  sta vram_buf           ; the VRAM queue starts empty
 @hide:
   sta oam_buf,x
   inx

@@ -25,7 +25,7 @@ vram_idx: .res 1
   inx
   inx
   stx vram_idx
-  lda #0
+  lda #VRAM_END
   sta vram_buf,x
   rts
 .endproc
@@ -36,7 +36,7 @@ vram_idx: .res 1
   sta vram_buf,x
   inx
   stx vram_idx
-  lda #0
+  lda #VRAM_END
   sta vram_buf,x
   rts
 .endproc
@@ -48,6 +48,7 @@ vram_idx: .res 1
   ldx #0
 @entry:
   lda vram_buf,x
+  cmp #VRAM_END
   beq @done
   sta PPUADDR
   lda vram_buf+1,x
@@ -78,6 +79,7 @@ vram_idx: .res 1
 @done:
   lda #0
   sta vram_idx
+  lda #VRAM_END
   sta vram_buf
   rts
 .endproc

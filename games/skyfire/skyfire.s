@@ -118,7 +118,7 @@ boot_banks: .byte 0, 2, 6, 7, 9, 10, 0, 1   ; R0-R5 pattern pages, R6-R7 program
 
 ; In vblank: arm the split for this frame, animate the pattern pages.
 .proc game_nmi
-  lda #SPLIT_LINE
+  lda #SPLIT_LINE - 1     ; the interrupt comes at the end of line (latch)
   sta MMC3_IRQ_OFF
   sta MMC3_LATCH
   sta MMC3_RELOAD
@@ -155,7 +155,7 @@ boot_banks: .byte 0, 2, 6, 7, 9, 10, 0, 1   ; R0-R5 pattern pages, R6-R7 program
   pha
   sta MMC3_IRQ_OFF       ; acknowledge
   bit PPUSTATUS
-  lda #$24
+  lda #$04               ; $0400: name table 1, row 0, fine line 0 ($24 would start at line 2)
   sta PPUADDR
   lda #$00
   sta PPUADDR
