@@ -136,9 +136,11 @@ rng_seed:  .res 2        ; never both zero
   rts
 .endproc
 
-; A = random number 0 .. A-1 (A = 0 means 256). Keeps Y; clobbers X, tmp2, tmp3.
+; A = random number 0 .. A-1 (A = 0 means 256). Keeps X and Y; clobbers tmp2, tmp3.
 .proc rand_range
   sta tmp3
+  txa
+  pha
   jsr rand8
   sta tmp2
   lda tmp3
@@ -155,8 +157,14 @@ rng_seed:  .res 2        ; never both zero
   ror tmp2
   dex
   bne @loop
+  sta tmp3
+  pla
+  tax
+  lda tmp3
   rts
 @whole:
+  pla
+  tax
   lda tmp2
   rts
 .endproc

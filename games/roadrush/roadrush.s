@@ -284,7 +284,7 @@ txt_blank: .byte "           ", 0
   sta speed+1
   lda #3
   sta lives
-  lda #120
+  lda #104
   sta px
   lda #40
   sta spawn_t
@@ -468,10 +468,16 @@ txt_blank: .byte "           ", 0
 @done:
   rts
 @free:
+  ; a lane, give or take a few pixels: no gap between lanes is safe for long
   lda #4
   jsr rand_range
   tay
-  lda lane_x,y
+  lda #17
+  jsr rand_range
+  clc
+  adc lane_x,y
+  sec
+  sbc #8
   sta car_x,x
   lda #24
   sta car_y,x
@@ -541,9 +547,6 @@ lane_x: .byte 72, 104, 136, 168
   lda car_y,x
   cmp #100
   bne @collide
-  lda speed+1
-  cmp #3
-  bcc @collide
   jsr rand8
   and #3
   bne @collide
