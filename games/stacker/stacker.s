@@ -780,11 +780,14 @@ kicks: .byte 0, <-1, 1, <-2, 2
   sta tmp1
 @times:
   ldx #5
-  ldy tmp0
+  lda tmp0
+  clc
+  adc #5
+  tay                    ; last digit of this row count's value
   clc
 @digit:
   lda score,x
-  adc points+5,y
+  adc points,y
   cmp #10
   bcc :+
   sbc #10                ; carry stays set for the next digit
