@@ -1052,7 +1052,8 @@ enemy_score: .byte 1, 2, 5
   sta over_t
   lda #2
   jsr music_play
-  print_at NT_ADDR(1, 0, 1), txt_over
+  jsr draw_status        ; the final score now, then the message over ships and wave
+  print_at NT_ADDR(1, 15, 1), txt_over
   jmp @done
 @again:
   lda #80
@@ -1062,7 +1063,7 @@ enemy_score: .byte 1, 2, 5
   tax
   rts
 .endproc
-txt_over: .byte "       GAME OVER    PRESS START ", 0
+txt_over: .byte "     GAME OVER  ", 0
 
 .proc over_frame
   jsr move_enemies
