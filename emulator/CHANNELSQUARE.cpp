@@ -64,20 +64,6 @@ void CHANNELSQUARE::writeReg(int32_t address, int32_t value) {
     }
 }
 
-void CHANNELSQUARE::updateSampleValue() {
-    if (isEnabled && lengthCounter > 0 && progTimerMax >= 8) {
-        // The sweep unit mutes the channel whenever its raising target leaves the 11-bit timer,
-        // whether or not the sweep is active.
-        if (sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX) {
-            sampleValue = 0;
-        } else {
-            sampleValue = masterVolume * dutyLookup[(dutyMode << 3) + squareCounter];
-        }
-    } else {
-        sampleValue = 0;
-    }
-}
-
 void CHANNELSQUARE::clockLengthCounter() {
     if (lengthCounterEnable && lengthCounter > 0) {
         --lengthCounter;

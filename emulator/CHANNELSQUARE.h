@@ -23,15 +23,21 @@ class CHANNELSQUARE : public ISerializable {
     void clockLengthCounter();
     void clockEnvDecay();
     void clockSweep();
-    void updateSampleValue();
 
     // The timer step for the n CPU cycles of one PAPU call. Usually at most one duty step, but a
-    // period shorter than the call (a silent period below 8, or a long halt) is caught up in one
-    // go, so the count never builds a deficit that would delay the next note.
+    // period shorter than the call is caught up in one go, so the count never builds a deficit
+    // that would delay the next note. Below period 8 the channel is silent and its duty position
+    // cannot be heard: the timer just restarts, without the catch-up arithmetic.
     void clockTimer(int32_t n) {
         progTimerCount -= n;
         if (progTimerCount > 0) return;
         const int32_t period = (progTimerMax + 1) * 2;
+        if (progTimerMax < 8) {
+            progTimerCount = period;
+            squareCounter = (squareCounter + 1) & 7;
+            sampleValue = 0;
+            return;
+        }
         int32_t steps = 1;
         progTimerCount += period;
         if (progTimerCount <= 0) {
@@ -41,6 +47,20 @@ class CHANNELSQUARE : public ISerializable {
         }
         squareCounter = (squareCounter + steps) & 7;
         updateSampleValue();
+    }
+
+    void updateSampleValue() {
+        if (isEnabled && lengthCounter > 0 && progTimerMax >= 8) {
+            // The sweep unit mutes the channel whenever its raising target leaves the 11-bit
+            // timer, whether or not the sweep is active.
+            if (sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX) {
+                sampleValue = 0;
+            } else {
+                sampleValue = masterVolume * dutyLookup[(dutyMode << 3) + squareCounter];
+            }
+        } else {
+            sampleValue = 0;
+        }
     }
 
     std::optional<std::vector<uint8_t>> ToBytes() override;

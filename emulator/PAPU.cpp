@@ -12,13 +12,33 @@
 
 namespace octopad {
 
+namespace {
+// floor(num / d) by one multiplication with r = reciprocal(d). Exact whenever num x d <= 2^32
+// (the rounding error of r then stays below the quotient's distance to the next integer), which
+// covers every use below; a hardware division per instruction is what this saves.
+inline uint64_t reciprocal(uint32_t d) {
+    return ((uint64_t{1} << 32) + d - 1) / d;
+}
+inline int32_t divide(int32_t num, uint64_t r) {
+    return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(num)) * r) >> 32);
+}
+// The averages of one output pair: sums of at most 2032 x count over count cycles.
+constexpr int32_t MAX_RECIPROCAL_COUNT = 1024;
+inline int32_t average(int32_t sum, int32_t count, const std::array<uint64_t, 1025>& reciprocals) {
+    return count <= MAX_RECIPROCAL_COUNT ? divide(sum, reciprocals[count]) : sum / count;
+}
+} // namespace
+
 PAPU::PAPU(NES& aOtherNes)
-    : nes(aOtherNes), square1(*this, true), square2(*this, false), triangle(*this), noise(*this), dmc(*this) {
+    : nes(aOtherNes), square1(*this, true), square2(*this, false), triangle(*this), noise(*this), dmc(*this),
+      cpu(*aOtherNes.cpu) {
     setPanning(panning);
     initLengthLookup();
     initDmcFrequencyLookup();
     initNoiseWavelengthLookup();
     initDACtables();
+    for (size_t c = 1; c < countReciprocal.size(); ++c)
+        countReciprocal[c] = reciprocal(static_cast<uint32_t>(c));
     for (int32_t a = 0x4000; a < 0x4010; ++a)
         writeReg(a, 0);
     writeReg(0x4010, 0x10);
@@ -70,6 +90,7 @@ void PAPU::reset() {
     // so no interrupt flag or held-back cycles survive it.
     frameIrqActive = false;
     extraCycles = 0;
+    pendingCycles = 0;
     writeReg(0x4017, 0x00);
 }
 
@@ -77,6 +98,7 @@ void PAPU::reset() {
 // Registers
 
 void PAPU::writeReg(int32_t address, int32_t value) {
+    flushPending(); // the write happens after every earlier instruction's cycles
     if (address >= 0x4000 && address < 0x4004) {
         square1.writeReg(address, value);
     } else if (address >= 0x4004 && address < 0x4008) {
@@ -109,9 +131,11 @@ void PAPU::writeReg(int32_t address, int32_t value) {
             derivedFrameCounter = 4;
         }
     }
+    updateEventDistance();
 }
 
 int32_t PAPU::readReg(int32_t /*address*/) {
+    sync();
     int32_t value = square1.getLengthStatus() | (square2.getLengthStatus() << 1) |
                     (triangle.getLengthStatus() << 2) | (noise.getLengthStatus() << 3) |
                     (dmc.getLengthStatus() << 4);
@@ -121,6 +145,7 @@ int32_t PAPU::readReg(int32_t /*address*/) {
     // or a $4010 write (apu_test 7-dmc_basics).
     frameIrqActive = false;
     nes.cpu->clearIrq(CPU::IRQ_SRC_APU_FRAME);
+    irqLinesHeld = wantedIrqLines();
     return value;
 }
 
@@ -153,13 +178,92 @@ void PAPU::dmcIrqChanged(bool raised) {
 // ---------------------------------------------------------------------------------------------
 // Clocking
 
-void PAPU::clockFrameCounter(int32_t nCycles) {
-    if (initingHardware && initCounter > 0) {
-        initCounter -= nCycles;
-        if (initCounter <= 0) initingHardware = false;
-        return;
-    }
+bool PAPU::holdCycles(int32_t nCycles) {
+    if (initCounter <= 0) return false; // a restored record may hold the flag without a count
+    initCounter -= nCycles;
+    if (initCounter <= 0) initingHardware = false;
+    return true;
+}
 
+void PAPU::reassertIrqs() {
+    // Interrupt sources stay asserted while their flag is up: taking the IRQ consumes the CPU's
+    // request, so a handler that does not acknowledge gets the interrupt again, as on the console.
+    if (frameIrqActive && frameIrqEnabled && (cpu.irqLines & CPU::IRQ_SRC_APU_FRAME) == 0)
+        cpu.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
+    if (dmc.irqGenerated && (cpu.irqLines & CPU::IRQ_SRC_DMC) == 0)
+        cpu.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_DMC);
+}
+
+void PAPU::clockEvent(int32_t nCycles) {
+    if (pendingCycles + nCycles < cyclesToChange) {
+        // Only an output pair falls in this call: every level is the same over the counted
+        // cycles and this call's, so one step over all of them gives the same pair.
+        const int32_t n = pendingCycles + nCycles;
+        pendingCycles = 0;
+        advance(n);
+    } else {
+        // A level changes in this call: the counted cycles (in which nothing happens) first, then
+        // this call on its own, so the new level covers this call's cycles only.
+        flushPending();
+        advance(nCycles);
+    }
+    updateEventDistance();
+}
+
+void PAPU::flushPending() {
+    if (pendingCycles > 0) {
+        const int32_t n = pendingCycles;
+        pendingCycles = 0;
+        advance(n);
+    }
+}
+
+void PAPU::sync() {
+    flushPending();
+    updateEventDistance();
+}
+
+void PAPU::updateEventDistance() {
+    // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event.
+    const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
+    if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, (dmc.shiftCounter + 7) >> 3);
+    // A square's steps matter only while it can sound; below period 8, disabled or with its
+    // length run out its level is 0 whatever its duty position.
+    for (const CHANNELSQUARE* sq : {&square1, &square2}) {
+        if (sq->sampleValue != 0 || (sq->isEnabled && sq->lengthCounter > 0 && sq->progTimerMax >= 8))
+            d = std::min(d, sq->progTimerCount);
+    }
+    // The triangle's level is sampled only while it sounds; otherwise PAPU holds triValue.
+    if (triangle.progTimerMax > 0 && triangle.sampleCondition) d = std::min(d, triangle.progTimerCount);
+    // The noise channel sums its level cycle by cycle itself, so its shifts need no event.
+    cyclesToChange = d - extraCycles;
+    cyclesToEvent = std::min(d, toSample) - extraCycles;
+    irqLinesHeld = wantedIrqLines();
+}
+
+inline void PAPU::accumulateLevels(int32_t cycles) {
+    if (triangle.sampleCondition) {
+        // Interpolate within the current 16-unit step as the timer counts down (the count is
+        // at most 2048, the period at most 2048: the reciprocal is exact here).
+        const int32_t divisor = triangle.progTimerMax + 1;
+        if (divisor != triDivisor) {
+            triDivisor = divisor;
+            triReciprocal = reciprocal(static_cast<uint32_t>(divisor));
+        }
+        int32_t t = divide(std::max(triangle.progTimerCount, 0) << 4, triReciprocal);
+        if (t > 16) t = 16;
+        if (triangle.triangleCounter >= 16) t = 16 - t;
+        triValue = t + triangle.sampleValue;
+    }
+    smpTriangle += triValue * cycles;
+    smpDmc += dmc.sample * cycles;
+    smpSquare1 += square1.sampleValue * cycles;
+    smpSquare2 += square2.sampleValue * cycles;
+    accCount += cycles;
+}
+
+void PAPU::advance(int32_t nCycles) {
     // Never run past the next sample point, so one call makes at most one output pair.
     int32_t n = nCycles + extraCycles;
     const int32_t room = sampleTimerMax - sampleTimer;
@@ -176,18 +280,13 @@ void PAPU::clockFrameCounter(int32_t nCycles) {
     square2.clockTimer(n);
     noise.clockTimer(n);
 
-    // Interrupt sources stay asserted while their flag is up: taking the IRQ consumes the CPU's
-    // request, so a handler that does not acknowledge gets the interrupt again, as on the console.
-    if (frameIrqEnabled && frameIrqActive) nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
-    if (dmc.irqGenerated) nes.cpu->requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_DMC);
-
     masterFrameCounter += n << 1;
     if (masterFrameCounter >= frameTime) {
         masterFrameCounter -= frameTime;
         frameCounterTick();
     }
 
-    accSample(n);
+    accumulateLevels(n);
 
     sampleTimer += n << 10;
     if (sampleTimer >= sampleTimerMax) {
@@ -222,19 +321,7 @@ void PAPU::frameCounterTick() {
 }
 
 void PAPU::accSample(int32_t cycles) {
-    if (triangle.sampleCondition) {
-        // Interpolate within the current 16-unit step as the timer counts down. Both operands
-        // are non-negative, so the integer quotient is the floor.
-        int32_t t = (triangle.progTimerCount << 4) / (triangle.progTimerMax + 1);
-        if (t > 16) t = 16;
-        if (triangle.triangleCounter >= 16) t = 16 - t;
-        triValue = t + triangle.sampleValue;
-    }
-    smpTriangle += triValue * cycles;
-    smpDmc += dmc.sample * cycles;
-    smpSquare1 += square1.sampleValue * cycles;
-    smpSquare2 += square2.sampleValue * cycles;
-    accCount += cycles;
+    accumulateLevels(cycles);
 }
 
 // The filter's leak, accum / 1024 rounded away from zero. A plain shift rounds down, which
@@ -246,11 +333,11 @@ static inline int32_t decay(int32_t accum) {
 
 void PAPU::sample() {
     if (accCount > 0) {
-        // All sums are non-negative: integer division is the floor.
-        smpSquare1 = (smpSquare1 << 4) / accCount;
-        smpSquare2 = (smpSquare2 << 4) / accCount;
-        smpTriangle = smpTriangle / accCount;
-        smpDmc = (smpDmc << 4) / accCount;
+        // All sums are non-negative, so these quotients are the floors of the averages.
+        smpSquare1 = average(smpSquare1 << 4, accCount, countReciprocal);
+        smpSquare2 = average(smpSquare2 << 4, accCount, countReciprocal);
+        smpTriangle = average(smpTriangle, accCount, countReciprocal);
+        smpDmc = average(smpDmc << 4, accCount, countReciprocal);
         accCount = 0;
     } else {
         smpSquare1 = square1.sampleValue << 4;
@@ -259,8 +346,9 @@ void PAPU::sample() {
         smpDmc = dmc.sample << 4;
     }
 
-    const int32_t smpNoise =
-        noise.accCount > 0 ? (noise.accValue << 4) / noise.accCount : noise.sampleValue << 4;
+    const int32_t smpNoise = noise.accCount > 0
+                                 ? average(noise.accValue << 4, noise.accCount, countReciprocal)
+                                 : noise.sampleValue << 4;
     noise.accValue = smpNoise >> 4;
     noise.accCount = 1;
 
@@ -355,6 +443,7 @@ void PAPU::initDACtables() {
 // Snapshot record
 
 std::optional<std::vector<uint8_t>> PAPU::ToBytes() {
+    sync();
     return StreamUtils::WriteRecord([&](StreamWriter& w) {
         using S = StreamUtils;
         S::Write(w, sampleRate);
@@ -431,6 +520,8 @@ void PAPU::readRecord(StreamReader& r) {
     S::Read(r, maxSample);
     S::Read(r, minSample);
     sanitize();
+    pendingCycles = 0; // counted for the state being replaced
+    updateEventDistance();
 }
 
 bool PAPU::FromBytes(std::span<const uint8_t> aData) {

@@ -9,6 +9,7 @@
 #include "emulator/CHANNELNOISE.h"
 #include "emulator/CHANNELSQUARE.h"
 #include "emulator/CHANNELTRIANGLE.h"
+#include "emulator/CPU.h"
 #include "emulator/ISerializable.h"
 
 #include <array>
@@ -30,7 +31,24 @@ class PAPU : public ISerializable {
     void writeReg(int32_t address, int32_t value); // $4000-$4013, $4015, $4017
     void resetCounter();
     void updateChannelEnable(int32_t value);
-    void clockFrameCounter(int32_t nCycles); // advance by nCycles CPU cycles
+    // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
+    // Cycles in which nothing audible can change (no output pair, sequencer tick, DMC bit, or duty
+    // or triangle step of a sounding channel) are only counted here and processed in one go with
+    // the call that reaches such an event, so every pair, tick, interrupt and DMC stall still falls
+    // in the same instruction as when each call is processed on its own.
+    void clockFrameCounter(int32_t nCycles) {
+        if (initingHardware && holdCycles(nCycles)) return;
+        if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();
+        const int32_t waiting = pendingCycles + nCycles;
+        if (waiting < cyclesToEvent) {
+            pendingCycles = waiting;
+            return;
+        }
+        clockEvent(nCycles);
+    }
+    // Processes the counted cycles and recomputes the distance to the next event. Register
+    // accesses and snapshots do it themselves; code that changes the fields directly calls it.
+    void sync();
     void accSample(int32_t cycles);
     void frameCounterTick();
     void sample();
@@ -116,6 +134,30 @@ class PAPU : public ISerializable {
     std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
 
   private:
+    // Host-side state (not saved): cycles counted but not yet processed, the distance in cycles
+    // from the processed state to the next event, and the triangle interpolation's divisor with
+    // its reciprocal.
+    CPU& cpu; // the machine's CPU (built before this unit), for the interrupt lines
+    int32_t pendingCycles = 0;
+    int32_t cyclesToEvent = 0;  // counted cycles that reach the next event (held-back ones included)
+    int32_t cyclesToChange = 0; // the same for events that change a level (all but output pairs)
+    uint32_t irqLinesHeld = 0;  // wantedIrqLines() as of the last event or register access
+    int32_t triDivisor = 0;
+    uint64_t triReciprocal = 0;
+    std::array<uint64_t, 1025> countReciprocal{}; // ceil(2^32 / n) for the averaging divisors
+
+    // The IRQ lines this unit's raised flags hold asserted.
+    uint32_t wantedIrqLines() const {
+        return (frameIrqActive && frameIrqEnabled ? CPU::IRQ_SRC_APU_FRAME : 0u) |
+               (dmc.irqGenerated ? CPU::IRQ_SRC_DMC : 0u);
+    }
+    inline void accumulateLevels(int32_t cycles); // accSample, inlined into the clocking
+    bool holdCycles(int32_t nCycles);             // true while the start-up hold takes the cycles
+    void reassertIrqs();
+    void clockEvent(int32_t nCycles);
+    void advance(int32_t nCycles); // the whole per-call work for nCycles
+    void flushPending();
+    void updateEventDistance();
     void setHostTiming(); // sampleRate, sampleTimerMax and frameTime from the options
     void readRecord(StreamReader& r);
     void sanitize();

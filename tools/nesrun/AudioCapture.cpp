@@ -1,6 +1,7 @@
 // nesrun's audio output: 16-bit conversion, the audio hash and the WAV file.
 #include "tools/nesrun/AudioCapture.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -12,30 +13,32 @@ namespace {
 constexpr size_t FLUSH_BYTES = 1 << 16;
 constexpr uint32_t HEADER_BYTES = 44;
 
-void put16(std::vector<char>& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::vector<char>& out, uint32_t v) {
-    put16(out, static_cast<uint16_t>(v & 0xFFFF));
-    put16(out, static_cast<uint16_t>(v >> 16));
-}
-std::vector<char> wavHeader(int32_t sampleRate, uint32_t dataBytes) {
-    std::vector<char> h;
-    auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+// The 44-byte header of a stereo 16-bit PCM WAV holding dataBytes of samples.
+std::array<char, HEADER_BYTES> wavHeader(int32_t sampleRate, uint32_t dataBytes) {
+    std::array<char, HEADER_BYTES> h{};
+    size_t at = 0;
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            h[at++] = t[i];
+    };
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            h[at++] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto rate = static_cast<uint32_t>(sampleRate);
     tag("RIFF");
-    put32(h, 36 + dataBytes);
+    put(36 + dataBytes, 4);
     tag("WAVE");
     tag("fmt ");
-    put32(h, 16);                                    // format chunk size
-    put16(h, 1);                                     // PCM
-    put16(h, 2);                                     // channels
-    put32(h, static_cast<uint32_t>(sampleRate));     // frames per second
-    put32(h, static_cast<uint32_t>(sampleRate) * 4); // bytes per second
-    put16(h, 4);                                     // bytes per frame
-    put16(h, 16);                                    // bits per sample
+    put(16, 4);       // format chunk size
+    put(1, 2);        // PCM
+    put(2, 2);        // channels
+    put(rate, 4);     // frames per second
+    put(rate * 4, 4); // bytes per second
+    put(4, 2);        // bytes per frame
+    put(16, 2);       // bits per sample
     tag("data");
-    put32(h, dataBytes);
+    put(dataBytes, 4);
     return h;
 }
 } // namespace
