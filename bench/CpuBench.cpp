@@ -48,7 +48,8 @@ void BM_CpuNestest(benchmark::State& state) {
     for (auto _ : state) {
         std::copy(ram.begin(), ram.end(), cpu.mem.begin());
         startAtC000(cpu);
-        for (int i = 0; i < NESTEST_STEPS; ++i) cycles += cpu.emulate();
+        for (int i = 0; i < NESTEST_STEPS; ++i)
+            cycles += cpu.emulate();
         instructions += NESTEST_STEPS;
         if (cpu.crash) {
             state.SkipWithError("nestest crashed: the CPU is broken");
@@ -56,7 +57,8 @@ void BM_CpuNestest(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(instructions);
-    state.counters["MHz"] = benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MHz"] =
+        benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CpuNestest)->Unit(benchmark::kMicrosecond);
 

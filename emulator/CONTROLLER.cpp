@@ -4,7 +4,8 @@
 namespace octopad {
 
 CONTROLLER::CONTROLLER() {
-    for (auto& s : state) s.store(RELEASED, std::memory_order_relaxed);
+    for (auto& s : state)
+        s.store(RELEASED, std::memory_order_relaxed);
 }
 
 void CONTROLLER::buttonDown(int32_t key) {

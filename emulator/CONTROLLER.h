@@ -10,7 +10,7 @@
 namespace octopad {
 
 class CONTROLLER {
-public:
+  public:
     static constexpr int32_t BUTTON_A = 0;
     static constexpr int32_t BUTTON_B = 1;
     static constexpr int32_t BUTTON_SELECT = 2;

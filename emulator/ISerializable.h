@@ -10,7 +10,7 @@
 namespace octopad {
 
 class ISerializable {
-public:
+  public:
     virtual ~ISerializable() = default;
 
     // The record, or none when building it failed (the failure has been logged).

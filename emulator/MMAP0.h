@@ -7,7 +7,7 @@
 namespace octopad {
 
 class MMAP0 : public MMAP {
-public:
+  public:
     explicit MMAP0(NES& aNes);
 };
 

@@ -21,7 +21,9 @@ void MyLog::log(const std::string& message) {
     if (sink()) sink()(message);
 }
 
-void MyLog::logException(const std::exception& e) { log(std::string("EMU: ") + e.what()); }
+void MyLog::logException(const std::exception& e) {
+    log(std::string("EMU: ") + e.what());
+}
 
 void MyLog::setSink(Sink aSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());

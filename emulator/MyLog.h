@@ -9,14 +9,14 @@
 namespace octopad {
 
 class MyLog {
-public:
+  public:
     using Sink = std::function<void(const std::string&)>;
 
     MyLog() = default;
 
-    static void log(const std::string& message);   // one line, tagged by the caller ("EMU: ...")
+    static void log(const std::string& message);       // one line, tagged by the caller ("EMU: ...")
     static void logException(const std::exception& e); // a caught failure, as "EMU: <what>"
-    static void setSink(Sink aSink);               // install (or, with an empty sink, remove) the output
+    static void setSink(Sink aSink);                   // install (or, with an empty sink, remove) the output
 };
 
 } // namespace octopad

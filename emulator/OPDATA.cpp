@@ -49,10 +49,13 @@ OPDATA::OPDATA() {
     opdata.fill(0xFF);
     constexpr auto table = packedTable();
     for (int32_t op = 0; op < 256; ++op)
-        if (table[op] != 0xFF) setOp(instOf(table[op]), op, modeOf(table[op]), sizeOf(table[op]), cyclesOf(table[op]));
+        if (table[op] != 0xFF)
+            setOp(instOf(table[op]), op, modeOf(table[op]), sizeOf(table[op]), cyclesOf(table[op]));
     cycTable = CYCLES;
-    for (int i = 0; i < 56; ++i) instname[i] = NAMES[i];
-    for (int i = 0; i < 13; ++i) addrDesc[i] = MODES[i];
+    for (int i = 0; i < 56; ++i)
+        instname[i] = NAMES[i];
+    for (int i = 0; i < 13; ++i)
+        addrDesc[i] = MODES[i];
 }
 
 } // namespace octopad

@@ -11,39 +11,40 @@
 namespace octopad {
 
 class OPDATA {
-public:
+  public:
     // Packed entry: bits 0-7 instruction, 8-15 addressing mode, 16-23 length, 24-31 base cycles.
     // An opcode without an instruction holds 0xFF (instruction 255, length 0, 0 cycles).
     std::array<int32_t, 256> opdata;
-    std::array<int32_t, 256> cycTable;   // NMOS base cycles of all 256 opcodes, undocumented included
+    std::array<int32_t, 256> cycTable;    // NMOS base cycles of all 256 opcodes, undocumented included
     std::array<std::string, 56> instname; // mnemonic by instruction number
     std::array<std::string, 13> addrDesc; // description by addressing mode, 20 characters each
 
     static constexpr int32_t INS_ADC = 0, INS_AND = 1, INS_ASL = 2, INS_BCC = 3, INS_BCS = 4, INS_BEQ = 5,
                              INS_BIT = 6, INS_BMI = 7, INS_BNE = 8, INS_BPL = 9, INS_BRK = 10, INS_BVC = 11,
-                             INS_BVS = 12, INS_CLC = 13, INS_CLD = 14, INS_CLI = 15, INS_CLV = 16, INS_CMP = 17,
-                             INS_CPX = 18, INS_CPY = 19, INS_DEC = 20, INS_DEX = 21, INS_DEY = 22, INS_EOR = 23,
-                             INS_INC = 24, INS_INX = 25, INS_INY = 26, INS_JMP = 27, INS_JSR = 28, INS_LDA = 29,
-                             INS_LDX = 30, INS_LDY = 31, INS_LSR = 32, INS_NOP = 33, INS_ORA = 34, INS_PHA = 35,
-                             INS_PHP = 36, INS_PLA = 37, INS_PLP = 38, INS_ROL = 39, INS_ROR = 40, INS_RTI = 41,
-                             INS_RTS = 42, INS_SBC = 43, INS_SEC = 44, INS_SED = 45, INS_SEI = 46, INS_STA = 47,
-                             INS_STX = 48, INS_STY = 49, INS_TAX = 50, INS_TAY = 51, INS_TSX = 52, INS_TXA = 53,
-                             INS_TXS = 54, INS_TYA = 55, INS_DUMMY = 56;
+                             INS_BVS = 12, INS_CLC = 13, INS_CLD = 14, INS_CLI = 15, INS_CLV = 16,
+                             INS_CMP = 17, INS_CPX = 18, INS_CPY = 19, INS_DEC = 20, INS_DEX = 21,
+                             INS_DEY = 22, INS_EOR = 23, INS_INC = 24, INS_INX = 25, INS_INY = 26,
+                             INS_JMP = 27, INS_JSR = 28, INS_LDA = 29, INS_LDX = 30, INS_LDY = 31,
+                             INS_LSR = 32, INS_NOP = 33, INS_ORA = 34, INS_PHA = 35, INS_PHP = 36,
+                             INS_PLA = 37, INS_PLP = 38, INS_ROL = 39, INS_ROR = 40, INS_RTI = 41,
+                             INS_RTS = 42, INS_SBC = 43, INS_SEC = 44, INS_SED = 45, INS_SEI = 46,
+                             INS_STA = 47, INS_STX = 48, INS_STY = 49, INS_TAX = 50, INS_TAY = 51,
+                             INS_TSX = 52, INS_TXA = 53, INS_TXS = 54, INS_TYA = 55, INS_DUMMY = 56;
 
-    static constexpr int32_t ADDR_ZP = 0, ADDR_REL = 1, ADDR_IMP = 2, ADDR_ABS = 3, ADDR_ACC = 4, ADDR_IMM = 5,
-                             ADDR_ZPX = 6, ADDR_ZPY = 7, ADDR_ABSX = 8, ADDR_ABSY = 9, ADDR_PREIDXIND = 10,
-                             ADDR_POSTIDXIND = 11, ADDR_INDABS = 12;
+    static constexpr int32_t ADDR_ZP = 0, ADDR_REL = 1, ADDR_IMP = 2, ADDR_ABS = 3, ADDR_ACC = 4,
+                             ADDR_IMM = 5, ADDR_ZPX = 6, ADDR_ZPY = 7, ADDR_ABSX = 8, ADDR_ABSY = 9,
+                             ADDR_PREIDXIND = 10, ADDR_POSTIDXIND = 11, ADDR_INDABS = 12;
 
     OPDATA();
 
     void setOp(int32_t inst, int32_t op, int32_t addr, int32_t size, int32_t cycles);
 
-
     // The packed table of the documented opcodes, built at compile time (the CPU dispatches on
     // it); the constructor fills opdata from it with setOp.
     static constexpr std::array<int32_t, 256> packedTable() {
         std::array<int32_t, 256> t{};
-        for (auto& e : t) e = 0xFF;
+        for (auto& e : t)
+            e = 0xFF;
         auto set = [&t](int32_t inst, int32_t op, int32_t addr, int32_t size, int32_t cycles) {
             t[op & 0xFF] = pack(inst, addr, size, cycles);
         };
@@ -147,11 +148,24 @@ public:
         set(INS_PLP, 0x28, ADDR_IMP, 1, 4);
 
         // One-byte, two-cycle implied instructions.
-        for (auto [inst, op] : {std::pair{INS_CLC, 0x18}, {INS_CLD, 0xD8}, {INS_CLI, 0x58}, {INS_CLV, 0xB8},
-                                {INS_SEC, 0x38}, {INS_SED, 0xF8}, {INS_SEI, 0x78}, {INS_DEX, 0xCA},
-                                {INS_DEY, 0x88}, {INS_INX, 0xE8}, {INS_INY, 0xC8}, {INS_NOP, 0xEA},
-                                {INS_TAX, 0xAA}, {INS_TAY, 0xA8}, {INS_TSX, 0xBA}, {INS_TXA, 0x8A},
-                                {INS_TXS, 0x9A}, {INS_TYA, 0x98}})
+        for (auto [inst, op] : {std::pair{INS_CLC, 0x18},
+                                {INS_CLD, 0xD8},
+                                {INS_CLI, 0x58},
+                                {INS_CLV, 0xB8},
+                                {INS_SEC, 0x38},
+                                {INS_SED, 0xF8},
+                                {INS_SEI, 0x78},
+                                {INS_DEX, 0xCA},
+                                {INS_DEY, 0x88},
+                                {INS_INX, 0xE8},
+                                {INS_INY, 0xC8},
+                                {INS_NOP, 0xEA},
+                                {INS_TAX, 0xAA},
+                                {INS_TAY, 0xA8},
+                                {INS_TSX, 0xBA},
+                                {INS_TXA, 0x8A},
+                                {INS_TXS, 0x9A},
+                                {INS_TYA, 0x98}})
             set(inst, op, ADDR_IMP, 1, 2);
 
         return t;

@@ -4,7 +4,9 @@
 namespace octopad {
 
 void OPTS::checkFrameRate(int32_t rate) {
-    if (rate <= 0) throw OptionError("Frame rate must be a positive number of frames per second, not " + std::to_string(rate) + ".");
+    if (rate <= 0)
+        throw OptionError("Frame rate must be a positive number of frames per second, not " +
+                          std::to_string(rate) + ".");
 }
 
 void OPTS::checkSampleRate(int32_t rate) {

@@ -15,12 +15,15 @@ uint8_t StreamReader::readByte() {
 uint32_t StreamReader::readUInt32() {
     need(4);
     uint32_t v = static_cast<uint32_t>(_data[_pos]) | (static_cast<uint32_t>(_data[_pos + 1]) << 8) |
-                 (static_cast<uint32_t>(_data[_pos + 2]) << 16) | (static_cast<uint32_t>(_data[_pos + 3]) << 24);
+                 (static_cast<uint32_t>(_data[_pos + 2]) << 16) |
+                 (static_cast<uint32_t>(_data[_pos + 3]) << 24);
     _pos += 4;
     return v;
 }
 
-int32_t StreamReader::readInt32() { return static_cast<int32_t>(readUInt32()); }
+int32_t StreamReader::readInt32() {
+    return static_cast<int32_t>(readUInt32());
+}
 
 uint16_t StreamReader::readUInt16() {
     need(2);

@@ -12,12 +12,12 @@ namespace octopad {
 
 // A snapshot record that cannot be read: a validation message ("TEMO: ...") or the data ending early.
 class StreamError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class StreamReader {
-public:
+  public:
     explicit StreamReader(std::span<const uint8_t> data) : _data(data) {}
 
     size_t remaining() const { return _data.size() - _pos; }
@@ -30,7 +30,7 @@ public:
     // The next n bytes, without copying; fails when fewer remain.
     std::span<const uint8_t> readBytes(size_t n);
 
-private:
+  private:
     void need(size_t n) const;
 
     std::span<const uint8_t> _data;

@@ -7,7 +7,8 @@
 namespace octopad {
 
 int32_t StreamUtils::checkedCount(size_t n) {
-    if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw StreamError("TEMO: array too large!");
+    if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw StreamError("TEMO: array too large!");
     return static_cast<int32_t>(n);
 }
 
@@ -29,27 +30,32 @@ void StreamUtils::Write(StreamWriter& aStream, std::span<const uint8_t> aData) {
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const int32_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 4));
-    for (int32_t v : aData) aStream.writeInt32(v);
+    for (int32_t v : aData)
+        aStream.writeInt32(v);
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const uint32_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 4));
-    for (uint32_t v : aData) aStream.writeUInt32(v);
+    for (uint32_t v : aData)
+        aStream.writeUInt32(v);
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const uint16_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 2));
-    for (uint16_t v : aData) aStream.writeUInt16(v);
+    for (uint16_t v : aData)
+        aStream.writeUInt16(v);
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const bool> aData) {
     aStream.writeInt32(checkedCount(aData.size()));
-    for (bool v : aData) aStream.writeByte(v ? 1 : 0);
+    for (bool v : aData)
+        aStream.writeByte(v ? 1 : 0);
 }
 
 void StreamUtils::Write(StreamWriter& aStream, const std::vector<std::vector<int32_t>>& aData) {
     aStream.writeInt32(checkedCount(aData.size()));
-    for (const auto& inner : aData) Write(aStream, std::span<const int32_t>(inner));
+    for (const auto& inner : aData)
+        Write(aStream, std::span<const int32_t>(inner));
 }
 
 void StreamUtils::Write(StreamWriter& aStream, ISerializable* aObject) {
@@ -85,7 +91,8 @@ std::vector<uint8_t> StreamUtils::ReadByteArray(StreamReader& aStream) {
 
 namespace {
 // Shared rule of the int, uint and ushort arrays: the byte count must match the target exactly.
-std::span<const uint8_t> readElementBytes(StreamReader& aStream, size_t elements, size_t size, const char* type) {
+std::span<const uint8_t> readElementBytes(StreamReader& aStream, size_t elements, size_t size,
+                                          const char* type) {
     int32_t n = aStream.readInt32();
     if (n < 0 || static_cast<size_t>(n) != elements * size)
         throw StreamError(std::string("TEMO: wrong size array - ") + type + "!");
@@ -97,7 +104,8 @@ void StreamUtils::Read(StreamReader& aStream, std::span<int32_t> aArray) {
     auto b = readElementBytes(aStream, aArray.size(), 4, "int");
     for (size_t i = 0; i < aArray.size(); ++i) {
         const uint8_t* p = &b[i * 4];
-        aArray[i] = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+        aArray[i] =
+            static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
     }
 }
 
@@ -111,20 +119,24 @@ void StreamUtils::Read(StreamReader& aStream, std::span<uint32_t> aArray) {
 
 void StreamUtils::Read(StreamReader& aStream, std::span<uint16_t> aArray) {
     auto b = readElementBytes(aStream, aArray.size(), 2, "ushort");
-    for (size_t i = 0; i < aArray.size(); ++i) aArray[i] = static_cast<uint16_t>(b[i * 2] | (b[i * 2 + 1] << 8));
+    for (size_t i = 0; i < aArray.size(); ++i)
+        aArray[i] = static_cast<uint16_t>(b[i * 2] | (b[i * 2 + 1] << 8));
 }
 
 void StreamUtils::Read(StreamReader& aStream, std::span<bool> aArray) {
     int32_t n = aStream.readInt32();
     if (n < 0 || static_cast<size_t>(n) != aArray.size()) throw StreamError("TEMO: wrong size array - bool!");
     auto b = aStream.readBytes(static_cast<size_t>(n));
-    for (size_t i = 0; i < aArray.size(); ++i) aArray[i] = b[i] != 0;
+    for (size_t i = 0; i < aArray.size(); ++i)
+        aArray[i] = b[i] != 0;
 }
 
 void StreamUtils::Read(StreamReader& aStream, std::vector<std::vector<int32_t>>& aArray) {
     int32_t n = aStream.readInt32();
-    if (n < 0 || static_cast<size_t>(n) != aArray.size()) throw StreamError("TEMO: wrong size array - int 2D!");
-    for (auto& inner : aArray) Read(aStream, std::span<int32_t>(inner));
+    if (n < 0 || static_cast<size_t>(n) != aArray.size())
+        throw StreamError("TEMO: wrong size array - int 2D!");
+    for (auto& inner : aArray)
+        Read(aStream, std::span<int32_t>(inner));
 }
 
 bool StreamUtils::Read(StreamReader& aStream, ISerializable& aObject) {

@@ -30,18 +30,18 @@
 namespace octopad {
 
 class StreamUtils {
-public:
+  public:
     // --- writing ---
     static void Write(StreamWriter& aStream, int32_t aValue) { aStream.writeInt32(aValue); }
     static void Write(StreamWriter& aStream, bool aValue) { aStream.writeByte(aValue ? 1 : 0); }
     static void Write(StreamWriter& aStream, uint16_t aValue) { aStream.writeUInt16(aValue); }
     static void Write(StreamWriter& aStream, const std::string& aData);
     static void Write(StreamWriter& aStream, const char* aData) { Write(aStream, std::string(aData)); }
-    static void Write(StreamWriter& aStream, std::span<const uint8_t> aData);   // byte array
-    static void Write(StreamWriter& aStream, std::span<const int32_t> aData);   // int array
-    static void Write(StreamWriter& aStream, std::span<const uint32_t> aData);  // uint array
-    static void Write(StreamWriter& aStream, std::span<const uint16_t> aData);  // ushort array
-    static void Write(StreamWriter& aStream, std::span<const bool> aData);      // bool array
+    static void Write(StreamWriter& aStream, std::span<const uint8_t> aData);                 // byte array
+    static void Write(StreamWriter& aStream, std::span<const int32_t> aData);                 // int array
+    static void Write(StreamWriter& aStream, std::span<const uint32_t> aData);                // uint array
+    static void Write(StreamWriter& aStream, std::span<const uint16_t> aData);                // ushort array
+    static void Write(StreamWriter& aStream, std::span<const bool> aData);                    // bool array
     static void Write(StreamWriter& aStream, const std::vector<std::vector<int32_t>>& aData); // int 2D
     // serializable: fails (StreamError) for an absent object or one whose ToBytes gives none
     static void Write(StreamWriter& aStream, ISerializable* aObject);
@@ -50,11 +50,13 @@ public:
     // serializable array; elements are pointers or unique_ptrs to ISerializable objects
     template <class Ptr> static void WriteArray(StreamWriter& aStream, std::span<Ptr> aData) {
         aStream.writeInt32(checkedCount(aData.size()));
-        for (auto& e : aData) Write(aStream, toRaw(e));
+        for (auto& e : aData)
+            Write(aStream, toRaw(e));
     }
     template <class Inner> static void Write2DArray(StreamWriter& aStream, std::vector<Inner>& aData) {
         aStream.writeInt32(checkedCount(aData.size()));
-        for (auto& inner : aData) WriteArray(aStream, std::span(inner));
+        for (auto& inner : aData)
+            WriteArray(aStream, std::span(inner));
     }
 
     // --- reading (every failure raises StreamError) ---
@@ -94,8 +96,10 @@ public:
     }
     template <class Inner> static void Read2DArray(StreamReader& aStream, std::vector<Inner>& aArray) {
         int32_t n = aStream.readInt32();
-        if (n < 0 || static_cast<size_t>(n) != aArray.size()) throw StreamError("TEMO: wrong size array - int 2D!");
-        for (auto& inner : aArray) ReadArray(aStream, std::span(inner));
+        if (n < 0 || static_cast<size_t>(n) != aArray.size())
+            throw StreamError("TEMO: wrong size array - int 2D!");
+        for (auto& inner : aArray)
+            ReadArray(aStream, std::span(inner));
     }
 
     // --- the component record pattern ---
@@ -122,7 +126,7 @@ public:
         }
     }
 
-private:
+  private:
     static int32_t checkedCount(size_t n);
     template <class Ptr> static ISerializable* toRaw(Ptr& p) {
         if constexpr (std::is_pointer_v<Ptr>) {

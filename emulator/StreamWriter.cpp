@@ -3,7 +3,9 @@
 
 namespace octopad {
 
-void StreamWriter::writeInt32(int32_t v) { writeUInt32(static_cast<uint32_t>(v)); }
+void StreamWriter::writeInt32(int32_t v) {
+    writeUInt32(static_cast<uint32_t>(v));
+}
 
 void StreamWriter::writeUInt32(uint32_t v) {
     _bytes.push_back(static_cast<uint8_t>(v));

@@ -8,7 +8,7 @@
 namespace octopad {
 
 class StreamWriter {
-public:
+  public:
     void writeByte(uint8_t b) { _bytes.push_back(b); }
     void writeBytes(std::span<const uint8_t> data) { _bytes.insert(_bytes.end(), data.begin(), data.end()); }
     void writeInt32(int32_t v);
@@ -18,7 +18,7 @@ public:
     const std::vector<uint8_t>& bytes() const { return _bytes; }
     std::vector<uint8_t> take() { return std::move(_bytes); }
 
-private:
+  private:
     std::vector<uint8_t> _bytes;
 };
 

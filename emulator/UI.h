@@ -7,14 +7,18 @@
 namespace octopad {
 
 class UI {
-public:
+  public:
     explicit UI(const OPTS& aOpts);
 
     std::function<void(const std::vector<uint32_t>&)> writeFrame;
     std::function<void(const std::string&)> updateStatus;
 
-    void frame(const std::vector<uint32_t>& aBuffer) const { if (writeFrame) writeFrame(aBuffer); }
-    void status(const std::string& aText) const { if (updateStatus) updateStatus(aText); }
+    void frame(const std::vector<uint32_t>& aBuffer) const {
+        if (writeFrame) writeFrame(aBuffer);
+    }
+    void status(const std::string& aText) const {
+        if (updateStatus) updateStatus(aText);
+    }
 };
 
 } // namespace octopad

@@ -41,9 +41,11 @@ inline void romLoader(const uint8_t* data, size_t size) {
         // A refused image must leave the previous game runnable.
         if (!nes.mmap) return;
     }
-    for (int i = 0; i < 3000 && !nes.cpu->crash; ++i) nes.cpu->emulate();
+    for (int i = 0; i < 3000 && !nes.cpu->crash; ++i)
+        nes.cpu->emulate();
     nes.reset();
-    for (int i = 0; i < 300 && !nes.cpu->crash; ++i) nes.cpu->emulate();
+    for (int i = 0; i < 300 && !nes.cpu->crash; ++i)
+        nes.cpu->emulate();
 }
 
 // The snapshot stream reader: component records and a scripted sequence of value reads, each
@@ -65,7 +67,8 @@ inline void streamReader(const uint8_t* data, size_t size) {
         std::vector<std::vector<int32_t>> twoD(2, std::vector<int32_t>(2));
         std::vector<std::unique_ptr<TILE>> tiles(2);
         std::vector<std::vector<std::unique_ptr<TILE>>> tiles2D(2);
-        for (auto& row : tiles2D) row.resize(1);
+        for (auto& row : tiles2D)
+            row.resize(1);
         for (int step = 0; step < 16 && !r.atEnd(); ++step) {
             switch (r.readByte() % 11) {
             case 0: (void)StreamUtils::ReadString(r); break;

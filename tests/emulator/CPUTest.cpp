@@ -11,11 +11,11 @@ namespace {
 
 struct CycleCase {
     const char* name;
-    int32_t at;                         // address of the opcode
+    int32_t at; // address of the opcode
     std::vector<int> code;
     int x, y;
     std::vector<std::pair<int, int>> poke; // memory set before the step
-    int zero;                           // F_ZERO before the step (0 = Z set)
+    int zero;                              // F_ZERO before the step (0 = Z set)
     int expected;
 };
 
@@ -44,8 +44,22 @@ TEST(CPUTest, CycleTableWithPageCrossingsAndBranches) {
         {"branch taken forward into the next page", 0x80F0, {0xF0, 0x20}, 0, 0, {}, 0, 4},
         {"branch taken backward into the previous page", 0x8100, {0xF0, 0xF0}, 0, 0, {}, 0, 4},
         // BEQ at $CFFE: the next instruction is at $D000, the target $D005 in the same page.
-        {"branch across from its own page, target in the next instruction's page", 0xCFFE, {0xF0, 0x05}, 0, 0, {}, 0, 3},
-        {"branch to the next instruction's page start from the page before", 0x80FE, {0xD0, 0x00}, 0, 0, {}, 1, 3},
+        {"branch across from its own page, target in the next instruction's page",
+         0xCFFE,
+         {0xF0, 0x05},
+         0,
+         0,
+         {},
+         0,
+         3},
+        {"branch to the next instruction's page start from the page before",
+         0x80FE,
+         {0xD0, 0x00},
+         0,
+         0,
+         {},
+         1,
+         3},
         {"JSR", 0x8000, {0x20, 0x00, 0x90}, 0, 0, {}, 1, 6},
         {"JMP indirect", 0x8000, {0x6C, 0x00, 0x03}, 0, 0, {}, 1, 5},
         {"INC zp,X", 0x8000, {0xF6, 0x10}, 1, 0, {}, 1, 6},
@@ -58,8 +72,10 @@ TEST(CPUTest, CycleTableWithPageCrossingsAndBranches) {
         m.loadSimple();
         std::initializer_list<int> none{};
         m.program(c.at, none);
-        for (size_t i = 0; i < c.code.size(); ++i) m.cpu().mem[c.at + i] = c.code[i];
-        for (auto [a, v] : c.poke) m.cpu().mem[a] = v;
+        for (size_t i = 0; i < c.code.size(); ++i)
+            m.cpu().mem[c.at + i] = c.code[i];
+        for (auto [a, v] : c.poke)
+            m.cpu().mem[a] = v;
         m.cpu().REG_X = c.x;
         m.cpu().REG_Y = c.y;
         m.cpu().F_ZERO = c.zero;
@@ -127,10 +143,14 @@ TEST(CPUTest, AdcSbcFlags) {
     struct Case {
         int op, a, m, carry, decimal, result, c, v, n, z;
     } cases[] = {
-        {0x69, 0x50, 0x50, 0, 0, 0xA0, 0, 1, 1, 0}, {0x69, 0xFF, 0x01, 0, 0, 0x00, 1, 0, 0, 1},
-        {0x69, 0x80, 0x80, 1, 0, 0x01, 1, 1, 0, 0}, {0x69, 0x09, 0x01, 0, 1, 0x0A, 0, 0, 0, 0}, // no decimal mode
-        {0xE9, 0x50, 0xF0, 1, 0, 0x60, 0, 0, 0, 0}, {0xE9, 0x50, 0xB0, 1, 0, 0xA0, 0, 1, 1, 0},
-        {0xE9, 0x00, 0x01, 1, 0, 0xFF, 0, 0, 1, 0}, {0xE9, 0x05, 0x05, 1, 0, 0x00, 1, 0, 0, 1},
+        {0x69, 0x50, 0x50, 0, 0, 0xA0, 0, 1, 1, 0},
+        {0x69, 0xFF, 0x01, 0, 0, 0x00, 1, 0, 0, 1},
+        {0x69, 0x80, 0x80, 1, 0, 0x01, 1, 1, 0, 0},
+        {0x69, 0x09, 0x01, 0, 1, 0x0A, 0, 0, 0, 0}, // no decimal mode
+        {0xE9, 0x50, 0xF0, 1, 0, 0x60, 0, 0, 0, 0},
+        {0xE9, 0x50, 0xB0, 1, 0, 0xA0, 0, 1, 1, 0},
+        {0xE9, 0x00, 0x01, 1, 0, 0xFF, 0, 0, 1, 0},
+        {0xE9, 0x05, 0x05, 1, 0, 0x00, 1, 0, 0, 1},
         {0xE9, 0x05, 0x04, 0, 1, 0x00, 1, 0, 0, 1},
     };
     for (const auto& t : cases) {

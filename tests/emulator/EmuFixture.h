@@ -17,19 +17,37 @@ namespace octopad::test {
 // filled with a per-bank pattern, optional trainer.
 inline std::vector<uint8_t> makeImage(int prgBanks, int chrBanks, uint8_t flags6 = 0, uint8_t flags7 = 0,
                                       bool withTrainer = false) {
-    std::vector<uint8_t> d = {0x4E, 0x45, 0x53, 0x1A, static_cast<uint8_t>(prgBanks), static_cast<uint8_t>(chrBanks),
-                              static_cast<uint8_t>(flags6 | (withTrainer ? 4 : 0)), flags7, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> d = {0x4E,
+                              0x45,
+                              0x53,
+                              0x1A,
+                              static_cast<uint8_t>(prgBanks),
+                              static_cast<uint8_t>(chrBanks),
+                              static_cast<uint8_t>(flags6 | (withTrainer ? 4 : 0)),
+                              flags7,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0};
     if (withTrainer)
-        for (int i = 0; i < 512; ++i) d.push_back(static_cast<uint8_t>(0xA0 ^ i));
+        for (int i = 0; i < 512; ++i)
+            d.push_back(static_cast<uint8_t>(0xA0 ^ i));
     for (int b = 0; b < prgBanks; ++b)
-        for (int i = 0; i < 16384; ++i) d.push_back(static_cast<uint8_t>(b * 16 + (i & 15)));
+        for (int i = 0; i < 16384; ++i)
+            d.push_back(static_cast<uint8_t>(b * 16 + (i & 15)));
     for (int b = 0; b < chrBanks * 2; ++b)
-        for (int i = 0; i < 4096; ++i) d.push_back(static_cast<uint8_t>(0x80 + b * 8 + (i & 7)));
+        for (int i = 0; i < 4096; ++i)
+            d.push_back(static_cast<uint8_t>(0x80 + b * 8 + (i & 7)));
     return d;
 }
 
 // Sets the reset vector (and the other two) inside the last PRG bank of an image made above.
-inline void setVectors(std::vector<uint8_t>& img, int prgBanks, int nmi, int reset, int irq, bool trainer = false) {
+inline void setVectors(std::vector<uint8_t>& img, int prgBanks, int nmi, int reset, int irq,
+                       bool trainer = false) {
     size_t end = 16 + (trainer ? 512 : 0) + static_cast<size_t>(prgBanks) * 16384;
     int v[3] = {nmi, reset, irq};
     for (int i = 0; i < 3; ++i) {
@@ -72,7 +90,8 @@ struct Machine {
     // Places code at addr (CPU memory image) and points the CPU at it, without pending requests.
     void program(int32_t addr, std::initializer_list<int> bytes) {
         int32_t a = addr;
-        for (int b : bytes) cpu().mem[a++] = b;
+        for (int b : bytes)
+            cpu().mem[a++] = b;
         cpu().REG_PC = (addr - 1) & 0xFFFF;
         cpu().irqRequested = false;
         cpu().irqLines = 0;

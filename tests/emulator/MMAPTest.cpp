@@ -20,7 +20,8 @@ TEST(MMAPTest, JoypadSerialProtocol) {
     expected.insert(expected.end(), 11, 0);
     expected.push_back(1);
     expected.insert(expected.end(), 4, 0);
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(map.load(0x4016), expected[i]) << "read " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(map.load(0x4016), expected[i]) << "read " << i;
     EXPECT_EQ(map.load(0x4016), 0x41) << "the 25th read is button A again";
 
     // Only a 1-to-0 edge restarts: 0 twice, or 1 twice, does not.
@@ -34,7 +35,8 @@ TEST(MMAPTest, JoypadSerialProtocol) {
     EXPECT_EQ(map.load(0x4016), 0x41) << "restarted at A";
 
     // Joypad 2 with no light gun: 0x48 for idle buttons.
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(map.load(0x4017), 0x48);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(map.load(0x4017), 0x48);
 }
 
 TEST(MMAPTest, JoypadInputIsBoundsChecked) {
@@ -45,7 +47,8 @@ TEST(MMAPTest, JoypadInputIsBoundsChecked) {
         m.nes->buttonUp(pad, button);
     }
     for (const auto& pad : m.nes->controllers)
-        for (const auto& s : pad.state) EXPECT_EQ(s.load(), CONTROLLER::RELEASED);
+        for (const auto& s : pad.state)
+            EXPECT_EQ(s.load(), CONTROLLER::RELEASED);
     m.nes->buttonDown(1, CONTROLLER::BUTTON_B);
     EXPECT_EQ(m.nes->controllers[1].state[CONTROLLER::BUTTON_B].load(), CONTROLLER::PRESSED);
 }

@@ -149,7 +149,8 @@ TEST(NESTest, ButtonsFromAnotherThread) {
         }
         m.nes->buttonDown(0, octopad::CONTROLLER::BUTTON_START);
     });
-    for (int i = 0; i < 1000; ++i) m.nes->mmap->joy1Read();
+    for (int i = 0; i < 1000; ++i)
+        m.nes->mmap->joy1Read();
     t.join();
     EXPECT_EQ(m.nes->controllers[0].state[octopad::CONTROLLER::BUTTON_START].load(), 0x41);
 }

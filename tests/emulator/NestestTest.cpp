@@ -27,8 +27,8 @@ std::string fields(const std::string& line) {
         auto e = line.find(' ', p);
         return line.substr(p, e == std::string::npos ? std::string::npos : e - p);
     };
-    return line.substr(0, 4) + " A:" + field("A:") + " X:" + field("X:") + " Y:" + field("Y:") + " P:" +
-           field("P:") + " SP:" + field("SP:") + " CYC:" + field("CYC:");
+    return line.substr(0, 4) + " A:" + field("A:") + " X:" + field("X:") + " Y:" + field("Y:") +
+           " P:" + field("P:") + " SP:" + field("SP:") + " CYC:" + field("CYC:");
 }
 
 } // namespace

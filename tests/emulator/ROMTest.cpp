@@ -47,7 +47,8 @@ TEST(ROMTest, HeaderRules) {
         SCOPED_TRACE(c.name);
         Machine m;
         auto img = makeImage(1, 1, c.b6, c.b7);
-        for (auto [i, v] : c.extra) img[i] = v;
+        for (auto [i, v] : c.extra)
+            img[i] = v;
         auto rp = parsed(m, img);
         ROM& r = *rp;
         EXPECT_EQ(r.mapperType, c.mapper);
@@ -60,7 +61,7 @@ TEST(ROMTest, BanksTilesAndTrainer) {
     Machine m;
     auto img = makeImage(2, 1, 0x06, 0, true); // battery + trainer
     auto rp = parsed(m, img);
-        ROM& r = *rp;
+    ROM& r = *rp;
     EXPECT_TRUE(r.batteryRam);
     EXPECT_TRUE(r.trainer);
     ASSERT_EQ(r.romCount, 2);
@@ -94,7 +95,7 @@ TEST(ROMTest, ShortBodiesReadZero) {
     auto img = makeImage(2, 0);
     img.resize(16 + 16384 + 100); // cut inside the second bank
     auto rp = parsed(m, img);
-        ROM& r = *rp;
+    ROM& r = *rp;
     EXPECT_TRUE(r.valid);
     EXPECT_EQ(r.rom[1][99], 16 + 3);
     EXPECT_EQ(r.rom[1][100], 0);
@@ -120,7 +121,8 @@ TEST(ROMTest, Refusals) {
         {"signature only", {0x4E, 0x45, 0x53, 0x1A}, "Not a valid NES ROM."},
         {"15 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 15), "Not a valid NES ROM."},
         {"signature not at offset 0", shifted, "Not a valid NES ROM."},
-        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!'},
+        {"text",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!'},
          "Not a valid NES ROM."},
         {"mapper 9", mmc2, "This ROM uses a mapper not supported by Octopad: Nintendo MMC2(9)"},
         {"mapper 200", m200, "This ROM uses a mapper not supported by Octopad: Unknown Mapper, 200(200)"},

@@ -39,21 +39,33 @@ TEST(StreamUtilsTest, EncodingsAreExact) {
         {"int32", written([](auto& w) { StreamUtils::Write(w, int32_t{-2}); }), {0xFE, 0xFF, 0xFF, 0xFF}},
         {"bool", written([](auto& w) { StreamUtils::Write(w, true); }), {1}},
         {"uint16", written([](auto& w) { StreamUtils::Write(w, uint16_t{0xABCD}); }), {0xCD, 0xAB}},
-        {"int array", written([&](auto& w) { StreamUtils::Write(w, std::span<const int32_t>(ints)); }),
+        {"int array",
+         written([&](auto& w) { StreamUtils::Write(w, std::span<const int32_t>(ints)); }),
          {8, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"bool array", written([&](auto& w) { StreamUtils::Write(w, std::span<const bool>(bools)); }), {2, 0, 0, 0, 1, 0}},
-        {"ushort array", written([&](auto& w) { StreamUtils::Write(w, std::span<const uint16_t>(shorts)); }),
+        {"bool array",
+         written([&](auto& w) { StreamUtils::Write(w, std::span<const bool>(bools)); }),
+         {2, 0, 0, 0, 1, 0}},
+        {"ushort array",
+         written([&](auto& w) { StreamUtils::Write(w, std::span<const uint16_t>(shorts)); }),
          {2, 0, 0, 0, 0x34, 0x12}},
-        {"uint array", written([&](auto& w) { StreamUtils::Write(w, std::span<const uint32_t>(uints)); }),
+        {"uint array",
+         written([&](auto& w) { StreamUtils::Write(w, std::span<const uint32_t>(uints)); }),
          {4, 0, 0, 0, 1, 0, 0, 0x80}},
         {"string", written([](auto& w) { StreamUtils::Write(w, std::string("abc")); }), {3, 'a', 'b', 'c'}},
         {"empty string", written([](auto& w) { StreamUtils::Write(w, std::string()); }), {0}},
-        {"byte array", written([](auto& w) { StreamUtils::Write(w, std::span<const uint8_t>(Bytes{9, 8})); }),
+        {"byte array",
+         written([](auto& w) {
+             StreamUtils::Write(w, std::span<const uint8_t>(Bytes{9, 8}));
+         }),
          {2, 0, 0, 0, 9, 8}},
-        {"int 2D", written([](auto& w) { StreamUtils::Write(w, std::vector<std::vector<int32_t>>{{5}, {6}}); }),
+        {"int 2D",
+         written([](auto& w) {
+             StreamUtils::Write(w, std::vector<std::vector<int32_t>>{{5}, {6}});
+         }),
          {2, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 6, 0, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name;
 
     Bytes longText = written([](auto& w) { StreamUtils::Write(w, std::string(200, 'x')); });
     ASSERT_EQ(longText.size(), 202u);
@@ -74,40 +86,56 @@ TEST(StreamUtilsTest, ValidationMessages) {
         const char* name;
         std::string actual, expected;
     } cases[] = {
-        {"int array of the wrong size", readError(eightBytes, [&](auto& r) { StreamUtils::Read(r, std::span<int32_t>(three)); }),
+        {"int array of the wrong size",
+         readError(eightBytes, [&](auto& r) { StreamUtils::Read(r, std::span<int32_t>(three)); }),
          "TEMO: wrong size array - int!"},
         {"uint", readError(eightBytes, [&](auto& r) { StreamUtils::Read(r, std::span<uint32_t>(oneU)); }),
          "TEMO: wrong size array - uint!"},
         {"ushort", readError(eightBytes, [&](auto& r) { StreamUtils::Read(r, std::span<uint16_t>(oneS)); }),
          "TEMO: wrong size array - ushort!"},
-        {"byte count not a multiple of 4", readError({6, 0, 0, 0, 1, 2, 3, 4, 5, 6}, [&](auto& r) { StreamUtils::Read(r, std::span<uint32_t>(oneU)); }),
+        {"byte count not a multiple of 4",
+         readError({6, 0, 0, 0, 1, 2, 3, 4, 5, 6},
+                   [&](auto& r) { StreamUtils::Read(r, std::span<uint32_t>(oneU)); }),
          "TEMO: wrong size array - uint!"},
-        {"bool", readError({2, 0, 0, 0, 1, 1}, [&](auto& r) { StreamUtils::Read(r, std::span<bool>(threeB)); }),
+        {"bool",
+         readError({2, 0, 0, 0, 1, 1}, [&](auto& r) { StreamUtils::Read(r, std::span<bool>(threeB)); }),
          "TEMO: wrong size array - bool!"},
-        {"int 2D", readError({2, 0, 0, 0}, [&](auto& r) { StreamUtils::Read(r, twoD); }), "TEMO: wrong size array - int 2D!"},
+        {"int 2D", readError({2, 0, 0, 0}, [&](auto& r) { StreamUtils::Read(r, twoD); }),
+         "TEMO: wrong size array - int 2D!"},
         // Counts that promise more than the data holds fail before anything is allocated.
-        {"huge byte array", readError({0xFF, 0xFF, 0xFF, 0x7F, 1}, [](auto& r) { (void)StreamUtils::ReadByteArray(r); }),
+        {"huge byte array",
+         readError({0xFF, 0xFF, 0xFF, 0x7F, 1}, [](auto& r) { (void)StreamUtils::ReadByteArray(r); }),
          "TEMO: unexpected end of data!"},
-        {"negative byte array", readError({0xFF, 0xFF, 0xFF, 0xFF}, [](auto& r) { (void)StreamUtils::ReadByteArray(r); }),
+        {"negative byte array",
+         readError({0xFF, 0xFF, 0xFF, 0xFF}, [](auto& r) { (void)StreamUtils::ReadByteArray(r); }),
          "TEMO: negative array size!"},
-        {"huge string", readError({0xFF, 0xFF, 0xFF, 0xFF, 0x07, 'a'}, [](auto& r) { (void)StreamUtils::ReadString(r); }),
+        {"huge string",
+         readError({0xFF, 0xFF, 0xFF, 0xFF, 0x07, 'a'}, [](auto& r) { (void)StreamUtils::ReadString(r); }),
          "TEMO: unexpected end of data!"},
-        {"endless string length", readError({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, [](auto& r) { (void)StreamUtils::ReadString(r); }),
+        {"endless string length",
+         readError({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, [](auto& r) { (void)StreamUtils::ReadString(r); }),
          "TEMO: bad string length!"},
-        {"int array cut short", readError({12, 0, 0, 0, 1, 2}, [&](auto& r) { StreamUtils::Read(r, std::span<int32_t>(three)); }),
+        {"int array cut short",
+         readError({12, 0, 0, 0, 1, 2}, [&](auto& r) { StreamUtils::Read(r, std::span<int32_t>(three)); }),
          "TEMO: unexpected end of data!"},
-        {"int32 cut short", readError({1, 2}, [](auto& r) { (void)StreamUtils::ReadInt32(r); }), "TEMO: unexpected end of data!"},
-        {"serializable 2D count", readError({5, 0, 0, 0}, [](auto& r) {
-             std::vector<std::vector<std::unique_ptr<TILE>>> t(1);
-             StreamUtils::Read2DArray(r, t);
-         }), "TEMO: wrong size array - int 2D!"},
+        {"int32 cut short", readError({1, 2}, [](auto& r) { (void)StreamUtils::ReadInt32(r); }),
+         "TEMO: unexpected end of data!"},
+        {"serializable 2D count",
+         readError({5, 0, 0, 0},
+                   [](auto& r) {
+                       std::vector<std::vector<std::unique_ptr<TILE>>> t(1);
+                       StreamUtils::Read2DArray(r, t);
+                   }),
+         "TEMO: wrong size array - int 2D!"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
 TEST(StreamUtilsTest, SerializableArrays) {
     std::vector<std::unique_ptr<TILE>> tiles;
-    for (int i = 0; i < 2; ++i) tiles.push_back(std::make_unique<TILE>());
+    for (int i = 0; i < 2; ++i)
+        tiles.push_back(std::make_unique<TILE>());
     tiles[1]->setScanline(0, 0xFF, 0, true);
     StreamWriter w;
     StreamUtils::WriteArray(w, std::span(tiles));
@@ -138,5 +166,6 @@ TEST(StreamUtilsTest, RecordPatternCatchesFailures) {
     auto none = StreamUtils::WriteRecord([](StreamWriter&) { throw StreamError("boom"); });
     EXPECT_FALSE(none);
     EXPECT_FALSE(StreamUtils::ReadRecord(Bytes{1}, [](StreamReader& r) { (void)r.readInt32(); }));
-    EXPECT_TRUE(StreamUtils::ReadRecord(Bytes{1, 0, 0, 0}, [](StreamReader& r) { EXPECT_EQ(r.readInt32(), 1); }));
+    EXPECT_TRUE(
+        StreamUtils::ReadRecord(Bytes{1, 0, 0, 0}, [](StreamReader& r) { EXPECT_EQ(r.readInt32(), 1); }));
 }

@@ -10,7 +10,8 @@ TEST(TILETest, RowDecoding) {
     t.setScanline(2, 0x80, 0x01, false);
     EXPECT_EQ(t.pix[2 * 8 + 0], 1);
     EXPECT_EQ(t.pix[2 * 8 + 7], 2);
-    for (int x = 1; x < 7; ++x) EXPECT_EQ(t.pix[2 * 8 + x], 0);
+    for (int x = 1; x < 7; ++x)
+        EXPECT_EQ(t.pix[2 * 8 + x], 0);
     EXPECT_TRUE(t.isTransparent(3, 2));
     EXPECT_FALSE(t.isTransparent(0, 2));
     EXPECT_TRUE(t.initialized);

@@ -55,8 +55,22 @@ fs::path tempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> header(int prg, int chr, int flags6 = 0) {
-    return {0x4E, 0x45, 0x53, 0x1A, static_cast<uint8_t>(prg), static_cast<uint8_t>(chr), static_cast<uint8_t>(flags6), 0,
-            0, 0, 0, 0, 0, 0, 0, 0};
+    return {0x4E,
+            0x45,
+            0x53,
+            0x1A,
+            static_cast<uint8_t>(prg),
+            static_cast<uint8_t>(chr),
+            static_cast<uint8_t>(flags6),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
 }
 
 } // namespace
@@ -87,7 +101,8 @@ TEST(NesrunTest, ParsesOptions) {
         {{"--verbose=1", "g"}, "--verbose takes no value"},
         {{"a.nes", "b.nes"}, "more than one ROM given: a.nes and b.nes"},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseError(c.args), c.message);
+    for (const auto& c : cases)
+        EXPECT_EQ(parseError(c.args), c.message);
 }
 
 TEST(NesrunTest, BadInputGivesOneLineAndStatus2) {
@@ -101,11 +116,12 @@ TEST(NesrunTest, BadInputGivesOneLineAndStatus2) {
         std::string path, expected;
     } cases[] = {
         {missing, "nesrun: cannot read " + missing + ": No such file or directory\n"},
-        {fs::temp_directory_path().string(), "nesrun: cannot read " + fs::temp_directory_path().string() + ": it is a directory\n"},
+        {fs::temp_directory_path().string(),
+         "nesrun: cannot read " + fs::temp_directory_path().string() + ": it is a directory\n"},
         {noSig.string(), "nesrun: " + noSig.string() + ": Not a valid NES ROM.\n"},
         {shortFile.string(), "nesrun: " + shortFile.string() + ": Not a valid NES ROM.\n"},
-        {badMapper.string(),
-         "nesrun: " + badMapper.string() + ": This ROM uses a mapper not supported by Octopad: Nintendo MMC2(9)\n"},
+        {badMapper.string(), "nesrun: " + badMapper.string() +
+                                 ": This ROM uses a mapper not supported by Octopad: Nintendo MMC2(9)\n"},
         {noPrg.string(), "nesrun: " + noPrg.string() + ": NoMapper: Invalid ROM! Unable to load.\n"},
     };
     for (const auto& c : cases) {
@@ -113,13 +129,15 @@ TEST(NesrunTest, BadInputGivesOneLineAndStatus2) {
         EXPECT_EQ(r.status, 2) << c.path;
         EXPECT_EQ(r.err, c.expected);
     }
-    for (const auto& p : {noSig, shortFile, badMapper, noPrg}) fs::remove(p);
+    for (const auto& p : {noSig, shortFile, badMapper, noPrg})
+        fs::remove(p);
 }
 
 TEST(NesrunTest, TruncatedImageLoadsWithAWarningAndTraces) {
     // LDX #$05; DEX; BNE -3; then an invalid opcode. The image stops right after the program.
     auto img = header(1, 0);
-    for (int b : {0xA2, 0x05, 0xCA, 0xD0, 0xFD, 0x02}) img.push_back(static_cast<uint8_t>(b));
+    for (int b : {0xA2, 0x05, 0xCA, 0xD0, 0xFD, 0x02})
+        img.push_back(static_cast<uint8_t>(b));
     auto rom = tempFile("short-body.nes", img);
     auto trace = fs::temp_directory_path() / ("nesrun-test-" + std::to_string(::getpid()) + "-trace.log");
     RunResult r = run({"--trace", trace.string(), "--start-pc", "8000", rom.string()});
@@ -128,7 +146,8 @@ TEST(NesrunTest, TruncatedImageLoadsWithAWarningAndTraces) {
     EXPECT_NE(r.err.find("Game crashed, invalid opcode at address $8004"), std::string::npos) << r.err;
     std::ifstream in(trace);
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     ASSERT_EQ(lines.size(), 1u + 5 * 2 + 1);
     EXPECT_EQ(lines[0].substr(0, 16), "8000  A2 05     ");
     EXPECT_NE(lines[0].find("LDX #$05"), std::string::npos);

@@ -11,7 +11,8 @@ static constexpr int64_t DEFAULT_TRACE_STEPS = 1000000;
 
 const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
     static const std::vector<Option> rows = {
-        {"--help", nullptr, "show this help and exit", [](NesrunOptions& o, const std::string&) { o.help = true; }},
+        {"--help", nullptr, "show this help and exit",
+         [](NesrunOptions& o, const std::string&) { o.help = true; }},
         {"--trace", "FILE", "write one line per executed instruction (nestest.log layout) to FILE",
          [](NesrunOptions& o, const std::string& v) { o.tracePath = v; }},
         {"--start-pc", "HEX", "start at address HEX instead of the reset vector (P=24, SP=FD, cycle 7)",
@@ -35,8 +36,10 @@ int64_t NesrunOptions::parseCount(const std::string& option, const std::string& 
 
 int32_t NesrunOptions::parseAddress(const std::string& option, const std::string& value) {
     std::string v = value;
-    if (v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0) v = v.substr(2);
-    else if (!v.empty() && v[0] == '$') v = v.substr(1);
+    if (v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0)
+        v = v.substr(2);
+    else if (!v.empty() && v[0] == '$')
+        v = v.substr(1);
     errno = 0;
     char* end = nullptr;
     long n = v.empty() || v[0] == '-' || v[0] == '+' ? -1 : std::strtol(v.c_str(), &end, 16);
@@ -86,9 +89,12 @@ std::string NesrunOptions::helpText() {
                     "Runs an iNES image on the Octopad emulator core without a window.\n"
                     "Without a run option it loads the image and prints what it holds.\n\nOptions:\n";
     for (const auto& row : table()) {
-        std::string left = std::string("  ") + row.name + (row.valueName ? std::string(" ") + row.valueName : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        std::string left =
+            std::string("  ") + row.name + (row.valueName ? std::string(" ") + row.valueName : "");
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         s += left + row.help + "\n";
     }
     s += "\nExit status: 0 done, 1 the game crashed (invalid opcode), 2 bad input.\n";

@@ -13,12 +13,12 @@ namespace octopad {
 
 // Bad command-line input; nesrun prints the message and exits with status 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class NesrunOptions {
-public:
+  public:
     std::string romPath;
     std::optional<std::string> tracePath; // --trace FILE
     std::optional<int32_t> startPc;       // --start-pc HEX

@@ -27,7 +27,8 @@ std::string Tracer::disassemble(const CPU& cpu, int32_t address) {
     switch (OPDATA::modeOf(entry)) {
     case OPDATA::ADDR_ZP: std::snprintf(buf, sizeof buf, "%s $%02X", name, lo); break;
     case OPDATA::ADDR_REL:
-        std::snprintf(buf, sizeof buf, "%s $%04X", name, (address + 2 + (lo < 0x80 ? lo : lo - 256)) & 0xFFFF);
+        std::snprintf(buf, sizeof buf, "%s $%04X", name,
+                      (address + 2 + (lo < 0x80 ? lo : lo - 256)) & 0xFFFF);
         break;
     case OPDATA::ADDR_ABS: std::snprintf(buf, sizeof buf, "%s $%04X", name, abs); break;
     case OPDATA::ADDR_ACC: std::snprintf(buf, sizeof buf, "%s A", name); break;
@@ -52,12 +53,13 @@ std::string Tracer::line(const CPU& cpu, uint64_t cycles) {
     if (size == 0) size = 1;
     char bytes[16] = "";
     int n = 0;
-    for (int32_t i = 0; i < size; ++i) n += std::snprintf(bytes + n, sizeof bytes - n, i ? " %02X" : "%02X", peek(cpu, pc + i));
+    for (int32_t i = 0; i < size; ++i)
+        n += std::snprintf(bytes + n, sizeof bytes - n, i ? " %02X" : "%02X", peek(cpu, pc + i));
     const int32_t p = (cpu.getStatus() | 0x20) & ~0x10;
     char out[160];
-    std::snprintf(out, sizeof out, "%04X  %-8s  %-30s  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", pc, bytes,
-                  disassemble(cpu, pc).c_str(), cpu.REG_ACC, cpu.REG_X, cpu.REG_Y, p, cpu.REG_SP & 0xFF,
-                  static_cast<unsigned long long>(cycles));
+    std::snprintf(out, sizeof out, "%04X  %-8s  %-30s  A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", pc,
+                  bytes, disassemble(cpu, pc).c_str(), cpu.REG_ACC, cpu.REG_X, cpu.REG_Y, p,
+                  cpu.REG_SP & 0xFF, static_cast<unsigned long long>(cycles));
     return out;
 }
 

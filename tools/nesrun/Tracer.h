@@ -12,7 +12,7 @@ namespace octopad {
 class CPU;
 
 class Tracer {
-public:
+  public:
     static std::string line(const CPU& cpu, uint64_t cycles);
     static std::string disassemble(const CPU& cpu, int32_t address);
     // A byte of the address space without side effects (registers read as 0).
