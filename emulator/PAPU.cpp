@@ -81,7 +81,11 @@ void PAPU::reset() {
     frameIrqCounterMax = 4;
     channelEnableValue = 255;
     startedPlaying = false;
-    prevSampleL = prevSampleR = smpAccumL = smpAccumR = 0;
+    // The filter starts from the mix of silence, so power-on and reset make no click (from 0 the
+    // first pair would jump to -dcValue, three quarters of full scale).
+    prevSampleL = prevSampleR = -dcValue;
+    smpAccumL = smpAccumR = 0;
+    accumFractionL = accumFractionR = 0;
     maxSample = -500000;
     minSample = 500000;
 
@@ -324,11 +328,21 @@ void PAPU::accSample(int32_t cycles) {
     accumulateLevels(cycles);
 }
 
-// The filter's leak, accum / 1024 rounded away from zero. A plain shift rounds down, which
-// leaves any positive value below 1024 (up to 3 % of full scale) standing for ever as a DC
-// offset; rounded this way both signs settle at exactly 0.
-static inline int32_t decay(int32_t accum) {
-    return accum >= 0 ? -((-accum) >> 10) : accum >> 10;
+// One step of the high-pass filter (pole 1 - 1/1024) that removes the DC offset of the mix.
+// The state runs with 10 more bits than the output: at game volume the leak, accum / 1024, is only
+// about one output unit, so rounding it in output units (as a plain shift does) leaves a DC offset
+// of a few thousandths of full scale and lets a residue below 1024 stand for ever. The leak rounds
+// away from zero, so silence settles at exactly 0. `accum` keeps the rounded output (the value the
+// snapshot records), `fraction` the rest (host side; 0 after a reset or restore).
+static inline int32_t highPass(int32_t value, int32_t& prev, int32_t& accum, int32_t& fraction) {
+    int64_t state = (static_cast<int64_t>(accum) << 10) + fraction;
+    state += static_cast<int64_t>(value - prev) << 10;
+    state -= state >= 0 ? -((-state) >> 10) : state >> 10;
+    prev = value;
+    const int64_t out = (state + 512) >> 10;
+    accum = static_cast<int32_t>(out);
+    fraction = static_cast<int32_t>(state - (out << 10));
+    return accum;
 }
 
 void PAPU::sample() {
@@ -364,13 +378,8 @@ void PAPU::sample() {
     const int32_t valueR =
         mix(stereoPosRSquare1, stereoPosRSquare2, stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC);
 
-    // First-order high-pass (pole 1 - 1/1024) removes the DC offset of the mix.
-    const int32_t outL = smpAccumL + (valueL - prevSampleL) - decay(smpAccumL);
-    prevSampleL = valueL;
-    smpAccumL = outL;
-    const int32_t outR = smpAccumR + (valueR - prevSampleR) - decay(smpAccumR);
-    prevSampleR = valueR;
-    smpAccumR = outR;
+    const int32_t outL = highPass(valueL, prevSampleL, smpAccumL, accumFractionL);
+    const int32_t outR = highPass(valueR, prevSampleR, smpAccumR, accumFractionR);
 
     if (outL > maxSample) maxSample = outL;
     if (outL < minSample) minSample = outL;
@@ -521,6 +530,7 @@ void PAPU::readRecord(StreamReader& r) {
     S::Read(r, minSample);
     sanitize();
     pendingCycles = 0; // counted for the state being replaced
+    accumFractionL = accumFractionR = 0;
     updateEventDistance();
 }
 
