@@ -626,6 +626,7 @@ void PAPU::readHiddenState(StreamReader& r) {
     noise.accCount = accCount;
     noise.envReset = noiseEnvReset;
     dmc.hasSample = hasSample;
+    updateEventDistance(); // held-back cycles and levels changed
 }
 
 } // namespace octopad
