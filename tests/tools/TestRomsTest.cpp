@@ -1,0 +1,104 @@
+// The public test ROMs that run on the plain cartridge without sound, each through the same code
+// path as `nesrun --test-rom` (in-process), with the exit status, code and text they must give.
+#include "tools/nesrun/Nesrun.h"
+#include "tools/nesrun/NesrunOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+using octopad::Nesrun;
+using octopad::NesrunOptions;
+
+namespace {
+
+struct RomCase {
+    const char* path;               // under the shared ROM folder
+    std::vector<std::string> args;  // the --test-rom mode
+    int exitStatus;
+    const char* stdoutHas;          // text the run must print
+    const char* stderrHas;          // "" for nothing in particular
+};
+
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.path; }
+
+
+// The $6000 singles 02-09 check their group's official opcodes first (none may be listed in the
+// text) and then stop at the first unofficial opcode, which our CPU treats as invalid.
+const RomCase CASES[] = {
+    {"instr_test-v5/rom_singles/01-basics.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/02-implied.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/03-immediate.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/04-zero_page.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/05-zp_xy.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/06-absolute.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/07-abs_xy.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/08-ind_x.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/09-ind_y.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/10-branches.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/11-stack.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/12-jmp_jsr.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/13-rts.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/14-rti.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/15-brk.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/16-special.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"cpu_timing_test6/cpu_timing_test.nes", {"--screen-text", "--frames", "1200"}, 0, "PASSED", ""},
+    {"blargg_ppu_tests_2005.09.15b/palette_ram.nes", {"--result-byte", "F0", "--frames", "300"}, 0,
+     "result: code 1 (passed)", ""},
+    {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes", {"--result-byte", "F0", "--frames", "300"}, 0,
+     "result: code 1 (passed)", ""},
+    {"blargg_ppu_tests_2005.09.15b/vram_access.nes", {"--result-byte", "F0", "--frames", "300"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/01.basics.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/02.alignment.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/03.corners.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/04.flip.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/05.left_clip.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/06.right_edge.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/07.screen_bottom.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"sprite_hit_tests_2005.10.05/08.double_height.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    // Needs a dot-exact vertical blank flag (ours clears at the end of the pre-render line): the
+    // README expects code 3 under this design.
+    {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", {"--result-byte", "F0", "--frames", "300"}, 1,
+     "result: code 3 (failed)", "failed with code 3"},
+};
+
+class TestRomsTest : public ::testing::TestWithParam<RomCase> {};
+
+TEST_P(TestRomsTest, GivesItsResultThroughNesrun) {
+    const RomCase& c = GetParam();
+    const std::filesystem::path rom = std::filesystem::path(OCTOPAD_SHARED_ROMS) / c.path;
+    if (!std::filesystem::exists(rom)) GTEST_SKIP() << "public test ROM not found: " << rom;
+    std::vector<std::string> args = {"--test-rom"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(rom.string());
+    std::ostringstream out, err;
+    Nesrun run(NesrunOptions::parse(args), out, err);
+    EXPECT_EQ(run.run(), c.exitStatus) << out.str() << err.str();
+    EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
+    if (std::string(c.stderrHas) == "invalid opcode") {
+        // Stopped in the unofficial part: no official opcode is listed as failed.
+        EXPECT_EQ(out.str(), "") << "official opcodes listed as failing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& info) {
+    const std::filesystem::path p(info.param.path);
+    std::string name = p.begin()->string().substr(0, 6) + "_" + p.stem().string();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+} // namespace
