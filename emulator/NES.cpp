@@ -133,6 +133,8 @@ void NES::frame(bool aIsSkip) {
     if (!mmap || !rom || cpu->crash) return;
     CPU& c = *cpu;
     PPU& p = *ppu;
+    PAPU& a = *papu;
+    const bool sound = opts->emulateSound; // read once: it holds for the whole frame
     p.beginFrame(aIsSkip);
     for (;;) {
         int32_t cycles;
@@ -149,7 +151,8 @@ void NES::frame(bool aIsSkip) {
             cycles = c.cyclesToHalt;
             c.cyclesToHalt = 0;
         }
-        // The APU is clocked here with `cycles`, before the PPU dots of the same cycles.
+        // The APU takes the whole step's cycles before the PPU dots of the same cycles.
+        if (sound) a.clockFrameCounter(cycles);
         if (p.advance(cycles * 3, aIsSkip)) {
             ++fpsFrameCount;
             return;

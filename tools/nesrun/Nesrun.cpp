@@ -3,6 +3,7 @@
 
 #include "emulator/MyLog.h"
 #include "emulator/NES.h"
+#include "tools/nesrun/AudioCapture.h"
 #include "tools/nesrun/InputScript.h"
 #include "tools/nesrun/Picture.h"
 #include "tools/nesrun/TestRom.h"
@@ -51,6 +52,11 @@ void Nesrun::load() {
     auto opts = std::make_shared<OPTS>();
     opts->onStatusUpdate = [this](const std::string& s) { _status = s; };
     opts->onFrame = [this](const std::vector<uint32_t>& picture) { _picture = &picture; };
+    opts->emulateSound = !_options.noSound;
+    if (_options.hash || _options.wavPath) {
+        _audio = std::make_unique<AudioCapture>();
+        opts->onAudioSample = [audio = _audio.get()](double l, double r) { audio->addPair(l, r); };
+    }
     opts->loadRom = [bytes, gameName, folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         if (name == gameName) return *bytes;
         if (!NES::isPlainGameName(name)) return std::nullopt;
@@ -135,6 +141,14 @@ int Nesrun::runFrames() {
     const bool cartRam = testRom && !_options.resultByte && !_options.screenText;
     const int64_t last = _options.frames ? *_options.frames : *_options.maxFrames;
 
+    if (_options.wavPath) {
+        try {
+            _audio->openWav(*_options.wavPath, nes.opts->sampleRate);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
+    }
+
     using Clock = std::chrono::steady_clock;
     Clock::duration emulated{};
     std::optional<TestRom::Result> result;
@@ -170,7 +184,17 @@ int Nesrun::runFrames() {
                       framesRun > 0 ? seconds * 1000.0 / framesRun : 0.0);
         _out << line << "\n";
     }
-    if (_options.hash && _picture != nullptr && !nes.cpu->crash) _out << Picture::hashText(Picture::hash(*_picture)) << "\n";
+    if (_options.hash && _picture != nullptr && !nes.cpu->crash) {
+        _out << Picture::hashText(Picture::hash(*_picture)) << "\n";
+        _out << "audio " << Picture::hashText(_audio->hash()) << "\n";
+    }
+    if (_options.wavPath) {
+        try {
+            _audio->closeWav();
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
+    }
 
     if (!testRom) {
         if (nes.cpu->crash) {

@@ -11,6 +11,7 @@
 namespace octopad {
 
 class NES;
+class AudioCapture;
 
 class Nesrun {
 public:
@@ -41,6 +42,7 @@ private:
     std::string _status; // last status text of the machine
     const std::vector<uint32_t>* _picture = nullptr; // the last picture handed out by the machine
     int64_t _pictureFrame = 0;                       // the frame it belongs to
+    std::unique_ptr<AudioCapture> _audio;            // the run's sound, when --hash or --wav asks for it
 };
 
 } // namespace octopad

@@ -25,7 +25,9 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string& v) { o.frames = parseCount("--frames", v); }},
         {"--png", "K:FILE", "write the picture of frame K to FILE as a PNG (repeatable)",
          [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
-        {"--hash", nullptr, "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down)",
+        {"--hash", nullptr,
+         "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down), then "
+         "audio fnv1a64:<16 hex digits> of all the run's sound (16-bit little-endian samples, left and right)",
          [](NesrunOptions& o, const std::string&) { o.hash = true; }},
         {"--input", "FILE", "replay joypad presses: lines 'FRAME BUTTON down|up' (2:BUTTON for joypad 2, # comments)",
          [](NesrunOptions& o, const std::string& v) { o.inputPath = v; }},
@@ -45,6 +47,10 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string&) { o.bench = true; }},
         {"--skip-alternate", nullptr, "skip the picture of frames 2, 4, 6, ... (frames of --png and the last are drawn)",
          [](NesrunOptions& o, const std::string&) { o.skipAlternate = true; }},
+        {"--wav", "FILE", "write the run's sound to FILE as a 44100 Hz stereo 16-bit WAV",
+         [](NesrunOptions& o, const std::string& v) { o.wavPath = v; }},
+        {"--no-sound", nullptr, "turn sound emulation off (the picture is the same)",
+         [](NesrunOptions& o, const std::string&) { o.noSound = true; }},
     };
     return rows;
 }
@@ -130,6 +136,8 @@ NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
     if (o.maxFrames && *o.maxFrames < 1) throw UsageError("--max-frames needs a whole number of 1 or more");
     if (!frameRun && (!o.pngs.empty() || o.hash || o.inputPath || o.skipAlternate))
         throw UsageError("--png, --hash, --input and --skip-alternate need --frames, --test-rom or --bench");
+    if (o.wavPath && !frameRun) throw UsageError("--wav needs --frames, --test-rom or --bench");
+    if (o.wavPath && o.noSound) throw UsageError("--wav records the sound: it cannot be combined with --no-sound");
     if (o.bench && !o.frames) o.frames = DEFAULT_BENCH_FRAMES;
     if (o.testRom && !o.frames) o.maxFrames = o.maxFrames.value_or(DEFAULT_MAX_FRAMES);
     const int64_t last = o.frames ? *o.frames : o.maxFrames.value_or(0);

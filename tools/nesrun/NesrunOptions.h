@@ -35,6 +35,8 @@ class NesrunOptions {
     std::optional<int64_t> maxFrames;     // --max-frames N
     bool bench = false;                   // --bench
     bool skipAlternate = false;           // --skip-alternate
+    std::optional<std::string> wavPath;   // --wav FILE
+    bool noSound = false;                 // --no-sound
     bool help = false;                    // --help
 
     struct Option {
