@@ -129,6 +129,34 @@ int32_t NES::getFPS() {
     return fps;
 }
 
+void NES::frame(bool aIsSkip) {
+    if (!mmap || !rom || cpu->crash) return;
+    CPU& c = *cpu;
+    PPU& p = *ppu;
+    p.beginFrame(aIsSkip);
+    for (;;) {
+        int32_t cycles;
+        if (c.cyclesToHalt <= 0) {
+            c.cyclesToHalt = 0;
+            cycles = c.emulate();
+            // An invalid opcode ends the frame (the CPU has sent its status text once).
+            if (c.crash) return;
+        } else if (c.cyclesToHalt > 8) {
+            // Halted time (sprite DMA) passes in chunks of 8 CPU cycles.
+            cycles = 8;
+            c.cyclesToHalt -= 8;
+        } else {
+            cycles = c.cyclesToHalt;
+            c.cyclesToHalt = 0;
+        }
+        // The APU is clocked here with `cycles`, before the PPU dots of the same cycles.
+        if (p.advance(cycles * 3, aIsSkip)) {
+            ++fpsFrameCount;
+            return;
+        }
+    }
+}
+
 void NES::setFramerate(int32_t rate) {
     opts->setPreferredFrameRate(rate);
     frameTime = static_cast<float>(1000 / rate);
@@ -224,6 +252,7 @@ void NES::relinkTiles() {
         auto it = rom->MAP_TILE.find(slot->Id);
         if (it != rom->MAP_TILE.end()) slot = it->second;
     }
+    ppu->relinkRowCache();
 }
 
 bool NES::FromBytes(std::span<const uint8_t> aData) {

@@ -69,6 +69,10 @@ public:
     void zapperFireUp();
     int32_t getFPS();   // frames per whole second since the last call; 0 before a second passed
     void setFramerate(int32_t rate);
+    // One video frame: CPU instructions, three PPU dots per CPU cycle, until the PPU's
+    // end-of-frame countdown expires (the picture then goes to onFrame unless aIsSkip). Returns
+    // at once, touching nothing, with no game loaded or after the game crashed.
+    void frame(bool aIsSkip);
 
     // The machine snapshot: the snapshot record (name, mapper, CPU, APU and PPU records, then
     // the board's registers as an optional trailing record) compressed with raw DEFLATE. None

@@ -3,6 +3,8 @@
 
 #include "emulator/StreamUtils.h"
 
+#include <algorithm>
+
 namespace octopad {
 
 int32_t TILE::ID_COUNTER = 0;
@@ -22,6 +24,36 @@ void TILE::setScanline(int32_t sline, int32_t b1, int32_t b2, bool isUpdated) {
             isOriginal = false;
         }
     }
+}
+
+void TILE::render(uint32_t* buffer, int32_t srcx1, int32_t srcy1, int32_t srcx2, int32_t srcy2, int32_t dx, int32_t dy,
+                  int32_t palAdd, const uint32_t* palette, bool flipHorizontal, bool flipVertical, int32_t pri,
+                  uint16_t* priTable) {
+    if (dx < -7 || dx > 255 || dy < -7 || dy > 239) return;
+    w = srcx2 - srcx1;
+    h = srcy2 - srcy1;
+    // Clip the source window to the picture.
+    if (dx < 0) srcx1 -= dx;
+    if (dx + srcx2 >= 256) srcx2 = 256 - dx;
+    if (dy < 0) srcy1 -= dy;
+    if (dy + srcy2 >= 240) srcy2 = 240 - dy;
+    const int32_t x1 = std::max(srcx1, 0), x2 = std::min(srcx2, 8);
+    const int32_t y1 = std::max(srcy1, 0), y2 = std::min(srcy2, 8);
+    const uint16_t p = static_cast<uint16_t>(pri);
+    for (int32_t yy = y1; yy < y2; ++yy) {
+        const int32_t* row = &pix[(flipVertical ? 7 - yy : yy) << 3];
+        const int32_t f = (dy + yy) * 256 + dx;
+        for (int32_t xx = x1; xx < x2; ++xx) {
+            const int32_t c = row[flipHorizontal ? 7 - xx : xx];
+            if (c == 0) continue;
+            const uint16_t t = priTable[f + xx];
+            if (p <= (t & 0xFF)) {
+                buffer[f + xx] = palette[c + palAdd];
+                priTable[f + xx] = static_cast<uint16_t>((t & 0xF00) | p);
+            }
+        }
+    }
+    x = y = 8;
 }
 
 std::optional<std::vector<uint8_t>> TILE::ToBytes() {

@@ -35,6 +35,14 @@ public:
     void setScanline(int32_t sline, int32_t b1, int32_t b2, bool isUpdated);
     bool isTransparent(int32_t px, int32_t py) const { return pix[((py & 7) << 3) | (px & 7)] == 0; }
 
+    // Draws source columns srcx1..srcx2-1 and rows srcy1..srcy2-1 of the tile with its top-left
+    // corner at screen (dx, dy), clipped to the 256 x 240 picture. palette holds finished pixel
+    // values; a pixel of colour index c > 0 becomes palette[c + palAdd] where the priority word
+    // of its position has a sprite index of pri or more, and that word then records pri.
+    void render(uint32_t* buffer, int32_t srcx1, int32_t srcy1, int32_t srcx2, int32_t srcy2, int32_t dx,
+                int32_t dy, int32_t palAdd, const uint32_t* palette, bool flipHorizontal, bool flipVertical,
+                int32_t pri, uint16_t* priTable);
+
     // Record: Id, isOriginal, and only for a changed tile the pixels and scratch fields.
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
