@@ -3,9 +3,15 @@
 
 #include "emulator/MyLog.h"
 #include "emulator/NES.h"
+#include "tools/nesrun/InputScript.h"
+#include "tools/nesrun/Picture.h"
+#include "tools/nesrun/TestRom.h"
 #include "tools/nesrun/Tracer.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +50,7 @@ void Nesrun::load() {
     const std::filesystem::path folder = romFile.parent_path();
     auto opts = std::make_shared<OPTS>();
     opts->onStatusUpdate = [this](const std::string& s) { _status = s; };
+    opts->onFrame = [this](const std::vector<uint32_t>& picture) { _picture = &picture; };
     opts->loadRom = [bytes, gameName, folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         if (name == gameName) return *bytes;
         if (!NES::isPlainGameName(name)) return std::nullopt;
@@ -109,6 +116,98 @@ int Nesrun::runSteps() {
     return EXIT_OK;
 }
 
+int Nesrun::runFrames() {
+    NES& nes = *_nes;
+    std::optional<InputScript> input;
+    if (_options.inputPath) input = InputScript::load(*_options.inputPath);
+    std::multimap<int64_t, std::string> pngs(_options.pngs.begin(), _options.pngs.end());
+
+    std::optional<TestRom> testRom;
+    if (_options.testRom) {
+        if (_options.resultByte) {
+            testRom.emplace(TestRom::Mode::RESULT_BYTE, *_options.resultByte);
+        } else if (_options.screenText) {
+            testRom.emplace(TestRom::Mode::SCREEN_TEXT);
+        } else {
+            testRom.emplace(TestRom::Mode::CART_RAM);
+        }
+    }
+    const bool cartRam = testRom && !_options.resultByte && !_options.screenText;
+    const int64_t last = _options.frames ? *_options.frames : *_options.maxFrames;
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration emulated{};
+    std::optional<TestRom::Result> result;
+    int64_t frame = 1;
+    for (; frame <= last; ++frame) {
+        if (input) input->apply(nes, frame);
+        // A skipped frame still runs in full; only its picture is not prepared.
+        const bool draw = !_options.skipAlternate || frame % 2 == 1 || frame == last || pngs.count(frame) > 0;
+        const auto start = Clock::now();
+        nes.frame(!draw);
+        emulated += Clock::now() - start;
+        if (nes.cpu->crash) break;
+        if (draw) _pictureFrame = frame;
+        for (auto [it, end] = pngs.equal_range(frame); it != end; ++it) {
+            if (_picture == nullptr || _pictureFrame != frame) throw UsageError("no picture of frame " + std::to_string(frame));
+            try {
+                Picture::writePng(it->second, *_picture);
+            } catch (const std::runtime_error& e) {
+                throw UsageError(e.what());
+            }
+        }
+        if (cartRam) {
+            result = testRom->poll(nes, frame);
+            if (result) break;
+        }
+    }
+    const int64_t framesRun = std::min(frame, last);
+
+    if (_options.bench) {
+        const double seconds = std::chrono::duration<double>(emulated).count();
+        char line[96];
+        std::snprintf(line, sizeof line, "fps=%.1f ms_per_frame=%.4f", seconds > 0 ? framesRun / seconds : 0.0,
+                      framesRun > 0 ? seconds * 1000.0 / framesRun : 0.0);
+        _out << line << "\n";
+    }
+    if (_options.hash && _picture != nullptr && !nes.cpu->crash) _out << Picture::hashText(Picture::hash(*_picture)) << "\n";
+
+    if (!testRom) {
+        if (nes.cpu->crash) {
+            _err << "nesrun: frame " << frame << ": " << _status << "\n";
+            return EXIT_CRASHED;
+        }
+        return EXIT_OK;
+    }
+
+    // Test ROMs: the text and the code on stdout, the reason for a failure on stderr.
+    TestRom::Result r = result ? *result : testRom->finalResult(nes);
+    if (!r.text.empty()) _out << r.text << (r.text.back() == '\n' ? "" : "\n");
+    if (nes.cpu->crash) {
+        _err << "nesrun: test ROM stopped at frame " << frame << ": " << _status << "\n";
+        return EXIT_FAILED;
+    }
+    if (cartRam && !result) {
+        if (!TestRom::hasSignature(nes)) {
+            _err << "nesrun: no test result after " << last << " frames: the ROM never wrote the signature DE B0 61 at $6001\n";
+        } else {
+            _err << "nesrun: no test result after " << last << " frames (status $" << std::hex << nes.cpu->mem[0x6000]
+                 << std::dec << "); raise --max-frames to wait longer\n";
+        }
+        return EXIT_FAILED;
+    }
+    if (_options.screenText && r.code < 0) {
+        _err << "nesrun: neither PASSED nor FAIL in name table 0 after " << last << " frames\n";
+        return EXIT_FAILED;
+    }
+    _out << "result: code " << r.code << (r.passed ? " (passed)" : " (failed)") << " after " << framesRun << " frames\n";
+    if (!r.passed) {
+        _err << "nesrun: test ROM failed with code " << r.code << "\n";
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
 int Nesrun::run() {
     if (_options.help) {
         _out << NesrunOptions::helpText();
@@ -117,11 +216,15 @@ int Nesrun::run() {
     if (_options.verbose) MyLog::setSink([this](const std::string& s) { _err << s << '\n'; });
     try {
         load();
-        if (!_options.steps) {
+        int status;
+        if (_options.frames || _options.testRom || _options.bench) {
+            status = runFrames();
+        } else if (_options.steps) {
+            status = runSteps();
+        } else {
             describe();
-            return EXIT_OK;
+            status = EXIT_OK;
         }
-        int status = runSteps();
         MyLog::setSink(nullptr);
         return status;
     } catch (const UsageError& e) {

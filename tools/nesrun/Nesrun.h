@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 namespace octopad {
 
@@ -14,8 +15,9 @@ class NES;
 class Nesrun {
 public:
     static constexpr int EXIT_OK = 0;
-    static constexpr int EXIT_CRASHED = 1; // the game stopped on an invalid opcode
+    static constexpr int EXIT_FAILED = 1;  // a test ROM failed or ran out of frames
     static constexpr int EXIT_BAD_INPUT = 2;
+    static constexpr int EXIT_CRASHED = 3; // the game stopped on an invalid opcode
     // Larger files cannot be iNES images (255 x 16 KB + 255 x 8 KB + header and trainer).
     static constexpr size_t MAX_ROM_FILE = 8 * 1024 * 1024;
 
@@ -29,6 +31,7 @@ public:
 private:
     void load();
     int runSteps();
+    int runFrames();
     void describe();
 
     NesrunOptions _options;
@@ -36,6 +39,8 @@ private:
     std::ostream& _err;
     std::unique_ptr<NES> _nes;
     std::string _status; // last status text of the machine
+    const std::vector<uint32_t>* _picture = nullptr; // the last picture handed out by the machine
+    int64_t _pictureFrame = 0;                       // the frame it belongs to
 };
 
 } // namespace octopad

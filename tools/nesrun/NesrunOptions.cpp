@@ -20,6 +20,30 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string& v) { o.steps = parseCount("--steps", v); }},
         {"--verbose", nullptr, "print the emulator's log on stderr",
          [](NesrunOptions& o, const std::string&) { o.verbose = true; }},
+        {"--frames", "N", "run N frames (counted from 1 at power-on)",
+         [](NesrunOptions& o, const std::string& v) { o.frames = parseCount("--frames", v); }},
+        {"--png", "K:FILE", "write the picture of frame K to FILE as a PNG (repeatable)",
+         [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
+        {"--hash", nullptr, "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down)",
+         [](NesrunOptions& o, const std::string&) { o.hash = true; }},
+        {"--input", "FILE", "replay joypad presses: lines 'FRAME BUTTON down|up' (2:BUTTON for joypad 2, # comments)",
+         [](NesrunOptions& o, const std::string& v) { o.inputPath = v; }},
+        {"--test-rom", nullptr, "run a test ROM and report its result ($6000 status, signature, text at $6004)",
+         [](NesrunOptions& o, const std::string&) { o.testRom = true; }},
+        {"--result-byte", "HEX", "with --test-rom and --frames: the result is the zero-page byte HEX (1 = passed)",
+         [](NesrunOptions& o, const std::string& v) {
+             int32_t a = parseAddress("--result-byte", v);
+             if (a > 0xFF) throw UsageError("--result-byte needs a zero-page address 00-FF, not '" + v + "'");
+             o.resultByte = a;
+         }},
+        {"--screen-text", nullptr, "with --test-rom and --frames: look for PASSED or FAIL in name table 0",
+         [](NesrunOptions& o, const std::string&) { o.screenText = true; }},
+        {"--max-frames", "N", "with --test-rom: give up after N frames (default 7200)",
+         [](NesrunOptions& o, const std::string& v) { o.maxFrames = parseCount("--max-frames", v); }},
+        {"--bench", nullptr, "run the frames as fast as possible; print fps=<frames per second> ms_per_frame=<ms>",
+         [](NesrunOptions& o, const std::string&) { o.bench = true; }},
+        {"--skip-alternate", nullptr, "skip the picture of frames 2, 4, 6, ... (frames of --png and the last are drawn)",
+         [](NesrunOptions& o, const std::string&) { o.skipAlternate = true; }},
     };
     return rows;
 }
@@ -43,6 +67,15 @@ int32_t NesrunOptions::parseAddress(const std::string& option, const std::string
     if (n < 0 || n > 0xFFFF || errno != 0 || end == nullptr || *end != '\0')
         throw UsageError(option + " needs a hexadecimal address 0000-FFFF, not '" + value + "'");
     return static_cast<int32_t>(n);
+}
+
+std::pair<int64_t, std::string> NesrunOptions::parsePng(const std::string& value) {
+    const auto colon = value.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= value.size())
+        throw UsageError("--png needs K:FILE (a frame number, a colon, a file name), not '" + value + "'");
+    const int64_t k = parseCount("--png", value.substr(0, colon));
+    if (k < 1) throw UsageError("--png needs a frame number of 1 or more, not '" + value + "'");
+    return {k, value.substr(colon + 1)};
 }
 
 NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
@@ -77,7 +110,29 @@ NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (o.romPath.empty()) throw UsageError("no ROM given (see nesrun --help)");
+    const bool frameRun = o.frames || o.testRom || o.bench;
+    if (o.steps && frameRun) throw UsageError("--steps cannot be combined with --frames, --test-rom or --bench");
+    if (o.tracePath && frameRun) throw UsageError("--trace cannot be combined with --frames, --test-rom or --bench");
     if (o.tracePath && !o.steps) o.steps = DEFAULT_TRACE_STEPS;
+    if (o.resultByte && o.screenText) throw UsageError("--result-byte and --screen-text cannot be combined");
+    if ((o.resultByte || o.screenText || o.maxFrames) && !o.testRom)
+        throw UsageError(std::string(o.resultByte ? "--result-byte" : o.screenText ? "--screen-text" : "--max-frames") +
+                         " needs --test-rom");
+    if ((o.resultByte || o.screenText) && !o.frames)
+        throw UsageError(std::string(o.resultByte ? "--result-byte" : "--screen-text") + " needs --frames N");
+    if (o.testRom && !o.resultByte && !o.screenText && o.frames)
+        throw UsageError("--test-rom reads the $6000 result after every frame: give --max-frames N, not --frames");
+    if (o.testRom && o.bench) throw UsageError("--test-rom and --bench cannot be combined");
+    if (o.frames && *o.frames < 1) throw UsageError("--frames needs a whole number of 1 or more");
+    if (o.maxFrames && *o.maxFrames < 1) throw UsageError("--max-frames needs a whole number of 1 or more");
+    if (!frameRun && (!o.pngs.empty() || o.hash || o.inputPath || o.skipAlternate))
+        throw UsageError("--png, --hash, --input and --skip-alternate need --frames, --test-rom or --bench");
+    if (o.bench && !o.frames) o.frames = DEFAULT_BENCH_FRAMES;
+    if (o.testRom && !o.frames) o.maxFrames = o.maxFrames.value_or(DEFAULT_MAX_FRAMES);
+    const int64_t last = o.frames ? *o.frames : o.maxFrames.value_or(0);
+    for (const auto& [k, file] : o.pngs)
+        if (k > last) throw UsageError("--png " + std::to_string(k) + ":" + file + " names a frame after the last (" +
+                                       std::to_string(last) + ")");
     return o;
 }
 
@@ -91,7 +146,8 @@ std::string NesrunOptions::helpText() {
         else left += "  ";
         s += left + row.help + "\n";
     }
-    s += "\nExit status: 0 done, 1 the game crashed (invalid opcode), 2 bad input.\n";
+    s += "\nExit status: 0 done, 1 a test ROM failed or ran out of frames, 2 bad input,\n"
+         "3 the game crashed (invalid opcode).\n";
     return s;
 }
 

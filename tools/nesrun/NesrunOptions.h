@@ -24,6 +24,17 @@ public:
     std::optional<int32_t> startPc;       // --start-pc HEX
     std::optional<int64_t> steps;         // --steps N
     bool verbose = false;                 // --verbose
+    // Frame runs (frames count from 1 at power-on).
+    std::optional<int64_t> frames;        // --frames N
+    std::vector<std::pair<int64_t, std::string>> pngs; // --png K:FILE (repeatable)
+    bool hash = false;                    // --hash
+    std::optional<std::string> inputPath; // --input FILE
+    bool testRom = false;                 // --test-rom
+    std::optional<int32_t> resultByte;    // --result-byte HEX (zero-page address)
+    bool screenText = false;              // --screen-text
+    std::optional<int64_t> maxFrames;     // --max-frames N
+    bool bench = false;                   // --bench
+    bool skipAlternate = false;           // --skip-alternate
     bool help = false;                    // --help
 
     struct Option {
@@ -41,6 +52,12 @@ public:
     // Value parsers shared by the rows.
     static int64_t parseCount(const std::string& option, const std::string& value);
     static int32_t parseAddress(const std::string& option, const std::string& value);
+    static std::pair<int64_t, std::string> parsePng(const std::string& value);
+
+    // Frames a test ROM in the $6000 mode may run before nesrun gives up (the slowest public
+    // ROM, official_only, needs 3600).
+    static constexpr int64_t DEFAULT_MAX_FRAMES = 7200;
+    static constexpr int64_t DEFAULT_BENCH_FRAMES = 3000;
 };
 
 } // namespace octopad
