@@ -166,8 +166,10 @@ void NES::setFramerate(int32_t rate) {
 //
 // Record: _romId (string), then the mapper (always 01 02 03 04), CPU, APU and PPU records (each a
 // serializable), then one optional trailing record that older files lack:
-//   int32 mapper number, byte array of the board's registers (MMAP::writeRegisters).
-// Without it the board keeps the registers that loading the image gave.
+//   int32 mapper number, byte array of the board's registers (MMAP::writeRegisters), byte array
+//   of the sound unit's state that its record leaves out (PAPU::writeHiddenState).
+// Without it the board keeps the registers that loading the image gave, and the sound unit
+// what its record gives.
 
 struct NES::SnapshotParts {
     std::vector<uint8_t> record; // the inflated snapshot record; the spans below point into it
@@ -176,6 +178,8 @@ struct NES::SnapshotParts {
     bool hasTrailer = false;
     int32_t mapperType = 0;
     std::span<const uint8_t> registers;
+    bool hasSound = false;             // the sound unit's hidden state (MMAP registers come first)
+    std::span<const uint8_t> sound;
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -200,6 +204,9 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         StreamWriter registers;
         mmap->writeRegisters(registers);
         StreamUtils::Write(trailer, std::span<const uint8_t>(registers.bytes()));
+        StreamWriter sound;
+        papu->writeHiddenState(sound);
+        StreamUtils::Write(trailer, std::span<const uint8_t>(sound.bytes()));
         StreamUtils::Write(w, std::span<const uint8_t>(trailer.bytes()));
         // A failed compression gives none: uncompressed bytes would not load again.
         return CompressUtils::Compress(w.bytes());
@@ -225,6 +232,10 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) 
     aParts.hasTrailer = true;
     aParts.mapperType = t.readInt32();
     aParts.registers = StreamUtils::ReadByteSpan(t);
+    if (!t.atEnd()) {
+        aParts.hasSound = true;
+        aParts.sound = StreamUtils::ReadByteSpan(t);
+    }
     return true;
 }
 
@@ -243,6 +254,11 @@ bool NES::restoreParts(const SnapshotParts& aParts) {
         StreamReader r(aParts.registers);
         mmap->readRegisters(r);
         if (!r.atEnd()) throw StreamError("EMU: snapshot board registers too long");
+        if (aParts.hasSound) {
+            StreamReader sr(aParts.sound);
+            papu->readHiddenState(sr);
+            if (!sr.atEnd()) throw StreamError("EMU: snapshot sound state too long");
+        }
     }
     return true;
 }

@@ -557,4 +557,65 @@ void PAPU::sanitize() {
     smpAccumR = std::clamp(smpAccumR, -LEVEL, LEVEL);
 }
 
+void PAPU::writeHiddenState(StreamWriter& w) const {
+    using S = StreamUtils;
+    for (int32_t v : {derivedFrameCounter, frameIrqCounter, triValue, extraCycles}) S::Write(w, v);
+    for (bool b : {frameIrqActive, frameClockNow, recordOutput}) S::Write(w, b);
+    for (const CHANNELSQUARE* sq : {&square1, &square2}) {
+        for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue}) S::Write(w, v);
+        S::Write(w, sq->envReset);
+        S::Write(w, sq->updateSweepPeriod);
+    }
+    S::Write(w, noise.accValue);
+    S::Write(w, noise.accCount);
+    S::Write(w, noise.envReset);
+    S::Write(w, dmc.hasSample);
+}
+
+void PAPU::readHiddenState(StreamReader& r) {
+    auto in = [](int32_t v, int32_t lo, int32_t hi) {
+        if (v < lo || v > hi) throw StreamError("EMU: snapshot sound state out of range");
+        return v;
+    };
+    const int32_t step = in(r.readInt32(), 0, 4);
+    const int32_t irqCounter = in(r.readInt32(), 0, 5);
+    const int32_t tri = in(r.readInt32(), -(1 << 20), 1 << 20);
+    const int32_t extra = in(r.readInt32(), 0, 1 << 16);
+    const bool irqActive = r.readByte() != 0, clockNow = r.readByte() != 0, record = r.readByte() != 0;
+    struct Sq {
+        int32_t sweepMax, sweepResult, sample;
+        bool envReset, updateSweep;
+    } sq[2];
+    for (Sq& q : sq) {
+        q.sweepMax = in(r.readInt32(), 0, 7);
+        q.sweepResult = in(r.readInt32(), 0, 0xFFFF);
+        q.sample = in(r.readInt32(), 0, 15 * 16);
+        q.envReset = r.readByte() != 0;
+        q.updateSweep = r.readByte() != 0;
+    }
+    const int32_t accValue = in(r.readInt32(), 0, 1 << 28);
+    const int32_t accCount = in(r.readInt32(), 0, 1 << 24);
+    const bool noiseEnvReset = r.readByte() != 0, hasSample = r.readByte() != 0;
+
+    derivedFrameCounter = step;
+    frameIrqCounter = irqCounter;
+    triValue = tri;
+    extraCycles = extra;
+    frameIrqActive = irqActive;
+    frameClockNow = clockNow;
+    recordOutput = record;
+    CHANNELSQUARE* squares[2] = {&square1, &square2};
+    for (int i = 0; i < 2; ++i) {
+        squares[i]->sweepCounterMax = sq[i].sweepMax;
+        squares[i]->sweepResult = sq[i].sweepResult;
+        squares[i]->sampleValue = sq[i].sample;
+        squares[i]->envReset = sq[i].envReset;
+        squares[i]->updateSweepPeriod = sq[i].updateSweep;
+    }
+    noise.accValue = accValue;
+    noise.accCount = accCount;
+    noise.envReset = noiseEnvReset;
+    dmc.hasSample = hasSample;
+}
+
 } // namespace octopad

@@ -19,6 +19,7 @@ namespace octopad {
 
 class NES;
 class StreamReader;
+class StreamWriter;
 
 class PAPU : public ISerializable {
   public:
@@ -132,6 +133,13 @@ class PAPU : public ISerializable {
     int32_t maxSample = -500000;
     int32_t minSample = 500000;
     std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
+
+    // State the sound record leaves out, or discards on reading (the frame sequencer's step),
+    // that a restored machine needs to sound exactly as the saved one: the machine snapshot
+    // carries it in its optional trailing record. readHiddenState checks every value and raises
+    // StreamError before it changes anything.
+    void writeHiddenState(StreamWriter& w) const;
+    void readHiddenState(StreamReader& r);
 
   private:
     // Host-side state (not saved): cycles counted but not yet processed, the distance in cycles

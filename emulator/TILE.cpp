@@ -84,7 +84,9 @@ bool TILE::FromBytes(std::span<const uint8_t> aData) {
         StreamUtils::Read(r, t.tpri);
         StreamUtils::Read(r, t.c);
         StreamUtils::Read(r, t.initialized);
-        for (auto& p : t.pix) p &= 3; // colour indices are 2 bits
+        // Colour indices are 2 bits; a record with any other value is damaged and refused.
+        for (int32_t p : t.pix)
+            if (p < 0 || p > 3) throw StreamError("EMU: tile pixel out of range");
     });
     if (ok) *this = t;
     return ok;

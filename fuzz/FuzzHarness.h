@@ -2,6 +2,7 @@
 // regression test that replays every input kept under fuzz/regressions/.
 #pragma once
 
+#include "common/CompressUtils.h"
 #include "emulator/NES.h"
 #include "emulator/StreamUtils.h"
 
@@ -83,6 +84,69 @@ inline void streamReader(const uint8_t* data, size_t size) {
     } catch (const StreamError&) {
         // the validation failure: the expected outcome for damaged data
     }
+}
+
+// The machine snapshot restore (NES::FromBytes) on arbitrary bytes. The first byte picks how the
+// rest is used: 0 as a compressed snapshot as it stands; 1 as an uncompressed snapshot record
+// (compressed here, so the fuzzer works on the record's structure); otherwise as a script of
+// damage applied to an honest record of the running game (pairs of a 3-byte offset and a
+// value, a final cut), the way files get damaged. A restore either succeeds, after which the
+// machine must run, or changes nothing.
+inline void snapshot(const uint8_t* data, size_t size) {
+    static auto opts = [] {
+        auto o = std::make_shared<OPTS>();
+        o->loadRom = [](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+            if (name != "fuzz.nes") return std::nullopt;
+            // An MMC1 image whose program is a tight loop of register and bank writes.
+            std::vector<uint8_t> img = {'N', 'E', 'S', 0x1A, 4, 2, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            std::vector<uint8_t> prg(4 * 16384, 0xEA);
+            const uint8_t loop[] = {0xA9, 0x1E, 0x8D, 0x00, 0x80, 0x4A, 0x8D, 0x00, 0xE0, 0xE6, 0x10,
+                                    0xA5, 0x10, 0x8D, 0x07, 0x20, 0x4C, 0x00, 0xC0};
+            for (int bank = 0; bank < 4; ++bank) {
+                std::copy(std::begin(loop), std::end(loop), prg.begin() + bank * 16384 + 0x0000);
+                prg[bank * 16384 + 0x3FFC] = 0x00;
+                prg[bank * 16384 + 0x3FFD] = 0xC0;
+            }
+            img.insert(img.end(), prg.begin(), prg.end());
+            for (int i = 0; i < 2 * 8192; ++i) img.push_back(static_cast<uint8_t>(i * 7));
+            return img;
+        };
+        return o;
+    }();
+    static NES nes(opts);
+    static std::vector<uint8_t> honest;
+    if (honest.empty()) {
+        nes.loadROM("fuzz.nes");
+        for (int i = 0; i < 5000; ++i) nes.cpu->emulate();
+        honest = CompressUtils::Decompress(*nes.ToBytes());
+    }
+    if (size == 0) return;
+    std::vector<uint8_t> snapshot;
+    const uint8_t mode = data[0];
+    if (mode == 0) {
+        snapshot.assign(data + 1, data + size);
+    } else if (mode == 1) {
+        snapshot = CompressUtils::Compress(std::vector<uint8_t>(data + 1, data + size));
+    } else {
+        std::vector<uint8_t> record = honest;
+        size_t i = 1;
+        for (; i + 4 <= size; i += 4) {
+            const size_t offset = (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) % record.size();
+            record[offset] = data[i + 3];
+        }
+        if (i < size) record.resize(record.size() - data[i] % 64);
+        snapshot = CompressUtils::Compress(record);
+    }
+    const int32_t pcBefore = nes.cpu->REG_PC;
+    const std::vector<int32_t> ramBefore(nes.cpu->mem.begin(), nes.cpu->mem.begin() + 0x800);
+    if (nes.FromBytes(snapshot)) {
+        for (int i = 0; i < 3000 && !nes.cpu->crash; ++i) nes.cpu->emulate();
+        return;
+    }
+    // Refused: the running machine is exactly as it was.
+    if (nes.cpu->REG_PC != pcBefore ||
+        !std::equal(ramBefore.begin(), ramBefore.end(), nes.cpu->mem.begin()))
+        __builtin_trap();
 }
 
 } // namespace octopad::fuzz

@@ -45,3 +45,13 @@ TEST(FuzzRegressionTest, StreamReaderInputs) {
         octopad::fuzz::streamReader(b.data(), b.size());
     }
 }
+
+TEST(FuzzRegressionTest, SnapshotInputs) {
+    auto files = inputs("snapshot");
+    ASSERT_FALSE(files.empty());
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        auto b = bytesOf(f);
+        octopad::fuzz::snapshot(b.data(), b.size());
+    }
+}
