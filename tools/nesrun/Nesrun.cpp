@@ -122,6 +122,22 @@ int Nesrun::runSteps() {
     return EXIT_OK;
 }
 
+void Nesrun::saveState(const std::string& path) {
+    const auto snapshot = _nes->ToBytes();
+    if (!snapshot) throw UsageError("cannot take a snapshot of " + _options.romPath);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(snapshot->data()), static_cast<std::streamsize>(snapshot->size()));
+    out.flush();
+    if (!out) throw UsageError("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void Nesrun::loadState(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    if (!_nes->FromBytes(bytes))
+        throw UsageError(path + ": not a snapshot this machine can restore (damaged, cut short, or of a game "
+                                "that is not in the ROM's folder)");
+}
+
 int Nesrun::runFrames() {
     NES& nes = *_nes;
     std::optional<InputScript> input;
@@ -162,6 +178,8 @@ int Nesrun::runFrames() {
         emulated += Clock::now() - start;
         if (nes.cpu->crash) break;
         if (draw) _pictureFrame = frame;
+        for (const auto& [k, file] : _options.saveStates)
+            if (k == frame) saveState(file);
         for (auto [it, end] = pngs.equal_range(frame); it != end; ++it) {
             if (_picture == nullptr || _pictureFrame != frame) throw UsageError("no picture of frame " + std::to_string(frame));
             try {
@@ -240,6 +258,7 @@ int Nesrun::run() {
     if (_options.verbose) MyLog::setSink([this](const std::string& s) { _err << s << '\n'; });
     try {
         load();
+        if (_options.loadState) loadState(*_options.loadState);
         int status;
         if (_options.frames || _options.testRom || _options.bench) {
             status = runFrames();

@@ -33,6 +33,8 @@ private:
     void load();
     int runSteps();
     int runFrames();
+    void saveState(const std::string& path); // raises UsageError
+    void loadState(const std::string& path); // raises UsageError
     void describe();
 
     NesrunOptions _options;

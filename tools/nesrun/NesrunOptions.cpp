@@ -1,6 +1,7 @@
 // Command-line options of nesrun.
 #include "tools/nesrun/NesrunOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -23,6 +24,10 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string&) { o.verbose = true; }},
         {"--frames", "N", "run N frames (counted from 1 at power-on)",
          [](NesrunOptions& o, const std::string& v) { o.frames = parseCount("--frames", v); }},
+        {"--save-state", "K:FILE", "write the machine's snapshot after frame K to FILE (a save slot's bytes; repeatable)",
+         [](NesrunOptions& o, const std::string& v) { o.saveStates.push_back(parseFrameFile("--save-state", v)); }},
+        {"--load-state", "FILE", "restore the snapshot in FILE after loading the ROM; frames then count from it",
+         [](NesrunOptions& o, const std::string& v) { o.loadState = v; }},
         {"--png", "K:FILE", "write the picture of frame K to FILE as a PNG (repeatable)",
          [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
         {"--hash", nullptr,
@@ -84,6 +89,15 @@ std::pair<int64_t, std::string> NesrunOptions::parsePng(const std::string& value
         throw UsageError("--png needs K:FILE (a frame number, a colon, a file name), not '" + value + "'");
     const int64_t k = parseCount("--png", value.substr(0, colon));
     if (k < 1) throw UsageError("--png needs a frame number of 1 or more, not '" + value + "'");
+    return parseFrameFile("--png", value);
+}
+
+std::pair<int64_t, std::string> NesrunOptions::parseFrameFile(const std::string& option, const std::string& value) {
+    const auto colon = value.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= value.size())
+        throw UsageError(option + " needs K:FILE (a frame number, a colon, a file name), not '" + value + "'");
+    const int64_t k = parseCount(option, value.substr(0, colon));
+    if (k < 1) throw UsageError(option + " needs a frame number of 1 or more, not '" + value + "'");
     return {k, value.substr(colon + 1)};
 }
 
@@ -119,6 +133,9 @@ NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (o.romPath.empty()) throw UsageError("no ROM given (see nesrun --help)");
+    // A snapshot after frame K needs the frames up to K.
+    for (const auto& [k, file] : o.saveStates)
+        if (!o.frames || *o.frames < k) o.frames = o.frames ? std::max(*o.frames, k) : k;
     const bool frameRun = o.frames || o.testRom || o.bench;
     if (o.steps && frameRun) throw UsageError("--steps cannot be combined with --frames, --test-rom or --bench");
     if (o.tracePath && frameRun) throw UsageError("--trace cannot be combined with --frames, --test-rom or --bench");

@@ -29,6 +29,8 @@ class NesrunOptions {
     std::vector<std::pair<int64_t, std::string>> pngs; // --png K:FILE (repeatable)
     bool hash = false;                    // --hash
     std::optional<std::string> inputPath; // --input FILE
+    std::vector<std::pair<int64_t, std::string>> saveStates; // --save-state K:FILE (repeatable)
+    std::optional<std::string> loadState; // --load-state FILE
     bool testRom = false;                 // --test-rom
     std::optional<int32_t> resultByte;    // --result-byte HEX (zero-page address)
     bool screenText = false;              // --screen-text
@@ -55,6 +57,7 @@ class NesrunOptions {
     static int64_t parseCount(const std::string& option, const std::string& value);
     static int32_t parseAddress(const std::string& option, const std::string& value);
     static std::pair<int64_t, std::string> parsePng(const std::string& value);
+    static std::pair<int64_t, std::string> parseFrameFile(const std::string& option, const std::string& value);
 
     // Frames a test ROM in the $6000 mode may run before nesrun gives up (the slowest public
     // ROM, official_only, needs 3600).

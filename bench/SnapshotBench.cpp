@@ -1,0 +1,70 @@
+// Machine snapshot: the time of ToBytes and FromBytes and the compressed size, on games of the
+// public ROM folder after a few hundred frames (targets: under 2 ms each, under 40 KB).
+#include "emulator/NES.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::string& file) {
+    auto opts = std::make_shared<octopad::OPTS>();
+    const fs::path dir = fs::path(OCTOPAD_SHARED_ROMS) / folder;
+    opts->loadRom = [dir](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+        std::ifstream in(dir / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    auto nes = std::make_unique<octopad::NES>(opts);
+    nes->loadROM(file);
+    for (int f = 0; f < 300; ++f) {
+        if (f == 100) nes->buttonDown(0, octopad::CONTROLLER::BUTTON_START);
+        if (f == 106) nes->buttonUp(0, octopad::CONTROLLER::BUTTON_START);
+        nes->frame(false);
+    }
+    return nes;
+}
+
+void BM_ToBytes(benchmark::State& state, const char* folder, const char* file) {
+    if (!fs::exists(fs::path(OCTOPAD_SHARED_ROMS) / folder / file)) {
+        state.SkipWithError("public test ROMs not found");
+        return;
+    }
+    auto nes = playing(folder, file);
+    size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = nes->ToBytes();
+        size = bytes ? bytes->size() : 0;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["compressed_bytes"] = static_cast<double>(size);
+}
+
+void BM_FromBytes(benchmark::State& state, const char* folder, const char* file) {
+    if (!fs::exists(fs::path(OCTOPAD_SHARED_ROMS) / folder / file)) {
+        state.SkipWithError("public test ROMs not found");
+        return;
+    }
+    auto nes = playing(folder, file);
+    const auto snapshot = nes->ToBytes();
+    for (auto _ : state) {
+        bool ok = nes->FromBytes(*snapshot);
+        if (!ok) state.SkipWithError("restore failed");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_ToBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, nes15_nrom, "nes15-1.0.0", "nes15-NTSC.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, nes15_nrom, "nes15-1.0.0", "nes15-NTSC.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, 240pee_unrom, "240pee", "240pee.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, 240pee_unrom, "240pee", "240pee.nes")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
