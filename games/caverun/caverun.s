@@ -500,11 +500,11 @@ gem_at:   .res 1
   sta gen_len
   jmp @ground_height
 @after_ground:
-  lda gen_col+1          ; a long run-up before the first pit
+  lda gen_col+1          ; a long run-up before the first pit or spike
   bne :+
   lda gen_col
   cmp #40
-  bcc @more_ground
+  bcc @runway
 :
   lda #10
   jsr rand_range
@@ -547,6 +547,12 @@ gem_at:   .res 1
   lda #5
 : sta gen_len
   rts
+@runway:
+  lda #8
+  sta gen_len
+  lsr a
+  sta gem_at
+  jmp @ground_height
 @more_ground:
   lda #0
   sta gen_mode

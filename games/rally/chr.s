@@ -2,6 +2,32 @@
 ; ($1000: ball and paddles), all drawn here.
 .include "octo.inc"
 
+; One tile of a ring of radius 20 around (27.5, 28) in a 48 x 48 pixel block, colour 1, with
+; the net's dash where the tile sits on the net column.
+.macro circle_tile tx, ty
+  .repeat 2, plane
+    .repeat 8, py
+      .scope
+        v .set 0
+        .repeat 8, px
+          dx .set (tx) * 16 + px * 2 - 55      ; doubled: (x - 27.5) * 2
+          dy .set ((ty) * 8 + py - 28) * 2
+          d2 .set dx * dx + dy * dy            ; 4 * distance squared
+          .if plane = 0 && d2 >= 4 * 19 * 19 && d2 <= 4 * 21 * 21
+            v .set v | ($80 >> px)
+          .endif
+          .if (tx) = 3 && (px = 3 || px = 4) && py < 4
+            .if plane = 0 || py = 1 || py = 2
+              v .set v | ($80 >> px)
+            .endif
+          .endif
+        .endrepeat
+        .byte v
+      .endscope
+    .endrepeat
+  .endrepeat
+.endmacro
+
 .segment "CHR"
 bg:
   tile_solid 0                                  ; $00 blank
@@ -18,6 +44,14 @@ bg:
   tile "........", "........", "........", "........", "........", "........", "11111111", "11111111"
   ; $65 'e': checker tile for the win banner
   tile "3333....", "3333....", "3333....", "3333....", "....3333", "....3333", "....3333", "....3333"
+  .res $70 * 16 - (* - bg), 0
+  ; $70-$93: the centre circle, 6 x 6 tiles over columns 12-17 and rows 12-17 (the net runs
+  ; through column 15 at pixels 3-4)
+.repeat 6, ty
+  .repeat 6, tx
+    circle_tile tx, ty
+  .endrepeat
+.endrepeat
   .res $1000 - (* - bg), 0
 
 spr:

@@ -257,6 +257,24 @@ txt_blank:  .byte "           ", 0
   bne :-
   lda ppu_ctrl
   sta PPUCTRL
+  ; the centre circle
+  ldy #$70
+  ldx #0
+@circle:
+  bit PPUSTATUS
+  lda circle_hi,x
+  sta PPUADDR
+  lda circle_lo,x
+  sta PPUADDR
+  lda #6
+  sta tmp1
+: sty PPUDATA
+  iny
+  dec tmp1
+  bne :-
+  inx
+  cpx #6
+  bne @circle
   ppu_addr NT_ADDR(0, 2, 1)
   ld_ptr0 txt_p1
   jsr print_direct
@@ -300,6 +318,12 @@ txt_blank:  .byte "           ", 0
   lda #MASK_ON
   jmp ppu_on
 .endproc
+circle_lo: .repeat 6, r
+  .byte <NT_ADDR(0, 12, 12 + r)
+.endrepeat
+circle_hi: .repeat 6, r
+  .byte >NT_ADDR(0, 12, 12 + r)
+.endrepeat
 txt_p1:  .byte "P1", 0
 txt_p2:  .byte "P2", 0
 txt_cpu: .byte "CPU", 0

@@ -58,4 +58,18 @@ TEST(GameImagesTest, HeadersDescribeTheirBoards) {
     }
 }
 
+// The build plays each game with nesrun to a representative screen for the game list.
+TEST(GameImagesTest, EveryGameHasA256By240Thumbnail) {
+    for (const Board& b : kBoards) {
+        SCOPED_TRACE(b.name);
+        std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/resources/" + b.name + "_thumb.png", std::ios::binary);
+        std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(png.size(), 24u) << "the build writes the thumbnail";
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+        auto be32 = [&](size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
+        EXPECT_EQ(be32(16), 256) << "IHDR width";
+        EXPECT_EQ(be32(20), 240) << "IHDR height";
+    }
+}
+
 } // namespace

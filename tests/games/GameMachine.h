@@ -1,0 +1,118 @@
+// Helper of the game tests: a machine running one of the built-in games from the resource
+// store, with joypad presses by frame, the last picture, sound activity per frame and the game's
+// variables by name (from the label file ld65 writes beside the objects).
+#pragma once
+
+#include "emulator/NES.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace octopad::test {
+
+inline std::string gameImagePath(const std::string& name) {
+    return std::string(OCTOPAD_BINARY_DIR) + "/resources/" + name + ".nes";
+}
+
+class GameMachine {
+public:
+    static constexpr uint32_t BLACK = 0x000000FF;
+
+    explicit GameMachine(const std::string& name) : _name(name) {
+        std::ifstream in(gameImagePath(name), std::ios::binary);
+        _image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        opts = std::make_shared<OPTS>();
+        opts->loadRom = [this](const std::string&) { return std::optional<std::vector<uint8_t>>(_image); };
+        opts->onFrame = [this](const std::vector<uint32_t>& b) { picture = b; };
+        opts->onAudioSample = [this](double l, double) {
+            ++samples;
+            _minSample = std::min(_minSample, l);
+            _maxSample = std::max(_maxSample, l);
+        };
+        nes = std::make_unique<NES>(opts);
+        nes->loadROM(name);
+        readLabels();
+    }
+
+    bool loaded() const { return !_image.empty(); }
+
+    // One frame; true when the sound moved during it.
+    bool frame() {
+        _minSample = 1e9;
+        _maxSample = -1e9;
+        nes->frame(false);
+        ++frameCount;
+        return _maxSample - _minSample > 1e-4;
+    }
+    // Runs frames; returns how many of them had sound.
+    int run(int frames) {
+        int sounding = 0;
+        for (int i = 0; i < frames; ++i) sounding += frame() ? 1 : 0;
+        return sounding;
+    }
+    // Holds a button for some frames, then lets go (and waits the same number of frames).
+    void tap(int32_t button, int frames = 4, int32_t pad = 0) {
+        nes->buttonDown(pad, button);
+        run(frames);
+        nes->buttonUp(pad, button);
+        run(frames);
+    }
+
+    // A game variable by its label.
+    int32_t addressOf(const std::string& label) const {
+        auto it = _labels.find(label);
+        if (it == _labels.end()) {
+            ADD_FAILURE() << _name << " has no label " << label;
+            return 0;
+        }
+        return it->second;
+    }
+    int32_t var(const std::string& label, int offset = 0) { return nes->cpu->load(addressOf(label) + offset); }
+    void setVar(const std::string& label, int offset, int32_t value) {
+        nes->cpu->write(addressOf(label) + offset, value);
+    }
+
+    int nonBlackPixels() const {
+        return static_cast<int>(std::count_if(picture.begin(), picture.end(), [](uint32_t p) { return p != BLACK; }));
+    }
+    // The picture rows [y0, y1) as one vector, to compare regions between frames.
+    std::vector<uint32_t> rows(int y0, int y1) const {
+        if (picture.size() < 61440) return {};
+        return {picture.begin() + y0 * 256, picture.begin() + y1 * 256};
+    }
+
+    std::shared_ptr<OPTS> opts;
+    std::unique_ptr<NES> nes;
+    std::vector<uint32_t> picture;
+    int frameCount = 0;
+    int64_t samples = 0; // sound samples the machine produced so far
+
+private:
+    void readLabels() {
+        std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/games/" + _name + "/" + _name + ".labels");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            std::string al, addr, label;
+            if (s >> al >> addr >> label && al == "al" && label.size() > 1)
+                _labels[label.substr(1)] = static_cast<int32_t>(std::stoul(addr, nullptr, 16));
+        }
+    }
+
+    std::string _name;
+    std::vector<uint8_t> _image;
+    std::map<std::string, int32_t> _labels;
+    double _minSample = 0, _maxSample = 0;
+};
+
+} // namespace octopad::test

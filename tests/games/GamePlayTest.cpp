@@ -1,0 +1,243 @@
+// The built-in games played headless: each boots to a picture, starts with START and reacts to
+// the joypads as its rules say, survives long random play with sound, and really uses its board
+// (battery RAM, the scanline interrupt, pattern banks, pattern RAM).
+#include "GameMachine.h"
+
+#include "emulator/CONTROLLER.h"
+#include "tools/nesrun/Nesrun.h"
+#include "tools/nesrun/NesrunOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using octopad::CONTROLLER;
+using octopad::test::GameMachine;
+
+const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire"};
+
+// nesrun --input with the game's thumbnail script: the picture of the scripted play differs
+// from the title's, and from the same frame without the script.
+std::string nesrunHash(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    octopad::Nesrun run(octopad::NesrunOptions::parse(args), out, err);
+    EXPECT_EQ(run.run(), 0) << err.str();
+    std::string text = out.str();
+    auto at = text.find("fnv1a64:");
+    return at == std::string::npos ? text : text.substr(at, 24);
+}
+
+TEST(GamePlayTest, NesrunInputScriptStartsEachGame) {
+    for (const char* name : kGames) {
+        SCOPED_TRACE(name);
+        std::string image = octopad::test::gameImagePath(name);
+        std::string script = std::string(OCTOPAD_SOURCE_DIR) + "/games/" + name + "/thumb.txt";
+        std::string title = nesrunHash({"--frames", "125", "--hash", image});
+        std::string idle = nesrunHash({"--frames", "240", "--hash", image});
+        std::string played = nesrunHash({"--input", script, "--frames", "240", "--hash", image});
+        EXPECT_EQ(title.rfind("fnv1a64:", 0), 0u) << title;
+        EXPECT_NE(played, title);
+        EXPECT_NE(played, idle) << "the script changed the game";
+    }
+}
+
+// Boots the game, waits for its title and starts it.
+void startGame(GameMachine& m) {
+    m.run(130);
+    m.tap(CONTROLLER::BUTTON_START);
+    m.run(20);
+}
+
+// Until the frame loop runs the sound unit there are no samples to listen to.
+#define SKIP_WITHOUT_SOUND(m) \
+    if ((m).samples == 0) GTEST_SKIP() << "the machine produces no sound samples yet (frame loop without the APU)"
+
+TEST(GamePlayTest, EachGameBootsToATitlePicture) {
+    for (const char* name : kGames) {
+        SCOPED_TRACE(name);
+        GameMachine m(name);
+        ASSERT_TRUE(m.loaded());
+        m.run(120);
+        EXPECT_GT(m.nonBlackPixels(), 3000) << "a title picture, not a black screen";
+        EXPECT_EQ(m.var("state"), 0) << "still on the title";
+        EXPECT_FALSE(m.nes->cpu->crash);
+    }
+}
+
+TEST(GamePlayTest, EachGamePlaysMusicOnTheTitleAndInPlay) {
+    for (const char* name : kGames) {
+        SCOPED_TRACE(name);
+        GameMachine m(name);
+        int title = m.run(120);
+        SKIP_WITHOUT_SOUND(m);
+        EXPECT_GT(title, 60) << "title music";
+        startGame(m);
+        EXPECT_GT(m.run(120), 60) << "music in play";
+    }
+}
+
+// START leaves the title; then a joypad press changes what the rules say it changes.
+struct RuleCase {
+    const char* game;
+    const char* variable;   // what the press moves
+    int32_t button;
+    int32_t pad;
+    int direction;          // +1: the variable grows, -1: it shrinks
+};
+
+TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
+    const RuleCase cases[] = {
+        {"rally", "p1y", CONTROLLER::BUTTON_DOWN, 0, +1},     // player 1's paddle goes down
+        {"stacker", "cur_x", CONTROLLER::BUTTON_LEFT, 0, -1}, // the piece moves left
+        {"caverun", "py", CONTROLLER::BUTTON_A, 0, -1},       // the runner jumps (line + 1 is the pixel)
+        {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},  // the car steers right
+        {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},      // the ship flies up
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.game);
+        GameMachine m(c.game);
+        m.run(130);
+        std::vector<uint32_t> title = m.picture;
+        startGame(m);
+        EXPECT_NE(m.var("state"), 0) << "START left the title";
+        EXPECT_NE(m.picture, title) << "the play screen differs from the title";
+        int offset = std::string(c.variable) == "py" && std::string(c.game) == "caverun" ? 1 : 0;
+        int before = m.var(c.variable, offset);
+        m.nes->buttonDown(c.pad, c.button);
+        m.run(8);
+        int after = m.var(c.variable, offset);
+        m.nes->buttonUp(c.pad, c.button);
+        EXPECT_EQ((after > before) - (after < before), c.direction) << before << " -> " << after;
+        EXPECT_FALSE(m.nes->cpu->crash);
+    }
+}
+
+TEST(GamePlayTest, RallyTakesTheSecondJoypadInTwoPlayerMode) {
+    GameMachine m("rally");
+    m.run(130);
+    m.tap(CONTROLLER::BUTTON_DOWN); // menu: 2 players
+    EXPECT_EQ(m.var("mode"), 1);
+    m.tap(CONTROLLER::BUTTON_START);
+    m.run(10);
+    int before = m.var("p2y");
+    m.nes->buttonDown(1, CONTROLLER::BUTTON_UP);
+    m.run(10);
+    EXPECT_LT(m.var("p2y"), before) << "joypad 2 moves the right paddle";
+}
+
+// Long random play: no crash, the game keeps making sound. (One test per game, so ctest can
+// run them side by side.)
+class RandomPlayTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RandomPlayTest, TenThousandFramesOfSeededRandomInputKeepRunning) {
+    GameMachine m(GetParam());
+    ASSERT_TRUE(m.loaded());
+    std::mt19937 rng(20261223);
+    int sounding = 0;
+    for (int f = 0; f < 10000; ++f) {
+        if (f % 6 == 0) {
+            for (int pad = 0; pad < 2; ++pad)
+                for (int b = 0; b < 8; ++b) {
+                    if (rng() % 4 == 0)
+                        m.nes->buttonDown(pad, b);
+                    else
+                        m.nes->buttonUp(pad, b);
+                }
+        }
+        bool s = m.frame();
+        if (f >= 9000) sounding += s ? 1 : 0;
+    }
+    EXPECT_FALSE(m.nes->cpu->crash);
+    EXPECT_GT(m.nonBlackPixels(), 1000) << "still a picture";
+    SKIP_WITHOUT_SOUND(m);
+    EXPECT_GT(sounding, 500) << "sound in most of the last 1000 frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, RandomPlayTest, ::testing::ValuesIn(kGames));
+
+// Stacker keeps its score table in battery RAM: a new best score survives a reset.
+TEST(GamePlayTest, StackerBestScoreSurvivesAResetInBatteryRam) {
+    GameMachine m("stacker");
+    startGame(m);
+    const int digits[6] = {0, 9, 8, 7, 6, 0};
+    for (int i = 0; i < 6; ++i) m.setVar("score", i, digits[i]);
+    // hard drops until the well is full
+    for (int i = 0; i < 200 && m.var("state") != 4; ++i) m.tap(CONTROLLER::BUTTON_UP, 3);
+    ASSERT_EQ(m.var("state"), 4) << "game over";
+    EXPECT_EQ(m.var("new_rank"), 0) << "the best score so far";
+    auto table = [&] {
+        std::vector<int32_t> t;
+        for (int i = 0; i < 6; ++i) t.push_back(m.nes->cpu->load(0x6004 + i));
+        return t;
+    };
+    EXPECT_EQ(table(), std::vector<int32_t>(digits, digits + 6));
+    m.nes->reset();
+    m.run(130);
+    EXPECT_EQ(table(), std::vector<int32_t>(digits, digits + 6)) << "kept and accepted after the reset";
+    EXPECT_EQ(m.var("state"), 0);
+}
+
+// Skyfire: the scanline interrupt holds the score bar still while the playfield scrolls.
+TEST(GamePlayTest, SkyfireScoreBarStaysStillOverTheScrollingField) {
+    GameMachine m("skyfire");
+    startGame(m);
+    m.run(1);
+    // (the line where the split happens may show either part; the bar is the lines after it)
+    std::vector<uint32_t> bar = m.rows(218, 232), field = m.rows(40, 200);
+    int scroll = m.var("scroll");
+    for (int f = 0; f < 5; ++f) {
+        m.run(1);
+        SCOPED_TRACE(f);
+        EXPECT_NE(m.var("scroll"), scroll);
+        EXPECT_EQ(m.rows(218, 232), bar) << "score bar lines unchanged";
+        EXPECT_NE(m.rows(40, 200), field) << "the playfield moved";
+        scroll = m.var("scroll");
+        field = m.rows(40, 200);
+    }
+    int lit = 0;
+    for (uint32_t p : bar) lit += p != bar[0];
+    EXPECT_GT(lit, 200) << "the bar shows its rule and text";
+}
+
+// Road Rush rolls its road by switching pattern banks: the pattern memory under the road
+// tiles changes from frame to frame while the name table stays the same.
+TEST(GamePlayTest, RoadRushSwitchesPatternBanks) {
+    GameMachine m("roadrush");
+    startGame(m);
+    std::set<std::vector<int32_t>> patterns;
+    std::set<int32_t> banks;
+    for (int f = 0; f < 30; ++f) {
+        m.run(1);
+        const auto& v = m.nes->ppu->vramMem;
+        patterns.insert(std::vector<int32_t>(v.begin() + 0x50, v.begin() + 0x60)); // road tile $05
+        banks.insert(m.var("bank"));
+    }
+    EXPECT_EQ(banks.size(), 4u);
+    EXPECT_EQ(patterns.size(), 4u) << "four different road drawings were mapped in";
+}
+
+// Cave Run has pattern RAM only: the game writes its tiles, and rewrites the gem while playing.
+TEST(GamePlayTest, CaveRunFillsAndRewritesPatternRam) {
+    GameMachine m("caverun");
+    m.run(60);
+    const auto& v = m.nes->ppu->vramMem;
+    int written = 0;
+    for (int a = 0x200; a < 0x600; ++a) written += v[a] != 0;
+    EXPECT_GT(written, 300) << "the font is in pattern RAM";
+    startGame(m);
+    std::set<std::vector<int32_t>> gem;
+    for (int f = 0; f < 40; ++f) {
+        m.run(1);
+        gem.insert(std::vector<int32_t>(v.begin() + 0x60, v.begin() + 0x70));
+    }
+    EXPECT_EQ(gem.size(), 2u) << "the gem's two frames";
+}
+
+} // namespace
