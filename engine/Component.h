@@ -6,6 +6,8 @@
 // its scene goes away.
 #pragma once
 
+#include <cassert>
+
 #include "engine/KeyEvent.h"
 #include "engine/PointerEvent.h"
 
@@ -23,10 +25,13 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
-    Object& GetObject() const { return *_object; }
+    Object& GetObject() const {
+        assert(_object && "a component used before AddComponent attached it: do this work in Awake or Start, not in the constructor");
+        return *_object;
+    }
     Scene& GetScene() const;
     Application& App() const;
-    template <typename T> T* GetComponent() const;
+    template <typename T> T* GetComponent() const; // on the same object
 
     // A disabled component gets no Update, FixedUpdate, key or pointer events and does not draw.
     bool enabled = true;

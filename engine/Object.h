@@ -145,6 +145,6 @@ template <typename T> T* Object::GetComponentInChildren() const {
     return nullptr;
 }
 
-template <typename T> T* Component::GetComponent() const { return _object->GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const { return GetObject().GetComponent<T>(); }
 
 } // namespace octopad::engine
