@@ -13,7 +13,8 @@ namespace {
 GameManager* gInstance = nullptr;
 }
 
-GameManager::GameManager(SceneHost& aHost) : _host(aHost) {
+GameManager::GameManager(SceneHost& aHost, std::function<uint64_t()> aFrameClock)
+    : _host(aHost), _frameClock(std::move(aFrameClock)) {
     assert(gInstance == nullptr && "only one GameManager at a time: destroy the previous application first");
     gInstance = this;
 }
@@ -31,9 +32,19 @@ bool GameManager::HasInstance() { return gInstance != nullptr; }
 
 SceneOptionBase* GameManager::CurrentOption() const { return _pages.empty() ? nullptr : _pages.back().get(); }
 
+bool GameManager::Busy() const {
+    return !_pendingLoad.empty() || (_backDone && _frameClock && _frameClock() == _stepFrame);
+}
+
+void GameManager::Purge() {
+    if (!_frameClock || _frameClock() != _stepFrame) _popped.clear();
+}
+
 bool GameManager::GoTo(std::unique_ptr<SceneOptionBase> aOption, bool aIsLoadAlone) {
     if (!aOption || Busy()) return false;
+    Purge();
     if (aIsLoadAlone) {
+        _stepFrame = _frameClock ? _frameClock() : 0;
         for (auto& page : _pages) _popped.push_back(std::move(page));
         _pages.clear();
     }
@@ -46,13 +57,12 @@ bool GameManager::GoTo(std::unique_ptr<SceneOptionBase> aOption, bool aIsLoadAlo
 
 bool GameManager::GoBack(const BackParams& aParam) {
     if (Busy()) return false;
-    if (_pages.size() < 2) {
-        _backThisFrame = false;
-        return GoTo(std::make_unique<ListGameOption>(), true);
-    }
+    if (_pages.size() < 2) return GoTo(std::make_unique<ListGameOption>(), true);
+    Purge();
     std::unique_ptr<SceneOptionBase> popped = std::move(_pages.back());
     _pages.pop_back();
-    _backThisFrame = true;
+    _backDone = true;
+    _stepFrame = _frameClock ? _frameClock() : 0;
     _host.UnloadScene(popped->Name());
     _popped.push_back(std::move(popped));
     SceneOptionBase* target = _pages.back().get();
@@ -75,11 +85,6 @@ void GameManager::OnSceneLoaded(const std::string& aName) {
     if (_pages.size() > 1) {
         if (SceneBase* below = _pages[_pages.size() - 2]->Scene()) below->HideOrShow(false);
     }
-}
-
-void GameManager::OnFrameEnd() {
-    _backThisFrame = false;
-    _popped.clear();
 }
 
 void GameManager::SetSettingSound(bool aValue) {

@@ -22,7 +22,8 @@ class SceneHost;
 
 class GameManager {
   public:
-    explicit GameManager(SceneHost& aHost);
+    // aFrameClock: the number of the frame being run (a GoBack's step lasts until it changes).
+    GameManager(SceneHost& aHost, std::function<uint64_t()> aFrameClock);
     ~GameManager();
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -39,12 +40,10 @@ class GameManager {
     bool GoTo(std::unique_ptr<SceneOptionBase> aOption, bool aIsLoadAlone);
     bool GoBack(const BackParams& aParam = std::nullopt);
     bool IsBackPageIsMainGame() const;
-    bool Busy() const { return !_pendingLoad.empty() || _backThisFrame; }
+    bool Busy() const;
 
     // Scene system events.
     void OnSceneLoaded(const std::string& aName);
-    // Once per frame, after the scene system carried out the frame's deferred unloads.
-    void OnFrameEnd();
 
     bool SettingSound() const { return _settingSound.load(std::memory_order_relaxed); }
     void SetSettingSound(bool aValue);
@@ -57,10 +56,13 @@ class GameManager {
     std::atomic<bool> _settingSound{false};
     std::function<void(bool)> _storeSound;
     std::string _pendingLoad; // scene GoTo asked for, not yet loaded
-    bool _backThisFrame = false;
-    // Pages popped by GoBack, kept until the frame ends: their screens may still be running
-    // the click handler that called GoBack.
+    std::function<uint64_t()> _frameClock;
+    bool _backDone = false;
+    uint64_t _stepFrame = 0; // frame of the last GoBack / load alone
+    // Pages left by GoBack or a load alone, kept until a later frame: their screens may still
+    // be running the click handler that navigated, and are destroyed only at the frame's end.
     std::vector<std::unique_ptr<SceneOptionBase>> _popped;
+    void Purge();
 };
 
 } // namespace octopad::app

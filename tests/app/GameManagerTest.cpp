@@ -43,7 +43,8 @@ struct FakeScreen : SceneBase {
 // Plays the scene system's part: the scene loads, its screen starts and attaches to the page.
 struct Nav {
     RecordingHost host;
-    GameManager gm{host};
+    uint64_t frame = 1;
+    GameManager gm{host, [this] { return frame; }};
     std::vector<std::unique_ptr<FakeScreen>> screens;
     void Loaded(bool aScreenStarts = true) {
         SceneOptionBase* page = gm.CurrentOption();
@@ -52,7 +53,7 @@ struct Nav {
             page->SetScene(screens.back().get());
         }
         gm.OnSceneLoaded(page->Name());
-        gm.OnFrameEnd();
+        ++frame;
     }
 };
 
@@ -119,7 +120,7 @@ TEST(GameManagerTest, DoubleTapsTakeOneStep) {
     EXPECT_FALSE(nav.gm.GoBack(save)); // same frame
     EXPECT_EQ(std::count(nav.host.log.begin(), nav.host.log.end(), "GameScene back save=slot1.save"), 1);
     EXPECT_EQ(nav.gm.PageCount(), 1u);
-    nav.gm.OnFrameEnd();
+    ++nav.frame;
     EXPECT_FALSE(nav.gm.Busy());
 }
 
@@ -136,7 +137,7 @@ TEST(GameManagerTest, PagesWhoseScreenFailedToStartAreSkipped) {
 
 TEST(GameManagerTest, SoundPreferenceMissingMeansOffAndChangesAreStored) {
     RecordingHost host;
-    GameManager gm(host);
+    GameManager gm(host, [] { return uint64_t(1); });
     std::vector<bool> stored;
     gm.Preload([] { return false; }, [&](bool v) { stored.push_back(v); });
     EXPECT_FALSE(gm.SettingSound());
