@@ -1,6 +1,5 @@
 #include "app/PlatformSaveUtils.h"
 
-#include "common/Base64.h"
 #include "common/SaveUtils.h"
 #include "emulator/MyLog.h"
 #include "engine/Prefs.h"
@@ -17,17 +16,6 @@ engine::Resources* gResources = nullptr;
 void PlatformSaveUtils::Bind(engine::Prefs* aPrefs, engine::Resources* aResources) {
     gPrefs = aPrefs;
     gResources = aResources;
-}
-
-void PlatformSaveUtils::SaveSetting(const std::vector<uint8_t>& aData, const std::string& aName) {
-    if (gPrefs != nullptr) gPrefs->SetString(aName, Base64::Encode(aData));
-}
-
-std::optional<std::vector<uint8_t>> PlatformSaveUtils::LoadSetting(const std::string& aName) {
-    if (gPrefs == nullptr) return std::nullopt;
-    const std::string text = gPrefs->GetString(aName, "");
-    if (text.empty()) return std::nullopt;
-    return Base64::Decode(text);
 }
 
 void PlatformSaveUtils::SaveBoolSetting(const std::string& aName, bool aValue) {

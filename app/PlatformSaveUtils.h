@@ -1,4 +1,4 @@
-// Storage that needs engine services: the boolean and byte preferences, textures saved as
+// Storage that needs engine services: the boolean and integer preferences, textures saved as
 // PNG files (atomically) and loaded from them, and the read-only resource store (game images
 // and thumbnails). Failures return false or null, with one log line; nothing raises.
 #pragma once
@@ -22,8 +22,6 @@ class PlatformSaveUtils {
     // The application's stores; set by the application at start-up, cleared at shutdown.
     static void Bind(engine::Prefs* aPrefs, engine::Resources* aResources);
 
-    static void SaveSetting(const std::vector<uint8_t>& aData, const std::string& aName);
-    static std::optional<std::vector<uint8_t>> LoadSetting(const std::string& aName);
     static void SaveBoolSetting(const std::string& aName, bool aValue);
     static bool LoadBoolSetting(const std::string& aName);
     static void SaveIntSetting(const std::string& aName, int32_t aValue);

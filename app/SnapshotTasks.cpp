@@ -29,8 +29,7 @@ bool SnapshotTasks::Dispatch() {
 
 void SnapshotTasks::Finish() {
     if (!_running) return;
-    _worker.join();
-    Complete();
+    Complete(); // joins the worker
 }
 
 void SnapshotTasks::Start(const Request& aRequest) {
@@ -69,7 +68,7 @@ void SnapshotTasks::Start(const Request& aRequest) {
 }
 
 void SnapshotTasks::Complete() {
-    _worker.join();
+    if (_worker.joinable()) _worker.join();
     _running = false;
     std::string message;
     if (!_workerOk) {

@@ -45,6 +45,12 @@ class SnapshotTasks {
     // while a task is requested or running (the caller must not resume the loop then).
     bool Dispatch();
     bool Busy() const { return _request.has_value() || _running; }
+    // The task requested or running (the running one first), if any.
+    std::optional<Kind> Current() const {
+        if (_running) return _current.kind;
+        if (_request) return _request->kind;
+        return std::nullopt;
+    }
     // Blocks until the running worker (if any) is finished and handled.
     void Finish();
 

@@ -81,6 +81,15 @@ void ThumbGrid::ScrollBy(float aDelta) {
     if (_content != nullptr) _content->localPosition = {0, -_scroll};
 }
 
+void ThumbGrid::Reveal(const engine::Object& aItem) {
+    if (_laidOutSize != GetObject().size) Relayout();
+    const float top = aItem.localPosition.y - aItem.pivot.y * aItem.size.y;
+    const float bottom = top + aItem.size.y;
+    const float view = GetObject().size.y;
+    if (top < _scroll) ScrollBy(top - _scroll);
+    else if (bottom > _scroll + view) ScrollBy(bottom - (_scroll + view));
+}
+
 void ThumbGrid::Relayout() {
     engine::Object& self = GetObject();
     _laidOutSize = self.size;

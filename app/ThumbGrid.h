@@ -40,6 +40,8 @@ class ThumbGrid : public engine::Component {
     void SetAllEnabled(bool aEnabled);
     float Scroll() const { return _scroll; }
     void ScrollBy(float aDelta);
+    // Scrolls the least amount that shows the whole card of aItem.
+    void Reveal(const engine::Object& aItem);
     // Places the cards for the object's current size (also done when the size changes).
     void Relayout();
 
