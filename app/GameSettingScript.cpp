@@ -19,18 +19,17 @@ namespace octopad::app {
 namespace {
 
 const char* HELP_TEXT = "KEYBOARD\n"
-                        "ARROWS  MOVE\n"
-                        "X  A     Z  B\n"
-                        "S  TURBO A   A  TURBO B\n"
-                        "ENTER  START\n"
-                        "RIGHT SHIFT  SELECT\n"
-                        "F1 GAMES  F2 SETTINGS  F3 SAVES\n"
-                        "ESC  BACK\n"
+                        "ARROWS: MOVE\n"
+                        "X: A    Z: B\n"
+                        "S: TURBO A    A: TURBO B\n"
+                        "ENTER: START    RIGHT SHIFT: SELECT\n"
+                        "F1: GAMES    F2: SETTINGS    F3: SAVES\n"
+                        "ESC: BACK\n"
                         "\n"
                         "CONTROLLER\n"
-                        "D-PAD OR STICK  MOVE\n"
-                        "A B  BUTTONS   X Y  TURBO\n"
-                        "START  START   BACK  SELECT";
+                        "D-PAD OR LEFT STICK: MOVE\n"
+                        "A: A    B: B    X: TURBO A    Y: TURBO B\n"
+                        "START: START    BACK: SELECT";
 
 engine::Toggle& MakeSwitch(engine::Object& aRow, const std::string& aCaption) {
     engine::Object& caption = aRow.AddChild("Caption");
@@ -109,7 +108,8 @@ void GameSettingScript::Layout() {
     help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
     help->FindChild("Text")->SetRect(margin, margin, std::max(width - 2 * margin, 1.0f),
                                      std::max(help->size.y - 2 * margin, 1.0f));
-    help->FindChild("Text")->GetComponent<engine::Label>()->pixelSize = std::max(textPx, 1.0f);
+    help->FindChild("Text")->GetComponent<engine::Label>()->pixelSize =
+        std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
 }
 
 void GameSettingScript::Update() {

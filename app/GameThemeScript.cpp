@@ -4,6 +4,7 @@
 #include "app/Keypad1Script.h"
 #include "app/Keypad2Script.h"
 #include "app/PlayLayout.h"
+#include "emulator/MyLog.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -56,6 +57,11 @@ void GameThemeScript::Layout() {
         status->SetRect(pic.x, pic.y + pic.h * 0.3f, pic.w, pic.h * 0.4f);
         if (auto* label = status->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;
     }
+    const engine::Rect shown = _screen != nullptr ? engine::Rect{pic.x, pic.y, pic.w, pic.h} : engine::Rect{};
+    MyLog::log("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" + std::to_string(int(canvas->size.y)) +
+               (layout.Landscape() ? " landscape" : " portrait") + ", picture at " + std::to_string(int(shown.x)) + "," +
+               std::to_string(int(shown.y)) + " " + std::to_string(int(shown.w)) + "x" + std::to_string(int(shown.h)) +
+               ", scale " + std::to_string(layout.Scale()));
     if (_keypad != nullptr) {
         using G = KeypadLayout::Group;
         auto place = [&](G aGroup, const PlayLayout::Rect& r) { _keypad->PlaceGroup(aGroup, r.x, r.y, r.w, r.h); };

@@ -27,11 +27,11 @@ GameButton KeyboardInput::ButtonOf(engine::Key aKey) {
     case K::F1: return B::Func1;
     case K::F2: return B::Func2;
     case K::F3: return B::Func3;
-    // Controller face buttons in the NES layout: the right one is A, the bottom one B.
-    case K::PadB: return B::ActionA;
-    case K::PadA: return B::ActionB;
-    case K::PadY: return B::ActionAA;
-    case K::PadX: return B::ActionBB;
+    // Controller face buttons by their names; X and Y are the turbo A and B.
+    case K::PadA: return B::ActionA;
+    case K::PadB: return B::ActionB;
+    case K::PadX: return B::ActionAA;
+    case K::PadY: return B::ActionBB;
     default: return B::None;
     }
 }

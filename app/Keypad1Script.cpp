@@ -30,7 +30,9 @@ engine::Object& Group(engine::Object& aKeypad, KeypadLayout::Group aGroup) {
     if (engine::Object* g = aKeypad.FindChild(GroupName(aGroup))) return *g;
     engine::Object& g = aKeypad.AddChild(GroupName(aGroup));
     const bool square = aGroup == KeypadLayout::Group::Direction || aGroup == KeypadLayout::Group::Action;
-    g.SetRect(0, 0, KeypadLayout::GROUP_SIZE, square ? KeypadLayout::GROUP_SIZE : KeypadLayout::STRIP_H);
+    const float h = square ? KeypadLayout::GROUP_SIZE
+                           : (aGroup == KeypadLayout::Group::Function ? KeypadLayout::FUNCTION_H : KeypadLayout::STRIP_H);
+    g.SetRect(0, 0, KeypadLayout::GROUP_SIZE, h);
     return g;
 }
 

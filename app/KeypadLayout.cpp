@@ -23,7 +23,7 @@ constexpr std::array<KeypadLayout::Key, 11> KEYPAD1 = {{
     {"ButtonBB", B::ActionBB, "TB", G::Action, 18, 40, 72, 72, S::Round},
     {"ButtonStart", B::Start, "START", G::StartSelect, 128, 8, 108, 44, S::Pill},
     {"ButtonSelect", B::Select, "SELECT", G::StartSelect, 4, 8, 108, 44, S::Pill},
-    {"ButtonChangeGame", B::Func3, "SAVE", G::Function, 164, 4, 72, 52, S::Pill},
+    {"ButtonChangeGame", B::Func3, "SAVE", G::Function, 162, 3, 74, 34, S::Pill},
 }};
 
 constexpr std::array<KeypadLayout::Key, 9> KEYPAD2 = {{
@@ -33,9 +33,9 @@ constexpr std::array<KeypadLayout::Key, 9> KEYPAD2 = {{
     {"ButtonBB", B::ActionBB, "TB", G::Action, 18, 40, 72, 72, S::Round},
     {"StartButton", B::Start, "START", G::StartSelect, 128, 8, 108, 44, S::Pill},
     {"SelectButton", B::Select, "SELECT", G::StartSelect, 4, 8, 108, 44, S::Pill},
-    {"Func1Button", B::Func1, "GAMES", G::Function, 4, 4, 72, 52, S::Pill},
-    {"Func2Button", B::Func2, "SOUND", G::Function, 84, 4, 72, 52, S::Pill},
-    {"Func3Button", B::Func3, "SAVE", G::Function, 164, 4, 72, 52, S::Pill},
+    {"Func1Button", B::Func1, "GAMES", G::Function, 4, 3, 74, 34, S::Pill},
+    {"Func2Button", B::Func2, "SOUND", G::Function, 83, 3, 74, 34, S::Pill},
+    {"Func3Button", B::Func3, "SAVE", G::Function, 162, 3, 74, 34, S::Pill},
 }};
 
 } // namespace

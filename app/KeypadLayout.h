@@ -1,6 +1,6 @@
 // The keypads as data: which scene object is which GameButton, what it shows, and where it
 // sits inside its button group (design units: each group is a 240 x 240 square, the start /
-// select and function rows are 240 x 60 strips; the play layout scales each group to its
+// select row is a 240 x 60 strip and the function row 240 x 40; the play layout scales each group to its
 // place). Drawing and input live in the keypad components; this is only the table.
 #pragma once
 
@@ -28,7 +28,8 @@ class KeypadLayout {
     };
 
     static constexpr float GROUP_SIZE = 240.0f;
-    static constexpr float STRIP_H = 60.0f;
+    static constexpr float STRIP_H = 60.0f;    // start / select
+    static constexpr float FUNCTION_H = 40.0f; // the function buttons' strip
 
     // The keypad with four direction buttons and one function button (the save slots).
     static std::span<const Key> Keypad1();

@@ -8,6 +8,8 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
+#include "emulator/MyLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +115,13 @@ void ThumbGrid::Relayout() {
     }
     _maxScroll = float(grid.MaxScroll());
     ScrollBy(0);
+    if (!_items.empty() && self.IsActiveInHierarchy()) {
+        const engine::Rect r = _items.front().picture->GetObject().ScreenRect();
+        MyLog::log("APP: grid " + self.GetScene().Name() + " " + std::to_string(width) + "x" + std::to_string(height) +
+                   ": " + std::to_string(_items.size()) + " items, " + std::to_string(grid.Columns()) +
+                   " columns, first picture at " + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " +
+                   std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)));
+    }
 }
 
 void ThumbGrid::Update() {
