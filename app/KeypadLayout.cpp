@@ -34,7 +34,7 @@ constexpr std::array<KeypadLayout::Key, 9> KEYPAD2 = {{
     {"StartButton", B::Start, "START", G::StartSelect, 128, 8, 108, 44, S::Pill},
     {"SelectButton", B::Select, "SELECT", G::StartSelect, 4, 8, 108, 44, S::Pill},
     {"Func1Button", B::Func1, "GAMES", G::Function, 4, 3, 74, 34, S::Pill},
-    {"Func2Button", B::Func2, "SOUND", G::Function, 83, 3, 74, 34, S::Pill},
+    {"Func2Button", B::Func2, "SETUP", G::Function, 83, 3, 74, 34, S::Pill},
     {"Func3Button", B::Func3, "SAVE", G::Function, 162, 3, 74, 34, S::Pill},
 }};
 

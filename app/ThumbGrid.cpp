@@ -4,11 +4,11 @@
 #include "app/Theme.h"
 #include "app/Widgets.h"
 #include "engine/Button.h"
-#include "engine/EventTrigger.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/ScrollRect.h"
 #include "emulator/MyLog.h"
 
 #include <algorithm>
@@ -16,21 +16,15 @@
 
 namespace octopad::app {
 
-namespace {
-constexpr float TAP_DISTANCE = 12.0f; // screen pixels a press may move and still be a tap
-}
-
 void ThumbGrid::Awake() {
     if (_content != nullptr) return; // already set up by an early AddItem
     engine::Object& self = GetObject();
-    self.clipChildren = true;
     _content = &self.AddChild("Content");
-    auto& trigger = self.AddComponent<engine::EventTrigger>();
-    trigger.AddEntry(engine::EventTriggerType::Drag, [this](const engine::PointerEvent& e) {
-        if (engine::Vec2::Distance(e.position, e.pressPosition) > TAP_DISTANCE) _pressMoved = true;
-        if (_pressMoved) ScrollBy(-e.delta.y / std::max(std::fabs(GetObject().WorldTransform().scale.y), 0.01f));
-    });
-    trigger.AddEntry(engine::EventTriggerType::PointerDown, [this](const engine::PointerEvent&) { _pressMoved = false; });
+    // The engine's scrolling view: drag or wheel scrolls, a tap still clicks a card.
+    _scrollRect = &self.AddComponent<engine::ScrollRect>();
+    _scrollRect->content = _content;
+    _scrollRect->vertical = true;
+    _scrollRect->horizontal = false;
 }
 
 ThumbGrid::Item& ThumbGrid::AddItem(const std::string& aName, std::shared_ptr<engine::Sprite> aPicture,
@@ -54,14 +48,7 @@ ThumbGrid::Item& ThumbGrid::AddItem(const std::string& aName, std::shared_ptr<en
     item.button->targetGraphic = &picture;
     item.button->pressedTint = {0.6f, 0.6f, 0.7f, 1.0f};
     item.button->disabledTint = {0.1f, 0.1f, 0.1f, 1.0f};
-    // A press starts a possible tap; a drag beyond the tap distance turns it into a scroll.
-    auto& trigger = buttonObject.AddComponent<engine::EventTrigger>();
-    trigger.AddEntry(engine::EventTriggerType::PointerDown, [this](const engine::PointerEvent&) { _pressMoved = false; });
-    if (aOnTap) {
-        item.button->onClick.AddListener([this, tap = std::move(aOnTap)] {
-            if (!_pressMoved) tap();
-        });
-    }
+    if (aOnTap) item.button->onClick.AddListener(std::move(aOnTap));
     _items.push_back(item);
     _laidOutSize = {-1, -1};
     return _items.back();
@@ -70,7 +57,7 @@ ThumbGrid::Item& ThumbGrid::AddItem(const std::string& aName, std::shared_ptr<en
 void ThumbGrid::Clear() {
     for (Item& item : _items) item.object->Destroy();
     _items.clear();
-    _scroll = 0;
+    if (_scrollRect != nullptr) _scrollRect->SetOffset({0, 0});
     _laidOutSize = {-1, -1};
 }
 
@@ -78,9 +65,10 @@ void ThumbGrid::SetAllEnabled(bool aEnabled) {
     for (Item& item : _items) item.button->SetInteractable(aEnabled);
 }
 
+float ThumbGrid::Scroll() const { return _scrollRect != nullptr ? _scrollRect->Offset().y : 0.0f; }
+
 void ThumbGrid::ScrollBy(float aDelta) {
-    _scroll = std::clamp(_scroll + aDelta, 0.0f, _maxScroll);
-    if (_content != nullptr) _content->localPosition = {0, -_scroll};
+    if (_scrollRect != nullptr) _scrollRect->SetOffset({0, Scroll() + aDelta});
 }
 
 void ThumbGrid::Reveal(const engine::Object& aItem) {
@@ -88,8 +76,9 @@ void ThumbGrid::Reveal(const engine::Object& aItem) {
     const float top = aItem.localPosition.y - aItem.pivot.y * aItem.size.y;
     const float bottom = top + aItem.size.y;
     const float view = GetObject().size.y;
-    if (top < _scroll) ScrollBy(top - _scroll);
-    else if (bottom > _scroll + view) ScrollBy(bottom - (_scroll + view));
+    const float scroll = Scroll();
+    if (top < scroll) ScrollBy(top - scroll);
+    else if (bottom > scroll + view) ScrollBy(bottom - (scroll + view));
 }
 
 void ThumbGrid::Relayout() {
@@ -113,7 +102,6 @@ void ThumbGrid::Relayout() {
         item.caption->GetObject().SetRect(0, side, side, float(reserve));
         item.caption->pixelSize = textPx;
     }
-    _maxScroll = float(grid.MaxScroll());
     ScrollBy(0);
     if (!_items.empty() && self.IsActiveInHierarchy()) {
         const engine::Rect r = _items.front().picture->GetObject().ScreenRect();

@@ -1,7 +1,7 @@
 // The thumbnail grid of the game list and the save slot screen: a component on a clipping
 // object that places its items with GridLayout (wrapping into as many rows as needed on any
-// window shape), scrolls them by dragging when the rows do not fit, and runs an item's action
-// on a tap (a press that turned into a scroll is no tap). Each item is a card: a picture kept
+// window shape), scrolls them (the engine's ScrollRect: drag or wheel) when the rows do not
+// fit, and runs an item's action on a tap. Each item is a card: a picture kept
 // in proportion, a caption under it, and a button over both whose press darkens the picture.
 #pragma once
 
@@ -17,6 +17,7 @@ namespace octopad::engine {
 class Button;
 class Image;
 class Label;
+class ScrollRect;
 class Sprite;
 } // namespace octopad::engine
 
@@ -38,7 +39,7 @@ class ThumbGrid : public engine::Component {
     std::vector<Item>& Items() { return _items; }
     // Enables or dims every card (a dimmed card ignores taps).
     void SetAllEnabled(bool aEnabled);
-    float Scroll() const { return _scroll; }
+    float Scroll() const;
     void ScrollBy(float aDelta);
     // Scrolls the least amount that shows the whole card of aItem.
     void Reveal(const engine::Object& aItem);
@@ -51,9 +52,7 @@ class ThumbGrid : public engine::Component {
   private:
     engine::Object* _content = nullptr;
     std::vector<Item> _items;
-    float _scroll = 0.0f;
-    float _maxScroll = 0.0f;
-    bool _pressMoved = false; // the current press dragged beyond the tap distance
+    engine::ScrollRect* _scrollRect = nullptr;
     engine::Vec2 _laidOutSize{-1, -1};
 };
 
