@@ -14,6 +14,7 @@
 #include "app/SaveLoadGameOption.h"
 #include "app/SettingGameOption.h"
 #include "app/SnapshotTasks.h"
+#include "app/TickRelay.h"
 #include "app/Widgets.h"
 #include "common/SaveUtils.h"
 #include "common/ThreadTimer.h"
@@ -115,7 +116,11 @@ void GameScreenScript::InitInterface() {
     _opts->loadRom = [](const std::string& aName) { return PlatformSaveUtils::LoadResources(aName); };
     _nes = std::make_unique<NES>(_opts);
 
-    if (engine::Object* sound = GetScene().Find("SoundSystem")) _audioManager = sound->GetComponent<AudioManagerScript>();
+    if (engine::Object* sound = GetScene().Find("SoundSystem")) {
+        _audioManager = sound->GetComponent<AudioManagerScript>();
+        _relay = &sound->AddComponent<TickRelay>();
+        _relay->fixed = [this] { Tick(); };
+    }
     _texture = engine::Texture::Create(SCREEN_W, SCREEN_H);
     _texture->Fill(0xFF000000u);
     _bytesBuffer.assign(BUFFER_BYTES, 0);
@@ -238,7 +243,7 @@ void GameScreenScript::UploadPicture() {
     _texture->Apply();
 }
 
-void GameScreenScript::FixedUpdate() {
+void GameScreenScript::Tick() {
     if (FixedUpdateDispatchTask()) return;
     UpdateRunning();
     if (!_gameLoading) UploadPicture();
@@ -314,6 +319,7 @@ void GameScreenScript::OnApplicationPause(bool aPaused) {
 void GameScreenScript::OnDestroy() {
     // Threads end before the memory they use: the loop, then a save or load in flight (which
     // completes), then the keypad's timer; the sound output stops in its own OnDestroy.
+    if (_relay != nullptr) _relay->fixed = nullptr;
     ReleaseAllInput();
     if (_gameThread) _gameThread->PauseAndWait();
     const bool wasRunning = _running;

@@ -40,6 +40,7 @@ namespace octopad::app {
 class AudioManagerScript;
 class Keypad1Script;
 class SnapshotTasks;
+class TickRelay;
 
 class GameScreenScript : public SceneBase, public KeypadHandler, public IResumable {
   public:
@@ -84,7 +85,8 @@ class GameScreenScript : public SceneBase, public KeypadHandler, public IResumab
 
     // Engine callbacks
     void Start() override;
-    void FixedUpdate() override;
+    // The fixed tick (through the TickRelay on "SoundSystem", so it runs while hidden too).
+    void Tick();
     void OnApplicationPause(bool aPaused) override;
     void OnDestroy() override;
     void OnKey(const engine::KeyEvent& aEvent) override;
@@ -151,6 +153,7 @@ class GameScreenScript : public SceneBase, public KeypadHandler, public IResumab
     double _backToListAt = -1; // a game that cannot run: back to the list at this time
     engine::Label* _messageLabel = nullptr;
     engine::Label* _statusLabel = nullptr;
+    TickRelay* _relay = nullptr;
 };
 
 } // namespace octopad::app
