@@ -1,0 +1,77 @@
+#include "app/OctopadApp.h"
+
+#include "app/FirstSceneScript.h"
+#include "app/GameManager.h"
+#include "app/GameScreenScript.h"
+#include "app/GameSettingScript.h"
+#include "app/ListGameScript.h"
+#include "app/PlatformSaveUtils.h"
+#include "app/PlatformSetting.h"
+#include "app/SaveGameScript.h"
+#include "app/Widgets.h"
+#include "emulator/MyLog.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+
+namespace octopad::app {
+
+OctopadApp::OctopadApp(engine::Application& aApp) : _app(aApp) {
+    if (!PlatformSetting::Preload(_app.DataPath()))
+        MyLog::log("APP: the data folder " + _app.DataPath() + " cannot be created; saves will fail");
+    PlatformSaveUtils::Bind(&_app.GetPrefs(), &_app.GetResources());
+    _gm = std::make_unique<GameManager>(*this, [this] { return _app.FrameCount(); });
+
+    engine::SceneManager& scenes = _app.Scenes();
+    scenes.Register(FIRST_SCENE, [](engine::Scene& aScene) {
+        aScene.CreateObject("FirstScene").AddComponent<FirstSceneScript>();
+    });
+    scenes.Register("ListGameScene", [](engine::Scene& aScene) { ListGameScript::Build(Canvas(aScene, "ListCanvas")); });
+    scenes.Register("SaveLoadScene", [](engine::Scene& aScene) { SaveGameScript::Build(Canvas(aScene, "SaveCanvas")); });
+    scenes.Register("Setting", [](engine::Scene& aScene) { GameSettingScript::Build(Canvas(aScene, "SettingCanvas")); });
+    scenes.Register("GameScene", [](engine::Scene& aScene) {
+        const bool dragPad = PlatformSaveUtils::LoadIntSetting(GameSettingScript::KEYPAD_PREF, 1) > 0;
+        GameScreenScript::Build(Canvas(aScene, "GameCanvas"), dragPad);
+    });
+    _loadedListener = scenes.sceneLoaded.AddListener(
+        [this](engine::Scene& aScene, engine::LoadSceneMode) { _gm->OnSceneLoaded(aScene.Name()); });
+}
+
+OctopadApp::~OctopadApp() {
+    // Screens stop their threads and store what they keep while navigation still exists.
+    _app.Scenes().UnloadAll();
+    _app.Scenes().sceneLoaded.RemoveListener(_loadedListener);
+    _gm.reset();
+    PlatformSaveUtils::Bind(nullptr, nullptr);
+}
+
+engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aName) {
+    engine::Object& root = aScene.CreateObject(aName);
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.scaleMode = engine::Canvas::ScaleMode::ConstantPixelSize;
+    canvas.scaleFactor = 1.0f;
+    Widgets::Panel(root, Theme::BACKGROUND);
+    return root;
+}
+
+void OctopadApp::Start() { _app.Scenes().LoadScene(FIRST_SCENE, engine::LoadSceneMode::Single); }
+
+GameScreenScript* OctopadApp::PlayScreen() const {
+    if (engine::Object* screen = _app.Scenes().Find("GameScreen")) return screen->GetComponent<GameScreenScript>();
+    return nullptr;
+}
+
+void OctopadApp::LoadScene(const std::string& aName, bool aIsLoadAlone) {
+    _app.Scenes().LoadScene(aName, aIsLoadAlone ? engine::LoadSceneMode::Single : engine::LoadSceneMode::Additive);
+}
+
+void OctopadApp::UnloadScene(const std::string& aName) { _app.Scenes().UnloadScene(aName); }
+
+void OctopadApp::SetActiveScene(const std::string& aName) {
+    if (engine::Scene* scene = _app.Scenes().GetSceneByName(aName)) _app.Scenes().SetActiveScene(scene);
+}
+
+} // namespace octopad::app

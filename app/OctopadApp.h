@@ -1,0 +1,51 @@
+// The application object over an engine Application: registers the builders of every
+// screen's scene, owns navigation (GameManager) and binds the stores the screens use. Start()
+// opens the first scene, which opens the game list. Destroying it unloads every scene first
+// (stopping the play screen's threads) while navigation still exists.
+#pragma once
+
+#include "app/SceneHost.h"
+
+#include <memory>
+#include <string>
+
+namespace octopad::engine {
+class Application;
+class Object;
+class Scene;
+} // namespace octopad::engine
+
+namespace octopad::app {
+
+class GameManager;
+class GameScreenScript;
+
+class OctopadApp : public SceneHost {
+  public:
+    static constexpr const char* FIRST_SCENE = "FirstScene";
+
+    explicit OctopadApp(engine::Application& aApp);
+    ~OctopadApp() override;
+    OctopadApp(const OctopadApp&) = delete;
+    OctopadApp& operator=(const OctopadApp&) = delete;
+
+    // Opens the first scene (loaded at the end of the next frame).
+    void Start();
+    engine::Application& App() { return _app; }
+    GameManager& Manager() { return *_gm; }
+    // The play screen of the loaded scenes, or null.
+    GameScreenScript* PlayScreen() const;
+
+    // SceneHost
+    void LoadScene(const std::string& aName, bool aIsLoadAlone) override;
+    void UnloadScene(const std::string& aName) override;
+    void SetActiveScene(const std::string& aName) override;
+
+  private:
+    static engine::Object& Canvas(engine::Scene& aScene, const std::string& aName);
+    engine::Application& _app;
+    std::unique_ptr<GameManager> _gm;
+    int _loadedListener = 0;
+};
+
+} // namespace octopad::app

@@ -1,0 +1,162 @@
+// octopad: the application. Init, loop, shut down in reverse.
+//
+//   octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]
+//   octopad --headless --soak SECONDS GAME [--draw-every-frame]
+//
+// The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
+// the frames run, the audio ring's underruns, overruns and fill range, and the CPU time used.
+#include "app/AudioManagerScript.h"
+#include "app/GameManager.h"
+#include "app/GameScreenScript.h"
+#include "app/MainSceneOption.h"
+#include "app/OctopadApp.h"
+#include "app/PlatformSetting.h"
+#include "common/CircularBuffer.h"
+#include "emulator/MyLog.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace octopad;
+
+namespace {
+
+const char* HELP = "usage: octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]\n"
+                   "       octopad --headless --soak SECONDS GAME [--draw-every-frame]\n"
+                   "Plays the built-in NES games. The data folder keeps saves and settings.\n";
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Plays one game headless in real time and reports how the sound ring fared.
+int Soak(engine::Application& aApp, app::OctopadApp& aOctopad, double aSeconds, const std::string& aGame,
+         bool aDrawEvery) {
+    aOctopad.Manager().Preload([] { return true; }, nullptr); // sound on for this run only
+    aOctopad.Manager().GoTo(std::make_unique<app::MainSceneOption>(aGame), true);
+    aApp.RunFrame(1.0 / 60);
+    aApp.RunFrame(1.0 / 60);
+    app::GameScreenScript* screen = aOctopad.PlayScreen();
+    if (screen == nullptr || !screen->GameReady()) {
+        std::cerr << "octopad: cannot start the game " << aGame << "\n";
+        return 2;
+    }
+    screen->SetDrawEveryFrame(aDrawEvery);
+    // Let the ring settle for a second, then measure.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < settle) {
+        aApp.RunFrame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    if (screen->Audio() != nullptr) screen->Audio()->ResetStats();
+    const int64_t frames0 = screen->FrameCount();
+    const double cpu0 = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(aSeconds);
+    auto next = start;
+    while (std::chrono::steady_clock::now() < end) {
+        aApp.RunFrame(1.0 / 60);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpu0;
+    const int64_t frames = screen->FrameCount() - frames0;
+    std::printf("soak %s: %.1f s, %lld frames (%.2f per second), draw %s frame\n", aGame.c_str(), wall,
+                static_cast<long long>(frames), frames / wall, aDrawEvery ? "every" : "every second");
+    if (screen->Audio() != nullptr) {
+        const auto s = screen->Audio()->GetStats();
+        std::printf("audio: %llu blocks, %llu underruns, %llu overruns (pairs dropped), ring fill %d..%d of %d floats\n",
+                    static_cast<unsigned long long>(s.blocks), static_cast<unsigned long long>(s.underruns),
+                    static_cast<unsigned long long>(s.droppedPairs), s.minFill, s.maxFill,
+                    app::AudioManagerScript::RING_FLOATS);
+    }
+    std::printf("cpu: %.2f s for %.1f s (%.1f %% of one core)%s\n", cpu, wall, 100.0 * cpu / wall,
+                screen->Crashed() ? ", the game crashed" : "");
+    return screen->Crashed() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::AppConfig config;
+    std::string error;
+    if (!engine::AppConfig::ParseArgs(argc, argv, config, error)) {
+        std::cerr << "octopad: " << error << "\n" << HELP;
+        return 2;
+    }
+    double soakSeconds = 0;
+    std::string soakGame;
+    bool drawEvery = false;
+    for (size_t i = 0; i < config.extraArgs.size(); ++i) {
+        const std::string& arg = config.extraArgs[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << HELP;
+            return 0;
+        } else if (arg == "--soak" && i + 2 < config.extraArgs.size()) {
+            try {
+                soakSeconds = std::stod(config.extraArgs[i + 1]);
+            } catch (const std::exception&) {
+                soakSeconds = 0;
+            }
+            soakGame = config.extraArgs[i + 2];
+            i += 2;
+            if (!(soakSeconds > 0)) {
+                std::cerr << "octopad: --soak needs a number of seconds and a game name\n";
+                return 2;
+            }
+        } else if (arg == "--draw-every-frame") {
+            drawEvery = true;
+        } else {
+            std::cerr << "octopad: unknown option " << arg << "\n" << HELP;
+            return 2;
+        }
+    }
+    if (!soakGame.empty() && !config.headless) {
+        std::cerr << "octopad: --soak runs headless; add --headless\n";
+        return 2;
+    }
+
+    // Init: SDL, the window, the data folder. A failure here is told in one line.
+    engine::Application app(config);
+    if (!app.Init(error)) {
+        std::cerr << "octopad: " << error << "\n";
+        return 1;
+    }
+    // One log file in the data folder for the engine's and the core's lines.
+    auto log = std::make_shared<std::ofstream>(app.DataPathWithSeparator() + "octopad.log", std::ios::app);
+    auto logLock = std::make_shared<std::mutex>();
+    auto sink = [log, logLock](const std::string& aLine) {
+        std::lock_guard<std::mutex> guard(*logLock);
+        if (*log) *log << aLine << std::endl;
+    };
+    engine::Log::SetSink(sink);
+    MyLog::setSink(sink);
+
+    int status;
+    {
+        app::OctopadApp octopad(app);
+        if (!soakGame.empty()) {
+            status = Soak(app, octopad, soakSeconds, soakGame, drawEvery);
+        } else {
+            octopad.Start();
+            status = app.Run();
+        }
+    } // screens stop their threads and keep their saves before the engine shuts down
+    engine::Log::SetSink(nullptr);
+    MyLog::setSink(nullptr);
+    return status;
+}

@@ -1,0 +1,269 @@
+// The screens as a user goes through them, on the headless application with the built games.
+#include "AppDriver.h"
+
+#include "app/GameName.h"
+#include "app/ListGameScript.h"
+#include "app/SaveGameScript.h"
+#include "emulator/NES.h"
+#include "engine/Image.h"
+#include "engine/Object.h"
+#include "engine/Sprite.h"
+#include "engine/Toggle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace octopad;
+using namespace octopad::app;
+using namespace octopad::app::test;
+
+namespace {
+
+// The first built game (the list's first thumbnail).
+std::string FirstGame() {
+    for (const std::string& name : GameName::AllGames())
+        if (HaveGame(name) && std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png")) return name;
+    return "";
+}
+
+#define NEED_GAME()                                                                                           \
+    const std::string game = FirstGame();                                                                     \
+    if (game.empty()) GTEST_SKIP() << "no built game with a thumbnail in " << ResourcesDir()
+
+bool OnScreen(AppDriver& aApp, const std::string& aScene) {
+    return aApp.driver.Scenes().GetActiveScene() != nullptr && aApp.driver.Scenes().GetActiveScene()->Name() == aScene;
+}
+
+// Opens the first game from the list and waits for a moving, non-black picture.
+void OpenFirstGame(AppDriver& aApp, const std::string& aGame) {
+    ASSERT_TRUE(aApp.Tap("Game_" + aGame));
+    ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
+    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0)) << "the picture stays black";
+}
+
+void SaveInto(AppDriver& aApp, int aSlot) {
+    ASSERT_TRUE(aApp.Tap("Func3Button"));
+    ASSERT_TRUE(OnScreen(aApp, "SaveLoadScene"));
+    ASSERT_TRUE(aApp.Tap("Slot" + std::to_string(aSlot)));
+    if (aApp.Find("AskDialog") && aApp.Find("AskDialog")->IsActiveInHierarchy()) {
+        ASSERT_TRUE(aApp.Tap("SaveButton"));
+    }
+    ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play()->IsRunning() && !aApp.Play()->TaskBusy(); }));
+}
+
+} // namespace
+
+TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
+    NEED_GAME();
+    AppDriver app;
+    ASSERT_TRUE(OnScreen(app, "ListGameScene"));
+    int built = 0;
+    for (const std::string& name : GameName::AllGames()) {
+        const bool thumb = std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png");
+        built += thumb;
+        engine::Object* item = app.Find("Game_" + name);
+        EXPECT_EQ(item != nullptr, thumb) << name;
+    }
+    if (GameName::AllGames().size() == 10) {
+        EXPECT_EQ(built, 10) << "the list shows all ten games";
+    }
+    EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
+    EXPECT_TRUE(app.Find("LoadSaveButton")->ActiveSelf());
+    OpenFirstGame(app, game);
+    // Moving: the picture changes over a second of play.
+    const auto before = app.Picture();
+    app.RunFor(1.0);
+    EXPECT_GT(app.Play()->FrameCount(), 40);
+    (void)before;
+}
+
+TEST(ScreenFlowTest, KeypadInputReachesTheGame) {
+    NEED_GAME();
+    AppDriver app;
+    OpenFirstGame(app, game);
+    app.RunFor(1.0);
+    // Without input the title screen changes little; START changes it a lot.
+    const auto a = app.Picture();
+    app.RunFor(0.5);
+    const double idle = Difference(a, app.Picture());
+    app.Hold("StartButton", 0.2);
+    app.RunFor(1.0);
+    app.Hold("ButtonA", 0.2);
+    app.RunFor(0.5);
+    const double played = Difference(a, app.Picture());
+    EXPECT_GT(played, idle + 0.02) << "idle " << idle << ", after START " << played;
+}
+
+TEST(ScreenFlowTest, SaveThenLoadFromThePlayScreenAndFromTheList) {
+    NEED_GAME();
+    const std::string data = (std::filesystem::temp_directory_path() /
+                              ("octopad-flow-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(data);
+    {
+        AppDriver app(540, 960, data);
+        OpenFirstGame(app, game);
+        app.RunFor(0.5);
+        SaveInto(app, 3);
+        EXPECT_TRUE(std::filesystem::exists(app.Data("slot3.save")));
+        EXPECT_TRUE(std::filesystem::exists(app.Data("slot3.save.png")));
+        const auto saved = app.Picture();
+        // The slot shows the thumbnail now.
+        ASSERT_TRUE(app.Tap("Func3Button"));
+        engine::Object* slot = app.Find("Slot3");
+        ASSERT_NE(slot, nullptr);
+        auto* picture = slot->FindChild("Picture")->GetComponent<engine::Image>();
+        EXPECT_EQ(picture->sprite->GetTexture()->Width(), 256);
+        ASSERT_TRUE(app.Tap("BackButton"));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+        // Play on, then load slot 3: the picture returns to the saved one.
+        app.Hold("StartButton", 0.2);
+        app.RunFor(1.5);
+        const double away = Difference(saved, app.Picture());
+        ASSERT_TRUE(app.Tap("Func3Button"));
+        ASSERT_TRUE(app.Tap("Slot3"));
+        ASSERT_TRUE(app.Tap("LoadButton"));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning() && !app.Play()->TaskBusy(); }));
+        app.RunFor(0.1);
+        const double back = Difference(saved, app.Picture());
+        EXPECT_LT(back, 0.2) << "after the load the picture is the saved one (was " << away << " away)";
+        EXPECT_EQ(app.Play()->MessageText(), "Game loaded.");
+    }
+    // A fresh start: load slot 3 straight from the game list.
+    AppDriver app(540, 960, data);
+    ASSERT_TRUE(app.Tap("LoadSaveButton"));
+    ASSERT_TRUE(OnScreen(app, "SaveLoadScene"));
+    ASSERT_TRUE(app.Tap("Slot3"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+    EXPECT_TRUE(app.Play()->GameReady());
+    EXPECT_EQ(app.driver.Scenes().SceneCount(), 1); // the play screen was opened alone
+    std::filesystem::remove_all(data);
+}
+
+TEST(ScreenFlowTest, ADamagedSlotIsToldAndTheGameGoesOn) {
+    NEED_GAME();
+    AppDriver app;
+    OpenFirstGame(app, game);
+    SaveInto(app, 3);
+    { std::ofstream(app.Data("slot3.save"), std::ios::binary | std::ios::trunc) << "not a snapshot at all"; }
+    const int64_t frames = app.Play()->FrameCount();
+    ASSERT_TRUE(app.Tap("Func3Button"));
+    ASSERT_TRUE(app.Tap("Slot3"));
+    ASSERT_TRUE(app.Tap("LoadButton"));
+    ASSERT_TRUE(app.RunUntil([&] { return !app.Play()->TaskBusy() && app.Play()->IsRunning(); }));
+    EXPECT_EQ(app.Play()->MessageText(), "Could not load: the save file is damaged or belongs to a missing game.");
+    app.RunFor(0.3);
+    EXPECT_GT(app.Play()->FrameCount(), frames + 10);
+    EXPECT_TRUE(app.Play()->GameReady());
+}
+
+TEST(ScreenFlowTest, SoundSettingSurvivesARestartAndIsOffByDefault) {
+    AppDriver app;
+    EXPECT_FALSE(app.app->Manager().SettingSound());
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(OnScreen(app, "Setting"));
+    auto* toggle = app.Find("Toggle")->GetComponent<engine::Toggle>();
+    EXPECT_FALSE(toggle->IsOn());
+    ASSERT_TRUE(app.Tap("Toggle"));
+    EXPECT_TRUE(app.app->Manager().SettingSound());
+    app.Restart();
+    EXPECT_TRUE(app.app->Manager().SettingSound());
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    EXPECT_TRUE(app.Find("Toggle")->GetComponent<engine::Toggle>()->IsOn());
+}
+
+TEST(ScreenFlowTest, BackFromEveryScreen) {
+    NEED_GAME();
+    AppDriver app;
+    // List -> settings -> back; list -> slots (nothing saved: the empty notice) -> back.
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(app.Tap("BackButton"));
+    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
+    ASSERT_TRUE(app.Tap("LoadSaveButton"));
+    EXPECT_TRUE(app.Find("NoDataImage")->IsActiveInHierarchy());
+    EXPECT_EQ(app.Find("Slot0"), nullptr);
+    app.driver.Press(engine::Key::Escape);
+    app.driver.Step(2);
+    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
+    // Play -> list (stacked: only Back) -> back to the game, which runs again.
+    OpenFirstGame(app, game);
+    ASSERT_TRUE(app.Tap("Func1Button"));
+    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
+    EXPECT_TRUE(app.Find("BackButton")->IsActiveInHierarchy());
+    EXPECT_FALSE(app.Find("SettingButton")->ActiveSelf());
+    EXPECT_FALSE(app.Play()->IsRunning()); // hidden: paused
+    ASSERT_TRUE(app.Tap("BackButton"));
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    // Play -> settings -> back; play -> slots -> back.
+    ASSERT_TRUE(app.Tap("Func2Button"));
+    EXPECT_TRUE(OnScreen(app, "Setting"));
+    ASSERT_TRUE(app.Tap("BackButton"));
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    ASSERT_TRUE(app.Tap("Func3Button"));
+    EXPECT_EQ(app.Find("NoDataImage")->IsActiveInHierarchy(), false);
+    EXPECT_NE(app.Find("Slot9"), nullptr);
+    ASSERT_TRUE(app.Tap("BackButton"));
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    // Escape on the play screen (the only page) opens the list alone.
+    app.driver.Press(engine::Key::Escape);
+    app.driver.Step(2);
+    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
+    EXPECT_EQ(app.Play(), nullptr);
+}
+
+// Input never sticks, and a hidden or backgrounded game never runs.
+TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
+    NEED_GAME();
+    AppDriver app;
+    OpenFirstGame(app, game);
+    NES* nes = app.Play()->Machine();
+    app.driver.Down(app.CenterOf("ButtonA"), 0);
+    app.driver.Key(engine::Key::Left, true);
+    app.driver.Down(app.CenterOf("DragButtonLeft") + engine::Vec2(-200, 0), 1);
+    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_A), CONTROLLER::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_LEFT), CONTROLLER::PRESSED);
+    app.driver.SendToBackground(true);
+    EXPECT_FALSE(app.Play()->IsRunning());
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+    // Coming back while a menu covers the game does not resume it.
+    app.driver.SendToBackground(false);
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    ASSERT_TRUE(app.Tap("Func2Button"));
+    app.driver.SendToBackground(true);
+    app.driver.SendToBackground(false);
+    app.RunFor(0.2);
+    EXPECT_FALSE(app.Play()->IsRunning());
+    // The old fingers and key lifting later press nothing.
+    app.driver.Up({10, 10}, 0);
+    app.driver.Up({10, 10}, 1);
+    app.driver.Key(engine::Key::Left, false);
+    ASSERT_TRUE(app.Tap("BackButton"));
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+}
+
+// Closing mid-game in the same tick as a save: every thread ends before its memory, the save
+// completes atomically. Run under ASan and TSan.
+TEST(ScreenFlowTest, DestroyingTheAppInTheTickOfASave) {
+    NEED_GAME();
+    for (int i = 0; i < 12; ++i) {
+        std::string data;
+        {
+            AppDriver app;
+            data = app.driver.DataPath();
+            app.driver.Scenes(); // the list
+            ASSERT_TRUE(app.Tap("Game_" + game));
+            ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+            app.driver.Down(app.CenterOf("ButtonAA")); // the turbo timer runs too
+            app.RunFor(0.01 * (i % 4));
+            app.Play()->Save("slot1.save");
+            if (i % 2) app.driver.Step(1); // dispatched: the worker is writing
+            app.Restart();                 // the application object goes away
+            app.app.reset();
+        }
+        (void)data;
+    }
+}

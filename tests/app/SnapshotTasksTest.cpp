@@ -1,0 +1,151 @@
+#include "app/SnapshotTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace octopad::app;
+using Bytes = SnapshotTasks::Bytes;
+
+namespace {
+
+// A fake machine and disk: the "machine state" is one byte; files live in a map.
+struct World {
+    std::mutex lock;
+    std::map<std::string, Bytes> files;
+    uint8_t state = 1;
+    bool loopRunning = true;
+    bool failWrites = false;
+    bool emptySnapshot = false;
+    int writeDelayMs = 0;
+    std::vector<std::string> log;
+
+    SnapshotTasks::Hooks Hooks() {
+        SnapshotTasks::Hooks h;
+        h.pauseLoop = [this] { loopRunning = false; };
+        h.takeSnapshot = [this]() -> std::optional<Bytes> {
+            EXPECT_FALSE(loopRunning) << "snapshot taken while a frame may run";
+            if (emptySnapshot) return Bytes{};
+            return Bytes{0xAB, state};
+        };
+        h.writeFile = [this](const std::string& p, const Bytes& b) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(writeDelayMs));
+            std::lock_guard<std::mutex> g(lock);
+            if (failWrites) return false;
+            files[p] = b;
+            return true;
+        };
+        h.readFile = [this](const std::string& p) -> std::optional<Bytes> {
+            std::lock_guard<std::mutex> g(lock);
+            auto it = files.find(p);
+            if (it == files.end()) return std::nullopt;
+            return it->second;
+        };
+        h.restoreSnapshot = [this](const Bytes& b) {
+            EXPECT_FALSE(loopRunning) << "restore while a frame may run";
+            if (b.size() != 2 || b[0] != 0xAB) return false; // damaged: machine unchanged
+            state = b[1];
+            return true;
+        };
+        h.writeThumbnail = [this](const std::string& p) {
+            std::lock_guard<std::mutex> g(lock);
+            EXPECT_TRUE(files.count(p.substr(0, p.size() - 4))) << "thumbnail before its snapshot";
+            files[p] = Bytes{0x89};
+            return true;
+        };
+        h.message = [this](const std::string& m) { log.push_back(m); };
+        return h;
+    }
+};
+
+void RunUntilIdle(SnapshotTasks& aTasks) {
+    for (int i = 0; i < 2000 && aTasks.Dispatch(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(aTasks.Busy());
+}
+
+} // namespace
+
+TEST(SnapshotTasksTest, SaveThenLoadTheSameSlotReadsTheNewFile) {
+    World w;
+    w.writeDelayMs = 20;
+    SnapshotTasks tasks(w.Hooks());
+    w.state = 7;
+    tasks.RequestSave("slot3.save");
+    tasks.Dispatch(); // save worker running
+    w.state = 9;      // played on (in the real screen the loop is stopped meanwhile)
+    tasks.RequestLoad("slot3.save");
+    RunUntilIdle(tasks);
+    EXPECT_EQ(w.state, 7);
+    EXPECT_EQ(w.files["slot3.save"], (Bytes{0xAB, 7}));
+    EXPECT_TRUE(w.files.count("slot3.save.png"));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Game saved.", "Game loaded."}));
+}
+
+TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
+    struct Case {
+        const char* what;
+        bool failWrites, emptySnapshot;
+        Bytes existing; // slot content before
+        bool load;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"disk full", true, false, {0xAB, 5}, false, "Could not save: the file could not be written (disk full?)."},
+        {"no snapshot", false, true, {0xAB, 5}, false, "Could not save: the game state could not be read."},
+        {"damaged file", false, false, {0x00, 0x13, 0x37}, true,
+         "Could not load: the save file is damaged or belongs to a missing game."},
+        {"missing file", false, false, {}, true, "Could not load: the save file is missing or unreadable."},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.failWrites = c.failWrites;
+        w.emptySnapshot = c.emptySnapshot;
+        if (!c.existing.empty()) w.files["slot3.save"] = c.existing;
+        SnapshotTasks tasks(w.Hooks());
+        w.state = 42;
+        if (c.load) tasks.RequestLoad("slot3.save");
+        else tasks.RequestSave("slot3.save");
+        RunUntilIdle(tasks);
+        EXPECT_EQ(w.log, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(w.state, 42) << c.what;
+        EXPECT_FALSE(w.files.count("slot3.save.png")) << c.what;
+        if (!c.existing.empty()) EXPECT_EQ(w.files["slot3.save"], c.existing) << c.what;
+        else EXPECT_FALSE(w.files.count("slot3.save")) << c.what;
+        EXPECT_EQ(tasks.Failed(), 1) << c.what;
+    }
+}
+
+TEST(SnapshotTasksTest, DoubleSaveSavesOnceAndNewerRequestReplacesAQueuedOne) {
+    World w;
+    w.writeDelayMs = 10;
+    SnapshotTasks tasks(w.Hooks());
+    tasks.RequestSave("slot1.save");
+    tasks.RequestSave("slot1.save");
+    tasks.Dispatch();
+    tasks.RequestSave("slot1.save"); // while it runs
+    tasks.RequestSave("slot2.save"); // queued, then replaced
+    tasks.RequestSave("slot4.save");
+    RunUntilIdle(tasks);
+    EXPECT_EQ(tasks.Saved(), 2);
+    EXPECT_TRUE(w.files.count("slot1.save"));
+    EXPECT_FALSE(w.files.count("slot2.save"));
+    EXPECT_TRUE(w.files.count("slot4.save"));
+}
+
+// Destroying the owner mid-save: the in-flight save completes (and nothing touches freed memory).
+TEST(SnapshotTasksTest, DestructionWaitsForTheWorker) {
+    for (int i = 0; i < 50; ++i) {
+        World w;
+        w.writeDelayMs = i % 3;
+        {
+            SnapshotTasks tasks(w.Hooks());
+            tasks.RequestSave("slot0.save");
+            tasks.Dispatch();
+        }
+        std::lock_guard<std::mutex> g(w.lock);
+        EXPECT_TRUE(w.files.count("slot0.save"));
+    }
+}
