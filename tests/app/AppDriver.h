@@ -4,14 +4,15 @@
 #pragma once
 
 #include "app/GameManager.h"
+#include "app/GameName.h"
 #include "app/GameScreenScript.h"
 #include "app/OctopadApp.h"
 #include "app/ThumbGrid.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "engine/Texture.h"
 #include "engine/TestDriver.h"
+#include "engine/Texture.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,11 +25,34 @@
 
 namespace octopad::app::test {
 
-inline std::string ResourcesDir() { return std::string(OCTOPAD_BINARY_DIR) + "/resources"; }
+inline std::string ResourcesDir() {
+    return std::string(OCTOPAD_BINARY_DIR) + "/resources";
+}
 
 inline bool HaveGame(const std::string& aName) {
     return std::filesystem::exists(ResourcesDir() + "/" + aName + ".nes");
 }
+
+// The first game of the list whose image and thumbnail the build made, or "".
+inline std::string FirstBuiltGame() {
+    for (const std::string& name : GameName::AllGames())
+        if (HaveGame(name) && std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png"))
+            return name;
+    return "";
+}
+
+// The build makes the games (OCTOPAD_WITH_GAMES): a missing one is a failure of the build, not
+// a reason to skip. Only a build configured without games skips.
+#ifdef OCTOPAD_WITH_GAMES
+#define NEED_BUILT_GAME(aVar)                                                                                \
+    const std::string aVar = ::octopad::app::test::FirstBuiltGame();                                         \
+    if (aVar.empty())                                                                                        \
+    GTEST_FAIL() << "the build's games are missing from " << ::octopad::app::test::ResourcesDir()
+#else
+#define NEED_BUILT_GAME(aVar)                                                                                \
+    const std::string aVar = ::octopad::app::test::FirstBuiltGame();                                         \
+    if (aVar.empty()) GTEST_SKIP() << "configured without the built-in games (OCTOPAD_GAMES=OFF)"
+#endif
 
 class AppDriver {
   public:
@@ -130,13 +154,15 @@ class AppDriver {
 inline double Difference(const std::vector<uint32_t>& aA, const std::vector<uint32_t>& aB) {
     if (aA.size() != aB.size() || aA.empty()) return 1.0;
     size_t diff = 0;
-    for (size_t i = 0; i < aA.size(); ++i) diff += aA[i] != aB[i];
+    for (size_t i = 0; i < aA.size(); ++i)
+        diff += aA[i] != aB[i];
     return double(diff) / double(aA.size());
 }
 
 inline size_t NonBlack(const std::vector<uint32_t>& aPixels) {
     size_t n = 0;
-    for (uint32_t p : aPixels) n += (p & 0x00FFFFFFu) != 0;
+    for (uint32_t p : aPixels)
+        n += (p & 0x00FFFFFFu) != 0;
     return n;
 }
 

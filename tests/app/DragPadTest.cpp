@@ -19,7 +19,8 @@ std::pair<float, float> At(double aAngle, double aDistance = 100) {
 }
 
 std::string Name(DragDirect aDirect) {
-    static const char* names[] = {"Up", "UpRight", "Right", "DownRight", "Down", "DownLeft", "Left", "UpLeft"};
+    static const char* names[] = {"Up",   "UpRight",  "Right", "DownRight",
+                                  "Down", "DownLeft", "Left",  "UpLeft"};
     return aDirect == DragDirect::None ? "None" : names[int(aDirect)];
 }
 
@@ -33,11 +34,20 @@ TEST(DragPadTest, SectorsAndBoundaries) {
     // Exact boundaries: a boundary angle belongs to the sector with the smaller angle.
     const float t22 = std::tan(22.5f * std::numbers::pi_v<float> / 180.0f);
     const Case cases[] = {
-        {0, 100, DragDirect::Up},       {100, 0, DragDirect::Right},     {0, -100, DragDirect::Down},
-        {-0.0f, -100, DragDirect::Down}, {-100, 0, DragDirect::Left},    {70, 70, DragDirect::UpRight},
-        {70, -70, DragDirect::DownRight}, {-70, -70, DragDirect::DownLeft}, {-70, 70, DragDirect::UpLeft},
-        {24.9f, 0, DragDirect::None},   {0, -24.9f, DragDirect::None},  {17, 17, DragDirect::None},
-        {25, 0, DragDirect::Right},     {100 * t22 * 0.999f, 100, DragDirect::Up},
+        {0, 100, DragDirect::Up},
+        {100, 0, DragDirect::Right},
+        {0, -100, DragDirect::Down},
+        {-0.0f, -100, DragDirect::Down},
+        {-100, 0, DragDirect::Left},
+        {70, 70, DragDirect::UpRight},
+        {70, -70, DragDirect::DownRight},
+        {-70, -70, DragDirect::DownLeft},
+        {-70, 70, DragDirect::UpLeft},
+        {24.9f, 0, DragDirect::None},
+        {0, -24.9f, DragDirect::None},
+        {17, 17, DragDirect::None},
+        {25, 0, DragDirect::Right},
+        {100 * t22 * 0.999f, 100, DragDirect::Up},
         {100 * t22 * 1.001f, 100, DragDirect::UpRight},
     };
     for (const Case& c : cases)
@@ -77,10 +87,16 @@ TEST(DragPadTest, PathsReportRevertBeforeNew) {
         {"dead zone first: nothing", {{5, 5}, {0, 10}}, {}},
         {"up then up-right", {{0, 90}, {80, 80}}, {"revert None", "drag Up", "revert Up", "drag UpRight"}},
         {"same direction twice reports once", {{0, 90}, {3, 120}}, {"revert None", "drag Up"}},
-        {"back into the dead zone reverts", {{90, 0}, {10, 0}}, {"revert None", "drag Right", "revert Right", "drag None"}},
-        {"release after right", {{90, 0}, {up, up}}, {"revert None", "drag Right", "revert Right", "drag None"}},
+        {"back into the dead zone reverts",
+         {{90, 0}, {10, 0}},
+         {"revert None", "drag Right", "revert Right", "drag None"}},
+        {"release after right",
+         {{90, 0}, {up, up}},
+         {"revert None", "drag Right", "revert Right", "drag None"}},
         {"down from either side", {{1, -90}, {-1, -90}}, {"revert None", "drag Down"}},
-        {"release outside the pad still reverts", {{400, -5}, {up, up}}, {"revert None", "drag Right", "revert Right", "drag None"}},
+        {"release outside the pad still reverts",
+         {{400, -5}, {up, up}},
+         {"revert None", "drag Right", "revert Right", "drag None"}},
     };
     for (const Path& path : paths) {
         DragPad pad;
@@ -88,8 +104,10 @@ TEST(DragPadTest, PathsReportRevertBeforeNew) {
         pad.DragEvent = [&](DragDirect d) { events.push_back("drag " + Name(d)); };
         pad.RevertDragEvent = [&](DragDirect d) { events.push_back("revert " + Name(d)); };
         for (auto [x, y] : path.points) {
-            if (std::isnan(x)) pad.OnRelease();
-            else pad.OnButtonDrag(x, y);
+            if (std::isnan(x))
+                pad.OnRelease();
+            else
+                pad.OnButtonDrag(x, y);
         }
         EXPECT_EQ(events, path.events) << path.what;
         if (!path.points.empty() && std::isnan(path.points.back().first)) {

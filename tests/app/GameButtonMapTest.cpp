@@ -16,13 +16,20 @@ TEST(GameButtonMapTest, EveryButtonMapsToItsJoypadButton) {
         bool turbo, function;
     };
     const Case cases[] = {
-        {B::None, -1, false, false},         {B::Up, GameButtonMap::BUTTON_UP, false, false},
-        {B::Down, GameButtonMap::BUTTON_DOWN, false, false}, {B::Left, GameButtonMap::BUTTON_LEFT, false, false},
-        {B::Right, GameButtonMap::BUTTON_RIGHT, false, false}, {B::ActionA, GameButtonMap::BUTTON_A, false, false},
-        {B::ActionB, GameButtonMap::BUTTON_B, false, false}, {B::ActionAA, GameButtonMap::BUTTON_A, true, false},
-        {B::ActionBB, GameButtonMap::BUTTON_B, true, false}, {B::Start, GameButtonMap::BUTTON_START, false, false},
-        {B::Select, GameButtonMap::BUTTON_SELECT, false, false}, {B::Func1, -1, false, true},
-        {B::Func2, -1, false, true},         {B::Func3, -1, false, true},
+        {B::None, -1, false, false},
+        {B::Up, GameButtonMap::BUTTON_UP, false, false},
+        {B::Down, GameButtonMap::BUTTON_DOWN, false, false},
+        {B::Left, GameButtonMap::BUTTON_LEFT, false, false},
+        {B::Right, GameButtonMap::BUTTON_RIGHT, false, false},
+        {B::ActionA, GameButtonMap::BUTTON_A, false, false},
+        {B::ActionB, GameButtonMap::BUTTON_B, false, false},
+        {B::ActionAA, GameButtonMap::BUTTON_A, true, false},
+        {B::ActionBB, GameButtonMap::BUTTON_B, true, false},
+        {B::Start, GameButtonMap::BUTTON_START, false, false},
+        {B::Select, GameButtonMap::BUTTON_SELECT, false, false},
+        {B::Func1, -1, false, true},
+        {B::Func2, -1, false, true},
+        {B::Func3, -1, false, true},
         {B(99), -1, false, false},
     };
     for (const Case& c : cases) {
@@ -42,10 +49,11 @@ TEST(GameButtonMapTest, KeypadTablesNameEachButtonOnceAndFitTheirGroups) {
         for (const KeypadLayout::Key& key : keys) {
             EXPECT_TRUE(names.insert(key.name).second) << key.name;
             EXPECT_TRUE(buttons.insert(key.button).second) << key.name;
-            const float groupH = key.group == KeypadLayout::Group::Direction || key.group == KeypadLayout::Group::Action
-                                     ? KeypadLayout::GROUP_SIZE
-                                     : (key.group == KeypadLayout::Group::Function ? KeypadLayout::FUNCTION_H
-                                                                                 : KeypadLayout::STRIP_H);
+            const float groupH =
+                key.group == KeypadLayout::Group::Direction || key.group == KeypadLayout::Group::Action
+                    ? KeypadLayout::GROUP_SIZE
+                    : (key.group == KeypadLayout::Group::Function ? KeypadLayout::FUNCTION_H
+                                                                  : KeypadLayout::STRIP_H);
             EXPECT_GE(key.x, 0);
             EXPECT_GE(key.y, 0);
             EXPECT_LE(key.x + key.w, KeypadLayout::GROUP_SIZE) << key.name;
@@ -62,14 +70,20 @@ TEST(GameButtonMapTest, KeypadTablesNameEachButtonOnceAndFitTheirGroups) {
 TEST(GameButtonMapTest, KeysAndControllerButtonsPlay) {
     using K = octopad::engine::Key;
     const std::pair<K, B> cases[] = {
-        {K::Up, B::Up},          {K::Down, B::Down},        {K::Left, B::Left},       {K::Right, B::Right},
-        {K::Z, B::ActionB},      {K::X, B::ActionA},        {K::A, B::ActionBB},      {K::S, B::ActionAA},
-        {K::Enter, B::Start},    {K::RightShift, B::Select}, {K::F1, B::Func1},       {K::F2, B::Func2},
-        {K::F3, B::Func3},       {K::PadUp, B::Up},         {K::PadA, B::ActionA},    {K::PadB, B::ActionB},
-        {K::PadX, B::ActionAA},  {K::PadY, B::ActionBB},    {K::PadStart, B::Start},  {K::PadBack, B::Select},
+        {K::Up, B::Up},          {K::Down, B::Down},
+        {K::Left, B::Left},      {K::Right, B::Right},
+        {K::Z, B::ActionB},      {K::X, B::ActionA},
+        {K::A, B::ActionBB},     {K::S, B::ActionAA},
+        {K::Enter, B::Start},    {K::RightShift, B::Select},
+        {K::F1, B::Func1},       {K::F2, B::Func2},
+        {K::F3, B::Func3},       {K::PadUp, B::Up},
+        {K::PadA, B::ActionA},   {K::PadB, B::ActionB},
+        {K::PadX, B::ActionAA},  {K::PadY, B::ActionBB},
+        {K::PadStart, B::Start}, {K::PadBack, B::Select},
         {K::Escape, B::None},    {K::Q, B::None},
     };
-    for (auto [key, button] : cases) EXPECT_EQ(KeyboardInput::ButtonOf(key), button) << int(key);
+    for (auto [key, button] : cases)
+        EXPECT_EQ(KeyboardInput::ButtonOf(key), button) << int(key);
     // A held key presses once (repeats and a second device's same key are one press each),
     // and ReleaseAll lets go of all but the function keys (which act on release).
     KeyboardInput input;
@@ -81,7 +95,10 @@ TEST(GameButtonMapTest, KeysAndControllerButtonsPlay) {
     input.OnKey({K::F1, true, false, -1}, sink);
     input.OnKey({K::Left, false, false, -1}, sink); // released without a press we saw
     input.ReleaseAll(sink);
-    EXPECT_EQ(got, (std::vector<std::pair<B, bool>>{{B::ActionA, true}, {B::ActionA, true}, {B::Func1, true},
-                                                   {B::ActionA, false}, {B::ActionA, false}}));
+    EXPECT_EQ(got, (std::vector<std::pair<B, bool>>{{B::ActionA, true},
+                                                    {B::ActionA, true},
+                                                    {B::Func1, true},
+                                                    {B::ActionA, false},
+                                                    {B::ActionA, false}}));
     EXPECT_EQ(input.HeldCount(), 0u);
 }

@@ -34,7 +34,8 @@ struct FakeScreen : SceneBase {
     void ProcessBack(const BackParams& aParam) override {
         std::string what = name + " back";
         if (aParam) {
-            for (auto& [key, value] : *aParam) what += (key == PageParam::SaveGame ? " save=" : " load=") + value;
+            for (auto& [key, value] : *aParam)
+                what += (key == PageParam::SaveGame ? " save=" : " load=") + value;
         }
         log->push_back(what);
     }
@@ -73,8 +74,8 @@ TEST(GameManagerTest, StackedScreensHideTheOneBelowAndBackHandsOverParameters) {
     nav.host.log.clear();
     BackParams params = std::map<PageParam, std::string>{{PageParam::SaveGame, "slot3.save"}};
     ASSERT_TRUE(nav.gm.GoBack(params));
-    EXPECT_EQ(nav.host.log, (std::vector<std::string>{"unload SaveLoadScene", "active GameScene", "GameScene shown",
-                                                       "GameScene back save=slot3.save"}));
+    EXPECT_EQ(nav.host.log, (std::vector<std::string>{"unload SaveLoadScene", "active GameScene",
+                                                      "GameScene shown", "GameScene back save=slot3.save"}));
     EXPECT_EQ(nav.gm.PageCount(), 1u);
 }
 

@@ -24,7 +24,7 @@ TEST(GridLayoutTest, EveryWindowShapeWrapsInsideTheWidth) {
         int w, h, n, reserve;
     };
     const Case cases[] = {{540, 960, 10, 0}, {960, 540, 10, 20}, {320, 2000, 10, 0}, {3000, 300, 10, 0},
-                          {100, 100, 10, 0}, {1, 1, 10, 0},      {0, 0, 10, 0},     {-5, -5, 10, 0},
+                          {100, 100, 10, 0}, {1, 1, 10, 0},      {0, 0, 10, 0},      {-5, -5, 10, 0},
                           {800, 600, 0, 0},  {800, 600, 3, 12},  {200, 900, 10, 30}};
     for (const Case& c : cases) {
         GridLayout grid(c.w, c.h, c.n, c.reserve);
@@ -68,8 +68,8 @@ TEST(GridLayoutTest, PictureScaleFollowsTheLayoutAndStaysPositive) {
 }
 
 TEST(GridLayoutTest, PlayLayoutKeepsEveryGroupOnScreen) {
-    const std::pair<float, float> sizes[] = {{540, 960}, {960, 540}, {1080, 1920}, {1920, 1080}, {300, 300},
-                                             {40, 30},   {0, 0},     {2000, 400}};
+    const std::pair<float, float> sizes[] = {{540, 960}, {960, 540}, {1080, 1920}, {1920, 1080},
+                                             {300, 300}, {40, 30},   {0, 0},       {2000, 400}};
     for (auto [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         PlayLayout layout(w, h);

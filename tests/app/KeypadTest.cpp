@@ -42,8 +42,12 @@ struct Recorder : KeypadHandler {
     }
 };
 
-std::string P(B b) { return "+" + std::to_string(int(b)); }
-std::string R(B b) { return "-" + std::to_string(int(b)); }
+std::string P(B b) {
+    return "+" + std::to_string(int(b));
+}
+std::string R(B b) {
+    return "-" + std::to_string(int(b));
+}
 
 // A scene with one keypad laid out like the portrait play screen's.
 struct KeypadScene {
@@ -54,7 +58,8 @@ struct KeypadScene {
         driver.Show("Keys", [&](engine::Scene& s) {
             engine::Object& root = s.CreateObject(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
             root.SetRect(0, 0, 540, 960);
-            keypad = aDragPad ? static_cast<Keypad1Script*>(&Keypad2Script::Build(root)) : &Keypad1Script::Build(root);
+            keypad = aDragPad ? static_cast<Keypad1Script*>(&Keypad2Script::Build(root))
+                              : &Keypad1Script::Build(root);
         });
         keypad->SetHandler(&recorder);
         using G = KeypadLayout::Group;
@@ -78,12 +83,18 @@ TEST(KeypadTest, DragPadPathsHoldTheirDirections) {
         std::vector<std::string> events;
     };
     const Path paths[] = {
-        {"up, then slide to up-right, release", {{'d', {0, -90}}, {'m', {80, -80}}, {'u', {80, -80}}},
+        {"up, then slide to up-right, release",
+         {{'d', {0, -90}}, {'m', {80, -80}}, {'u', {80, -80}}},
          {P(B::Up), R(B::Up), P(B::Up), P(B::Right), R(B::Up), R(B::Right)}},
-        {"diagonal down-left", {{'d', {-70, 70}}, {'u', {-70, 70}}}, {P(B::Down), P(B::Left), R(B::Down), R(B::Left)}},
+        {"diagonal down-left",
+         {{'d', {-70, 70}}, {'u', {-70, 70}}},
+         {P(B::Down), P(B::Left), R(B::Down), R(B::Left)}},
         {"dead zone: nothing", {{'d', {5, 5}}, {'m', {-10, 10}}, {'u', {0, 0}}}, {}},
-        {"into the dead zone releases", {{'d', {100, 0}}, {'m', {3, 0}}, {'u', {3, 0}}}, {P(B::Right), R(B::Right)}},
-        {"release far outside the pad", {{'d', {0, 100}}, {'m', {0, 600}}, {'u', {400, 900}}},
+        {"into the dead zone releases",
+         {{'d', {100, 0}}, {'m', {3, 0}}, {'u', {3, 0}}},
+         {P(B::Right), R(B::Right)}},
+        {"release far outside the pad",
+         {{'d', {0, 100}}, {'m', {0, 600}}, {'u', {400, 900}}},
          {P(B::Down), R(B::Down)}},
     };
     for (const Path& path : paths) {
@@ -107,8 +118,8 @@ TEST(KeypadTest, AThumbOnThePadAndAnotherOnAWorkTogether) {
     scene.driver.Move(scene.PadPoint(0, -100), 0);
     scene.driver.UpOn("ButtonA", 1);
     scene.driver.Up(scene.PadPoint(0, -100), 0);
-    EXPECT_EQ(scene.recorder.Take(), (std::vector<std::string>{P(B::Right), P(B::ActionA), R(B::Right), P(B::Up),
-                                                                R(B::ActionA), R(B::Up)}));
+    EXPECT_EQ(scene.recorder.Take(), (std::vector<std::string>{P(B::Right), P(B::ActionA), R(B::Right),
+                                                               P(B::Up), R(B::ActionA), R(B::Up)}));
     EXPECT_TRUE(scene.keypad->Presses().Pressed().empty());
 }
 
@@ -126,7 +137,8 @@ TEST(KeypadTest, ButtonsHoldUntilTheirOwnPointerLifts) {
     scene.driver.UpOn("ButtonUp", 0);
     EXPECT_TRUE(scene.keypad->Presses().IsHeld(B::Up));
     scene.driver.UpOn("ButtonUp", 1);
-    EXPECT_EQ(scene.recorder.Take(), (std::vector<std::string>{P(B::ActionB), R(B::ActionB), P(B::Up), P(B::Up), R(B::Up)}));
+    EXPECT_EQ(scene.recorder.Take(),
+              (std::vector<std::string>{P(B::ActionB), R(B::ActionB), P(B::Up), P(B::Up), R(B::Up)}));
     // Two buttons: releasing one keeps the timer, releasing the other disposes of it.
     scene.driver.DownOn("ButtonLeft", 0);
     scene.driver.DownOn("ButtonStart", 1);

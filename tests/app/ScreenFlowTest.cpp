@@ -23,26 +23,17 @@ using namespace octopad::app::test;
 
 namespace {
 
-// The first built game (the list's first thumbnail).
-std::string FirstGame() {
-    for (const std::string& name : GameName::AllGames())
-        if (HaveGame(name) && std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png")) return name;
-    return "";
-}
-
-#define NEED_GAME()                                                                                           \
-    const std::string game = FirstGame();                                                                     \
-    if (game.empty()) GTEST_SKIP() << "no built game with a thumbnail in " << ResourcesDir()
-
 bool OnScreen(AppDriver& aApp, const std::string& aScene) {
-    return aApp.driver.Scenes().GetActiveScene() != nullptr && aApp.driver.Scenes().GetActiveScene()->Name() == aScene;
+    return aApp.driver.Scenes().GetActiveScene() != nullptr &&
+           aApp.driver.Scenes().GetActiveScene()->Name() == aScene;
 }
 
 // Opens the first game from the list and waits for a moving, non-black picture.
 void OpenFirstGame(AppDriver& aApp, const std::string& aGame) {
     ASSERT_TRUE(aApp.Tap("Game_" + aGame));
     ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
-    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0)) << "the picture stays black";
+    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0))
+        << "the picture stays black";
 }
 
 void SaveInto(AppDriver& aApp, int aSlot) {
@@ -58,7 +49,7 @@ void SaveInto(AppDriver& aApp, int aSlot) {
 } // namespace
 
 TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     AppDriver app;
     ASSERT_TRUE(OnScreen(app, "ListGameScene"));
     int built = 0;
@@ -82,7 +73,7 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
 }
 
 TEST(ScreenFlowTest, KeypadInputReachesTheGame) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     AppDriver app;
     OpenFirstGame(app, game);
     app.RunFor(1.0);
@@ -99,9 +90,9 @@ TEST(ScreenFlowTest, KeypadInputReachesTheGame) {
 }
 
 TEST(ScreenFlowTest, SaveThenLoadFromThePlayScreenAndFromTheList) {
-    NEED_GAME();
-    const std::string data = (std::filesystem::temp_directory_path() /
-                              ("octopad-flow-" + std::to_string(::getpid()))).string();
+    NEED_BUILT_GAME(game);
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("octopad-flow-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(data);
     {
         AppDriver app(540, 960, data);
@@ -144,7 +135,7 @@ TEST(ScreenFlowTest, SaveThenLoadFromThePlayScreenAndFromTheList) {
 }
 
 TEST(ScreenFlowTest, ADamagedSlotIsToldAndTheGameGoesOn) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     AppDriver app;
     OpenFirstGame(app, game);
     SaveInto(app, 3);
@@ -154,7 +145,8 @@ TEST(ScreenFlowTest, ADamagedSlotIsToldAndTheGameGoesOn) {
     ASSERT_TRUE(app.Tap("Slot3"));
     ASSERT_TRUE(app.Tap("LoadButton"));
     ASSERT_TRUE(app.RunUntil([&] { return !app.Play()->TaskBusy() && app.Play()->IsRunning(); }));
-    EXPECT_EQ(app.Play()->MessageText(), "Could not load: the save file is damaged or belongs to a missing game.");
+    EXPECT_EQ(app.Play()->MessageText(),
+              "Could not load: the save file is damaged or belongs to a missing game.");
     app.RunFor(0.3);
     EXPECT_GT(app.Play()->FrameCount(), frames + 10);
     EXPECT_TRUE(app.Play()->GameReady());
@@ -176,7 +168,7 @@ TEST(ScreenFlowTest, SoundSettingSurvivesARestartAndIsOffByDefault) {
 }
 
 TEST(ScreenFlowTest, BackFromEveryScreen) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     AppDriver app;
     // List -> settings -> back; list -> slots (nothing saved: the empty notice) -> back.
     ASSERT_TRUE(app.Tap("SettingButton"));
@@ -216,7 +208,7 @@ TEST(ScreenFlowTest, BackFromEveryScreen) {
 
 // Input never sticks, and a hidden or backgrounded game never runs.
 TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     AppDriver app;
     OpenFirstGame(app, game);
     NES* nes = app.Play()->Machine();
@@ -227,7 +219,8 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_LEFT), CONTROLLER::PRESSED);
     app.driver.SendToBackground(true);
     EXPECT_FALSE(app.Play()->IsRunning());
-    for (int b = 0; b < 8; ++b) EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
     // Coming back while a menu covers the game does not resume it.
     app.driver.SendToBackground(false);
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
@@ -242,13 +235,14 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     app.driver.Key(engine::Key::Left, false);
     ASSERT_TRUE(app.Tap("BackButton"));
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
-    for (int b = 0; b < 8; ++b) EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
 }
 
 // Closing mid-game in the same tick as a save: every thread ends before its memory, the save
 // completes atomically. Run under ASan and TSan.
 TEST(ScreenFlowTest, DestroyingTheAppInTheTickOfASave) {
-    NEED_GAME();
+    NEED_BUILT_GAME(game);
     for (int i = 0; i < 12; ++i) {
         std::string data;
         {

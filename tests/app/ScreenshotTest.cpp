@@ -1,5 +1,5 @@
-// Pictures of every screen in portrait and landscape, for looking at them: set
-// OCTOPAD_SCREENSHOTS to a folder and run this suite (skipped otherwise).
+// Pictures of every screen in portrait and landscape, for looking at them: written to
+// <build>/screenshots, or to the folder OCTOPAD_SCREENSHOTS names.
 #include "AppDriver.h"
 
 #include "app/GameName.h"
@@ -12,21 +12,16 @@
 using namespace octopad::app::test;
 
 TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
-    const char* folder = std::getenv("OCTOPAD_SCREENSHOTS");
-    if (folder == nullptr || *folder == 0) GTEST_SKIP() << "set OCTOPAD_SCREENSHOTS=<folder> to write the pictures";
-    std::string game;
-    for (const std::string& name : octopad::app::GameName::AllGames())
-        if (HaveGame(name) && std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png")) {
-            game = name;
-            break;
-        }
-    if (game.empty()) GTEST_SKIP() << "no built game with a thumbnail";
+    const char* env = std::getenv("OCTOPAD_SCREENSHOTS");
+    const std::string folder =
+        env != nullptr && *env != 0 ? env : std::string(OCTOPAD_BINARY_DIR) + "/screenshots";
+    NEED_BUILT_GAME(game);
     std::filesystem::create_directories(folder);
     for (auto [w, h, tag] : {std::tuple{540, 960, "portrait"}, std::tuple{960, 540, "landscape"}}) {
         AppDriver app(w, h);
         auto shot = [&](const std::string& aName) {
             app.driver.Step(2);
-            EXPECT_TRUE(app.driver.SaveScreenshot(std::string(folder) + "/" + tag + "-" + aName + ".png"));
+            EXPECT_TRUE(app.driver.SaveScreenshot(folder + "/" + tag + "-" + aName + ".png"));
         };
         shot("1-list");
         ASSERT_TRUE(app.Tap("SettingButton"));

@@ -62,7 +62,8 @@ struct World {
 };
 
 void RunUntilIdle(SnapshotTasks& aTasks) {
-    for (int i = 0; i < 2000 && aTasks.Dispatch(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && aTasks.Dispatch(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(aTasks.Busy());
 }
 
@@ -93,9 +94,18 @@ TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"disk full", true, false, {0xAB, 5}, false, "Could not save: the file could not be written (disk full?)."},
+        {"disk full",
+         true,
+         false,
+         {0xAB, 5},
+         false,
+         "Could not save: the file could not be written (disk full?)."},
         {"no snapshot", false, true, {0xAB, 5}, false, "Could not save: the game state could not be read."},
-        {"damaged file", false, false, {0x00, 0x13, 0x37}, true,
+        {"damaged file",
+         false,
+         false,
+         {0x00, 0x13, 0x37},
+         true,
          "Could not load: the save file is damaged or belongs to a missing game."},
         {"missing file", false, false, {}, true, "Could not load: the save file is missing or unreadable."},
     };
@@ -106,14 +116,18 @@ TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
         if (!c.existing.empty()) w.files["slot3.save"] = c.existing;
         SnapshotTasks tasks(w.Hooks());
         w.state = 42;
-        if (c.load) tasks.RequestLoad("slot3.save");
-        else tasks.RequestSave("slot3.save");
+        if (c.load)
+            tasks.RequestLoad("slot3.save");
+        else
+            tasks.RequestSave("slot3.save");
         RunUntilIdle(tasks);
         EXPECT_EQ(w.log, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(w.state, 42) << c.what;
         EXPECT_FALSE(w.files.count("slot3.save.png")) << c.what;
-        if (!c.existing.empty()) EXPECT_EQ(w.files["slot3.save"], c.existing) << c.what;
-        else EXPECT_FALSE(w.files.count("slot3.save")) << c.what;
+        if (!c.existing.empty())
+            EXPECT_EQ(w.files["slot3.save"], c.existing) << c.what;
+        else
+            EXPECT_FALSE(w.files.count("slot3.save")) << c.what;
         EXPECT_EQ(tasks.Failed(), 1) << c.what;
     }
 }

@@ -3,11 +3,13 @@
 # virtual X display with a fresh data folder, clicks the first thumbnail of the game list with
 # xdotool, waits, takes a screenshot of the display with ImageMagick and checks that the play
 # screen shows a game picture (many colours, not black) where the layout put it.
-# Usage: app-window-test.sh OCTOPAD OUTPUT_FOLDER. Exit 77 (skipped) when the tools are missing
-# (scripts/install-deps installs xvfb, xauth, xdotool, imagemagick) or no game was built.
+# Usage: app-window-test.sh OCTOPAD OUTPUT_FOLDER [with-games|no-games]. Exit 77 (skipped) when
+# the tools are missing (scripts/install-deps installs xvfb, xauth, xdotool, imagemagick) or the
+# build was configured without games; a build with games whose games are missing fails.
 set -u
 app="$1"
 out="$2"
+games="${3:-with-games}"
 if [ -z "${OCTOPAD_IN_XVFB:-}" ]; then
   for tool in xvfb-run Xvfb xauth xdotool import convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -16,12 +18,16 @@ if [ -z "${OCTOPAD_IN_XVFB:-}" ]; then
     fi
   done
   if ! ls "$(dirname "$app")"/resources/*_thumb.png >/dev/null 2>&1; then
-    echo "SKIPPED: no built game with a thumbnail beside $app"
-    exit 77
+    if [ "$games" = "no-games" ]; then
+      echo "SKIPPED: configured without the built-in games"
+      exit 77
+    fi
+    echo "FAILED: the build's games are missing: no thumbnail in $(dirname "$app")/resources"
+    exit 1
   fi
   rm -rf "$out"
   mkdir -p "$out"
-  OCTOPAD_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 800x1100x24" bash "$0" "$app" "$out"
+  OCTOPAD_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 800x1100x24" bash "$0" "$app" "$out" "$games"
 fi
 
 log="$out/data/octopad.log"
