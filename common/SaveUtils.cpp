@@ -125,9 +125,15 @@ bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPat
         int openErrno = 0;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             // Shortened, so a target name near the file system's limit still gets a temporary.
-            temp = (fs::path(folder) / ("." + name.substr(0, 160) + "." + std::to_string(::getpid()) + "." +
-                                        std::to_string(gTempCounter.fetch_add(1)) + ".tmp"))
-                       .string();
+            // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on "." + std::string&&.
+            std::string tempName = ".";
+            tempName += name.substr(0, 160);
+            tempName += '.';
+            tempName += std::to_string(::getpid());
+            tempName += '.';
+            tempName += std::to_string(gTempCounter.fetch_add(1));
+            tempName += ".tmp";
+            temp = (fs::path(folder) / tempName).string();
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             openErrno = errno;
             if (fd < 0 && openErrno != EEXIST) break;
