@@ -34,6 +34,7 @@ const Board kBoards[] = {
     {"caverun", 2, 4, 0, 1, false},  // UNROM, pattern RAM, side-by-side tables for scrolling
     {"roadrush", 3, 2, 8, 1, false}, // CNROM with four 8 KiB pattern banks
     {"skyfire", 4, 4, 4, 1, false},  // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
+    {"hiss", 5, 1, 2, 1, false},     // MMC5, one 16 KiB program ROM (only its last 8 KiB used)
 };
 
 TEST(GameImagesTest, HeadersDescribeTheirBoards) {
@@ -62,11 +63,14 @@ TEST(GameImagesTest, HeadersDescribeTheirBoards) {
 TEST(GameImagesTest, EveryGameHasA256By240Thumbnail) {
     for (const Board& b : kBoards) {
         SCOPED_TRACE(b.name);
-        std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/resources/" + b.name + "_thumb.png", std::ios::binary);
+        std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/resources/" + b.name + "_thumb.png",
+                         std::ios::binary);
         std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(png.size(), 24u) << "the build writes the thumbnail";
         EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-        auto be32 = [&](size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
+        auto be32 = [&](size_t at) {
+            return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        };
         EXPECT_EQ(be32(16), 256) << "IHDR width";
         EXPECT_EQ(be32(20), 240) << "IHDR height";
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@ inline std::string gameImagePath(const std::string& name) {
 }
 
 class GameMachine {
-public:
+  public:
     static constexpr uint32_t BLACK = 0x000000FF;
 
     explicit GameMachine(const std::string& name) : _name(name) {
@@ -54,10 +55,34 @@ public:
         ++frameCount;
         return _maxSample - _minSample > 1e-4;
     }
+    // One frame as the machine's frame loop runs it, with `watch` called before every
+    // instruction with the address it starts at (to see where code runs and which bank is in).
+    void frameWatching(const std::function<void(int32_t)>& watch) {
+        CPU& c = *nes->cpu;
+        nes->ppu->beginFrame(false);
+        for (;;) {
+            int32_t cycles;
+            if (c.cyclesToHalt <= 0) {
+                c.cyclesToHalt = 0;
+                // (the interrupt entry first, so the address is the instruction's own)
+                cycles = c.irqRequested ? c.serviceInterrupt() : 0;
+                watch((c.REG_PC + 1) & 0xFFFF);
+                cycles += c.emulate();
+                if (c.crash) return;
+            } else {
+                cycles = std::min(c.cyclesToHalt, 8);
+                c.cyclesToHalt -= cycles;
+            }
+            if (nes->opts->emulateSound) nes->papu->clockFrameCounter(cycles);
+            if (nes->ppu->advance(cycles * 3, false)) break;
+        }
+        ++frameCount;
+    }
     // Runs frames; returns how many of them had sound.
     int run(int frames) {
         int sounding = 0;
-        for (int i = 0; i < frames; ++i) sounding += frame() ? 1 : 0;
+        for (int i = 0; i < frames; ++i)
+            sounding += frame() ? 1 : 0;
         return sounding;
     }
     // Holds a button for some frames, then lets go (and waits the same number of frames).
@@ -77,13 +102,16 @@ public:
         }
         return it->second;
     }
-    int32_t var(const std::string& label, int offset = 0) { return nes->cpu->load(addressOf(label) + offset); }
+    int32_t var(const std::string& label, int offset = 0) {
+        return nes->cpu->load(addressOf(label) + offset);
+    }
     void setVar(const std::string& label, int offset, int32_t value) {
         nes->cpu->write(addressOf(label) + offset, value);
     }
 
     int nonBlackPixels() const {
-        return static_cast<int>(std::count_if(picture.begin(), picture.end(), [](uint32_t p) { return p != BLACK; }));
+        return static_cast<int>(
+            std::count_if(picture.begin(), picture.end(), [](uint32_t p) { return p != BLACK; }));
     }
     // The picture rows [y0, y1) as one vector, to compare regions between frames.
     std::vector<uint32_t> rows(int y0, int y1) const {
@@ -97,7 +125,7 @@ public:
     int frameCount = 0;
     int64_t samples = 0; // sound samples the machine produced so far
 
-private:
+  private:
     void readLabels() {
         std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/games/" + _name + "/" + _name + ".labels");
         std::string line;

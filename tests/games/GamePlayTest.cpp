@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -21,7 +22,7 @@ namespace {
 using octopad::CONTROLLER;
 using octopad::test::GameMachine;
 
-const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire"};
+const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss"};
 
 // nesrun --input with the game's thumbnail script: the picture of the scripted play differs
 // from the title's, and from the same frame without the script.
@@ -56,8 +57,9 @@ void startGame(GameMachine& m) {
 }
 
 // Until the frame loop runs the sound unit there are no samples to listen to.
-#define SKIP_WITHOUT_SOUND(m) \
-    if ((m).samples == 0) GTEST_SKIP() << "the machine produces no sound samples yet (frame loop without the APU)"
+#define SKIP_WITHOUT_SOUND(m)                                                                                \
+    if ((m).samples == 0)                                                                                    \
+    GTEST_SKIP() << "the machine produces no sound samples yet (frame loop without the APU)"
 
 TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     for (const char* name : kGames) {
@@ -86,10 +88,10 @@ TEST(GamePlayTest, EachGamePlaysMusicOnTheTitleAndInPlay) {
 // START leaves the title; then a joypad press changes what the rules say it changes.
 struct RuleCase {
     const char* game;
-    const char* variable;   // what the press moves
+    const char* variable; // what the press moves
     int32_t button;
     int32_t pad;
-    int direction;          // +1: the variable grows, -1: it shrinks
+    int direction; // +1: the variable grows, -1: it shrinks
 };
 
 TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
@@ -99,6 +101,7 @@ TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
         {"caverun", "py", CONTROLLER::BUTTON_A, 0, -1},       // the runner jumps (line + 1 is the pixel)
         {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},  // the car steers right
         {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},      // the ship flies up
+        {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},   // heading right (3), then up (0)
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.game);
@@ -167,14 +170,17 @@ TEST(GamePlayTest, StackerBestScoreSurvivesAResetInBatteryRam) {
     GameMachine m("stacker");
     startGame(m);
     const int digits[6] = {0, 9, 8, 7, 6, 0};
-    for (int i = 0; i < 6; ++i) m.setVar("score", i, digits[i]);
+    for (int i = 0; i < 6; ++i)
+        m.setVar("score", i, digits[i]);
     // hard drops until the well is full
-    for (int i = 0; i < 200 && m.var("state") != 4; ++i) m.tap(CONTROLLER::BUTTON_UP, 3);
+    for (int i = 0; i < 200 && m.var("state") != 4; ++i)
+        m.tap(CONTROLLER::BUTTON_UP, 3);
     ASSERT_EQ(m.var("state"), 4) << "game over";
     EXPECT_EQ(m.var("new_rank"), 0) << "the best score so far";
     auto table = [&] {
         std::vector<int32_t> t;
-        for (int i = 0; i < 6; ++i) t.push_back(m.nes->cpu->load(0x6004 + i));
+        for (int i = 0; i < 6; ++i)
+            t.push_back(m.nes->cpu->load(0x6004 + i));
         return t;
     };
     EXPECT_EQ(table(), std::vector<int32_t>(digits, digits + 6));
@@ -202,7 +208,8 @@ TEST(GamePlayTest, SkyfireScoreBarStaysStillOverTheScrollingField) {
         field = m.rows(40, 200);
     }
     int lit = 0;
-    for (uint32_t p : bar) lit += p != bar[0];
+    for (uint32_t p : bar)
+        lit += p != bar[0];
     EXPECT_GT(lit, 200) << "the bar shows its rule and text";
 }
 
@@ -229,7 +236,8 @@ TEST(GamePlayTest, CaveRunFillsAndRewritesPatternRam) {
     m.run(60);
     const auto& v = m.nes->ppu->vramMem;
     int written = 0;
-    for (int a = 0x200; a < 0x600; ++a) written += v[a] != 0;
+    for (int a = 0x200; a < 0x600; ++a)
+        written += v[a] != 0;
     EXPECT_GT(written, 300) << "the font is in pattern RAM";
     startGame(m);
     std::set<std::vector<int32_t>> gem;
@@ -238,6 +246,32 @@ TEST(GamePlayTest, CaveRunFillsAndRewritesPatternRam) {
         gem.insert(std::vector<int32_t>(v.begin() + 0x60, v.begin() + 0x70));
     }
     EXPECT_EQ(gem.size(), 2u) << "the gem's two frames";
+}
+
+// Hiss keeps all its code in the last 8 KiB program page, the one an MMC5 board maps at
+// $E000 from power-on: no instruction runs below $E000 outside RAM, in play and on the title.
+TEST(GamePlayTest, HissRunsOnlyFromTheLastProgramPage) {
+    GameMachine m("hiss");
+    std::mt19937 rng(5);
+    int32_t lowest = 0xFFFF, executed = 0;
+    auto watch = [&](int32_t pc) {
+        ++executed;
+        if (pc >= 0x0800) lowest = std::min(lowest, pc);
+    };
+    for (int f = 0; f < 1500; ++f) {
+        if (f % 8 == 0)
+            for (int b = 0; b < 8; ++b) {
+                if (rng() % 3 == 0)
+                    m.nes->buttonDown(0, b);
+                else
+                    m.nes->buttonUp(0, b);
+            }
+        m.frameWatching(watch);
+    }
+    EXPECT_FALSE(m.nes->cpu->crash);
+    EXPECT_GT(executed, 1000000);
+    EXPECT_GE(lowest, 0xE000);
+    EXPECT_NE(m.var("level"), 0) << "a game was played";
 }
 
 } // namespace
