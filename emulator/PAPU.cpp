@@ -580,6 +580,9 @@ void PAPU::writeHiddenState(StreamWriter& w) const {
     S::Write(w, noise.accCount);
     S::Write(w, noise.envReset);
     S::Write(w, dmc.hasSample);
+    // The high-pass filter's state below output units (added later: optional on reading).
+    S::Write(w, accumFractionL);
+    S::Write(w, accumFractionR);
 }
 
 void PAPU::readHiddenState(StreamReader& r) {
@@ -606,6 +609,12 @@ void PAPU::readHiddenState(StreamReader& r) {
     const int32_t accValue = in(r.readInt32(), 0, 1 << 28);
     const int32_t accCount = in(r.readInt32(), 0, 1 << 24);
     const bool noiseEnvReset = r.readByte() != 0, hasSample = r.readByte() != 0;
+    // highPass keeps the fraction in [-512, 511]; a trailer written before it was kept has none.
+    int32_t fractionL = 0, fractionR = 0;
+    if (!r.atEnd()) {
+        fractionL = in(r.readInt32(), -512, 511);
+        fractionR = in(r.readInt32(), -512, 511);
+    }
 
     derivedFrameCounter = step;
     frameIrqCounter = irqCounter;
@@ -626,6 +635,8 @@ void PAPU::readHiddenState(StreamReader& r) {
     noise.accCount = accCount;
     noise.envReset = noiseEnvReset;
     dmc.hasSample = hasSample;
+    accumFractionL = fractionL;
+    accumFractionR = fractionR;
     updateEventDistance(); // held-back cycles and levels changed
 }
 

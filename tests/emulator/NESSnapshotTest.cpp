@@ -112,6 +112,27 @@ TEST(NESSnapshotTest, OldSnapshotWithoutTheBoardRegistersLoads) {
     EXPECT_EQ(static_cast<MMAP1&>(*fresh.nes->mmap).lastPrgValue, 0); // as loading the image gives
 }
 
+// A trailer whose sound state ends before the filter's fraction (written before it was kept)
+// still loads, with the board's registers.
+TEST(NESSnapshotTest, TrailerWithoutTheFilterFractionLoads) {
+    Running m;
+    Parts p = split(m.state());
+    StreamReader t(p.records[4]);
+    const int32_t mapper = t.readInt32();
+    const auto registers = StreamUtils::ReadByteArray(t);
+    auto sound = StreamUtils::ReadByteArray(t);
+    sound.resize(sound.size() - 8);
+    StreamWriter w;
+    StreamUtils::Write(w, mapper);
+    StreamUtils::Write(w, std::span<const uint8_t>(registers));
+    StreamUtils::Write(w, std::span<const uint8_t>(sound));
+    p.records[4] = w.bytes();
+    Machine fresh;
+    fresh.store = m.store;
+    ASSERT_TRUE(fresh.nes->FromBytes(pack(p)));
+    EXPECT_EQ(static_cast<MMAP1&>(*fresh.nes->mmap).lastPrgValue, 3);
+}
+
 TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
     Running m;
     Machine other;
@@ -175,6 +196,7 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     }
     damaged("board registers of another mapper", 4, 0, 4);
     damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
+    damaged("sound filter fraction beyond its range", 4, parts.records[4].size() - 4, 512);
     {
         Parts p = parts;
         p.records.push_back({1, 2, 3});

@@ -31,18 +31,44 @@ RunResult run(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// The sample bytes of a WAV that nesrun wrote (after its 44-byte header).
+std::vector<char> pcmOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() < 44) return {};
+    return std::vector<char>(bytes.begin() + 44, bytes.end());
+}
+
 TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
     const fs::path rom = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures" / "mapper66.nes";
     if (!fs::exists(rom)) GTEST_SKIP() << "fixture images not built (ca65/ld65 missing)";
     const std::string state = (fs::temp_directory_path() / "nesrun_state_test.sav").string();
 
-    const RunResult whole = run({"--frames", "150", "--hash", rom.string()});
+    const fs::path tmp = fs::temp_directory_path();
+    const std::string wholeWav = (tmp / "nesrun_state_whole.wav").string();
+    const std::string firstWav = (tmp / "nesrun_state_first.wav").string();
+    const std::string restWav = (tmp / "nesrun_state_rest.wav").string();
+    const RunResult whole = run({"--frames", "150", "--hash", "--wav", wholeWav, rom.string()});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const RunResult first = run({"--frames", "70", "--save-state", "70:" + state, rom.string()});
+    const RunResult first =
+        run({"--frames", "70", "--save-state", "70:" + state, "--wav", firstWav, rom.string()});
     ASSERT_EQ(first.status, 0) << first.err;
-    const RunResult rest = run({"--load-state", state, "--frames", "80", "--hash", rom.string()});
+    const RunResult rest =
+        run({"--load-state", state, "--frames", "80", "--hash", "--wav", restWav, rom.string()});
     ASSERT_EQ(rest.status, 0) << rest.err;
-    EXPECT_EQ(rest.out, whole.out); // frames count from the restore: 70 + 80 = 150
+    // Frames count from the restore (70 + 80 = 150): the last picture is the same. The audio hash
+    // covers only the frames a run executes, so the sound is compared sample for sample instead:
+    // the first 70 frames' sound followed by the restored run's is the uninterrupted run's.
+    const auto firstLine = [](const std::string& s) { return s.substr(0, s.find('\n')); };
+    EXPECT_EQ(firstLine(rest.out), firstLine(whole.out));
+    const std::vector<char> wholePcm = pcmOf(wholeWav), firstPcm = pcmOf(firstWav), restPcm = pcmOf(restWav);
+    ASSERT_GT(restPcm.size(), 0u);
+    std::vector<char> joined = firstPcm;
+    joined.insert(joined.end(), restPcm.begin(), restPcm.end());
+    EXPECT_TRUE(joined == wholePcm) << "sound after the restore differs (" << joined.size() << " vs "
+                                    << wholePcm.size() << " bytes)";
+    for (const std::string& f : {wholeWav, firstWav, restWav})
+        fs::remove(f);
 
     // A cut file: one line on stderr, exit status 2.
     {

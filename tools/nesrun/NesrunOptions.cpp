@@ -32,7 +32,8 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
         {"--hash", nullptr,
          "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down), then "
-         "audio fnv1a64:<16 hex digits> of all the run's sound (16-bit little-endian samples, left and right)",
+         "audio fnv1a64:<16 hex digits> of the sound of the frames run (16-bit little-endian samples, left and "
+         "right; after --load-state from the restore on)",
          [](NesrunOptions& o, const std::string&) { o.hash = true; }},
         {"--input", "FILE", "replay joypad presses: lines 'FRAME BUTTON down|up' (2:BUTTON for joypad 2, # comments)",
          [](NesrunOptions& o, const std::string& v) { o.inputPath = v; }},
