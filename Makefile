@@ -1,5 +1,5 @@
 # Octopad developer commands. `make run` and `make test` install what is missing first.
-.PHONY: run test deps build-release build-debug check-sanitize check-tsan fuzz bench clean
+.PHONY: run test soak deps build-release build-debug check-sanitize check-tsan fuzz bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -21,6 +21,11 @@ run: build-release
 
 test: build-debug
 	ctest --preset debug
+
+# Long random play of every built-in game (SOAK_FRAMES frames each, outside `make test`).
+SOAK_FRAMES ?= 200000
+soak: build-debug
+	OCTOPAD_GAME_SOAK_FRAMES=$(SOAK_FRAMES) build/debug/tests/games_tests --gtest_filter='Games/RandomPlayTest.*'
 
 check-sanitize: deps
 	cmake --preset sanitize

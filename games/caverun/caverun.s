@@ -1112,7 +1112,7 @@ sfx_land:  .byte INS+5, DUR+3, $0B, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: G major, bouncy.
@@ -1146,8 +1146,16 @@ play_sq1:
   .byte C6, REST, B5, A5, G5, REST, E5, REST
   .byte Fs5, REST, Fs5, G5, A5, REST, C6, REST
   .byte B5, A5, G5, Fs5, DUR+20, G5
-  .byte DUR+40, REST
+  .byte DUR+40, REST, REST, REST, REST
   s_jump play_sq1
+; Offbeat chord plucks (G C D G-D with the bass); effects borrow this channel.
+play_sq2:
+  .byte INS+2, DUR+5
+  .byte REST, B4, REST, D5, REST, B4, REST, D5
+  .byte REST, C5, REST, E5, REST, C5, REST, E5
+  .byte REST, A4, REST, D5, REST, A4, REST, D5
+  .byte REST, B4, REST, D5, REST, A4, REST, Fs4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+5
   .byte G3, G4, G3, G4, G3, G4, G3, G4, C4, C5, C4, C5, C4, C5, C4, C5

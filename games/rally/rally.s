@@ -890,7 +890,7 @@ sfx_boom:  .byte INS+11, DUR+20, $0C, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, over_sq2, over_tri, 0
 
 ; Title: A minor, Am G F E, melody over an arpeggio, bass and drums.
@@ -946,6 +946,14 @@ play_sq1:
   .byte DUR+16, D5, DUR+8, B4, C5, DUR+32, D5
   .byte DUR+64, REST, REST, REST, REST
   s_jump play_sq1
+; Offbeat chord plucks under the melody (C Am F G with the bass); effects borrow this channel.
+play_sq2:
+  .byte INS+2, DUR+8
+  .byte REST, E4, REST, G4, REST, E4, REST, G4
+  .byte REST, E4, REST, A4, REST, E4, REST, A4
+  .byte REST, F4, REST, A4, REST, F4, REST, A4
+  .byte REST, D4, REST, G4, REST, B4, REST, G4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+8
   .byte C4, C4, G4, C4, C5, C4, G4, C4

@@ -782,7 +782,7 @@ sfx_skid:  .byte INS+5, DUR+10, $03, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: a rock shuffle in A.
@@ -815,8 +815,14 @@ play_sq1:
   .byte INS+8, DUR+6
   .byte E5, E5, G5, E5, A5, G5, E5, D5
   .byte E5, E5, G5, E5, B5, A5, G5, A5
-  .byte DUR+48, REST
+  .byte DUR+48, REST, REST
   s_jump play_sq1
+; Offbeat stabs over the E riff; effects borrow this channel.
+play_sq2:
+  .byte INS+2, DUR+6
+  .byte REST, B4, REST, E5, REST, B4, REST, D5
+  .byte REST, B4, REST, E5, REST, G4, REST, B4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+6
   .byte E3, E3, E4, E3, E3, E3, D4, E3, E3, E3, E4, E3, G3, G3, A3, B3

@@ -1253,7 +1253,7 @@ sfx_boom:  .byte INS+11, DUR+24, $0D, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: E minor, slow and wide.
@@ -1289,6 +1289,12 @@ play_sq1:
   .byte C5, C5, E5, C5, G5, C5, A5, G5
   .byte Fs5, Fs5, E5, Fs5, D5, B4, D5, REST
   s_jump play_sq1
+; Offbeat chord plucks (Em C D with the bass); effects borrow this channel.
+play_sq2:
+  .byte INS+2, DUR+6
+  .byte REST, G4, REST, B4, REST, G4, REST, B4, REST, G4, REST, B4, REST, G4, REST, B4
+  .byte REST, G4, REST, C5, REST, G4, REST, C5, REST, Fs4, REST, A4, REST, Fs4, REST, A4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+6
   .byte E4, E4, E5, E4, E4, E4, E5, E4, E4, E4, E5, E4, E4, E4, D5, E4

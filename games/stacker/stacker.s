@@ -340,7 +340,11 @@ mul10: .repeat 24, i
   lda paused
   eor #1
   sta paused
-  lda #SFX_TURN
+  beq :+
+  print_at NT_ADDR(0, 13, 3), txt_paused
+  jmp :++
+: print_at NT_ADDR(0, 13, 3), txt_unpaused
+: lda #SFX_TURN
   jsr sfx_play
 @nopause:
   lda paused
@@ -439,6 +443,9 @@ mul10: .repeat 24, i
 @draw:
   jmp draw_piece
 .endproc
+
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
 
 .segment "ZEROPAGE"
 paused: .res 1
@@ -929,11 +936,18 @@ txt_over1: .byte "          ", 0
 txt_over2: .byte "GAME  OVER", 0
 txt_best1: .byte "NEW RECORD", 0
 txt_best2: .byte "  PLACE   ", 0
+txt_push:  .byte "PUSH START", 0
 
 .proc over_frame
   lda over_t
   beq :+
   dec over_t
+  bne @rank
+  ; the restart is open now: say so
+  print_at NT_ADDR(0, 11, 20), txt_over1
+  print_at NT_ADDR(0, 11, 21), txt_push
+  print_at NT_ADDR(0, 11, 22), txt_over1
+@rank:
   lda new_rank
   bmi @nobest
   ; show the place in the table
@@ -1055,7 +1069,7 @@ sfx_start: .byte INS+3, DUR+3, D5, F5, A5, DUR+8, D6, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: D minor, Dm Bb C A.
@@ -1093,8 +1107,16 @@ play_sq1:
   .byte G4, A4, C5, D5, DUR+12, C5, DUR+6, A4, G4
   .byte A4, C5, D5, E5, DUR+12, G5, DUR+6, E5, D5
   .byte E5, D5, C5, B4, DUR+24, A4
-  .byte DUR+48, REST, REST
+  .byte DUR+48, REST, REST, REST, REST
   s_jump play_sq1
+; Offbeat chord plucks (Am F G E with the bass); effects borrow this channel.
+play_sq2:
+  .byte INS+2, DUR+6
+  .byte REST, E4, REST, A4, REST, E4, REST, A4
+  .byte REST, F4, REST, A4, REST, F4, REST, A4
+  .byte REST, D4, REST, G4, REST, D4, REST, G4
+  .byte REST, E4, REST, Gs4, REST, E4, REST, Gs4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+6
   .byte A3, A3, A4, A3, A3, A3, A4, A3

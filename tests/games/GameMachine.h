@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@ class GameMachine {
             ++samples;
             _minSample = std::min(_minSample, l);
             _maxSample = std::max(_maxSample, l);
+            _sounding |= channelsSounding();
         };
         nes = std::make_unique<NES>(opts);
         nes->loadROM(name);
@@ -51,8 +53,11 @@ class GameMachine {
     bool frame() {
         _minSample = 1e9;
         _maxSample = -1e9;
+        _sounding = 0;
         nes->frame(false);
         ++frameCount;
+        for (int c = 0; c < CHANNELS; ++c)
+            channelFrames[c] += (_sounding >> c) & 1;
         return _maxSample - _minSample > 1e-4;
     }
     // One frame as the machine's frame loop runs it, with `watch` called before every
@@ -119,6 +124,11 @@ class GameMachine {
         return {picture.begin() + y0 * 256, picture.begin() + y1 * 256};
     }
 
+    // The sound unit's channels, in the order of channelFrames.
+    enum Channel { SQUARE1, SQUARE2, TRIANGLE, NOISE, DMC, CHANNELS };
+    // Frames in which each channel sounded (at least once among the frame's samples).
+    std::array<int, CHANNELS> channelFrames{};
+
     std::shared_ptr<OPTS> opts;
     std::unique_ptr<NES> nes;
     std::vector<uint32_t> picture;
@@ -126,6 +136,20 @@ class GameMachine {
     int64_t samples = 0; // sound samples the machine produced so far
 
   private:
+    // Bits (1 << Channel) of the channels that are audible right now: a volume above zero and
+    // a running length counter (the triangle: both counters and a period it can play).
+    unsigned channelsSounding() const {
+        const PAPU& p = *nes->papu;
+        unsigned bits = 0;
+        if (p.square1.masterVolume > 0 && p.square1.getLengthStatus()) bits |= 1u << SQUARE1;
+        if (p.square2.masterVolume > 0 && p.square2.getLengthStatus()) bits |= 1u << SQUARE2;
+        if (p.triangle.linearCounter > 0 && p.triangle.getLengthStatus() && p.triangle.progTimerMax > 7)
+            bits |= 1u << TRIANGLE;
+        if (p.noise.masterVolume > 0 && p.noise.getLengthStatus()) bits |= 1u << NOISE;
+        if (p.dmc.getLengthStatus()) bits |= 1u << DMC;
+        return bits;
+    }
+
     void readLabels() {
         std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/games/" + _name + "/" + _name + ".labels");
         std::string line;
@@ -141,6 +165,7 @@ class GameMachine {
     std::vector<uint8_t> _image;
     std::map<std::string, int32_t> _labels;
     double _minSample = 0, _maxSample = 0;
+    unsigned _sounding = 0;
 };
 
 } // namespace octopad::test

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -56,11 +58,6 @@ void startGame(GameMachine& m) {
     m.run(20);
 }
 
-// Until the frame loop runs the sound unit there are no samples to listen to.
-#define SKIP_WITHOUT_SOUND(m)                                                                                \
-    if ((m).samples == 0)                                                                                    \
-    GTEST_SKIP() << "the machine produces no sound samples yet (frame loop without the APU)"
-
 TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     for (const char* name : kGames) {
         SCOPED_TRACE(name);
@@ -73,15 +70,25 @@ TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     }
 }
 
-TEST(GamePlayTest, EachGamePlaysMusicOnTheTitleAndInPlay) {
+// Music on the title and in play, on all four tone channels; a DMC sample in play.
+TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
     for (const char* name : kGames) {
         SCOPED_TRACE(name);
         GameMachine m(name);
         int title = m.run(120);
-        SKIP_WITHOUT_SOUND(m);
+        ASSERT_GT(m.samples, 0) << "the frame loop produces sound";
         EXPECT_GT(title, 60) << "title music";
+        std::array<int, GameMachine::CHANNELS> onTitle = m.channelFrames;
         startGame(m);
-        EXPECT_GT(m.run(120), 60) << "music in play";
+        m.channelFrames = {};
+        EXPECT_GT(m.run(600), 300) << "music in play";
+        std::array<int, GameMachine::CHANNELS> inPlay = m.channelFrames;
+        for (int c = GameMachine::SQUARE1; c <= GameMachine::NOISE; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_GT(onTitle[c], 10) << "the title music uses every tone channel";
+            EXPECT_GT(inPlay[c], 30) << "the play music uses every tone channel";
+        }
+        EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
     }
 }
 
@@ -136,15 +143,18 @@ TEST(GamePlayTest, RallyTakesTheSecondJoypadInTwoPlayerMode) {
 }
 
 // Long random play: no crash, the game keeps making sound. (One test per game, so ctest can
-// run them side by side.)
+// run them side by side.) OCTOPAD_GAME_SOAK_FRAMES sets a longer run (`make soak`).
 class RandomPlayTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RandomPlayTest, TenThousandFramesOfSeededRandomInputKeepRunning) {
     GameMachine m(GetParam());
     ASSERT_TRUE(m.loaded());
+    int frames = 10000;
+    if (const char* soak = std::getenv("OCTOPAD_GAME_SOAK_FRAMES"))
+        frames = std::max(frames, std::atoi(soak));
     std::mt19937 rng(20261223);
     int sounding = 0;
-    for (int f = 0; f < 10000; ++f) {
+    for (int f = 0; f < frames && !m.nes->cpu->crash; ++f) {
         if (f % 6 == 0) {
             for (int pad = 0; pad < 2; ++pad)
                 for (int b = 0; b < 8; ++b) {
@@ -155,21 +165,23 @@ TEST_P(RandomPlayTest, TenThousandFramesOfSeededRandomInputKeepRunning) {
                 }
         }
         bool s = m.frame();
-        if (f >= 9000) sounding += s ? 1 : 0;
+        if (f >= frames - 1000) sounding += s ? 1 : 0;
     }
-    EXPECT_FALSE(m.nes->cpu->crash);
+    EXPECT_FALSE(m.nes->cpu->crash) << "at frame " << m.frameCount;
     EXPECT_GT(m.nonBlackPixels(), 1000) << "still a picture";
-    SKIP_WITHOUT_SOUND(m);
+    ASSERT_GT(m.samples, 0);
     EXPECT_GT(sounding, 500) << "sound in most of the last 1000 frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, RandomPlayTest, ::testing::ValuesIn(kGames));
 
-// Stacker keeps its score table in battery RAM: a new best score survives a reset.
-TEST(GamePlayTest, StackerBestScoreSurvivesAResetInBatteryRam) {
+// Stacker keeps its score table in battery RAM: a new best score survives a reset and a
+// power-off (the battery RAM handed to a new machine); a damaged table starts afresh.
+TEST(GamePlayTest, StackerBestScoreSurvivesResetAndPowerOffInBatteryRam) {
     GameMachine m("stacker");
     startGame(m);
     const int digits[6] = {0, 9, 8, 7, 6, 0};
+    const std::vector<int32_t> best(digits, digits + 6);
     for (int i = 0; i < 6; ++i)
         m.setVar("score", i, digits[i]);
     // hard drops until the well is full
@@ -177,17 +189,33 @@ TEST(GamePlayTest, StackerBestScoreSurvivesAResetInBatteryRam) {
         m.tap(CONTROLLER::BUTTON_UP, 3);
     ASSERT_EQ(m.var("state"), 4) << "game over";
     EXPECT_EQ(m.var("new_rank"), 0) << "the best score so far";
-    auto table = [&] {
+    auto table = [](GameMachine& g, int entry) {
         std::vector<int32_t> t;
         for (int i = 0; i < 6; ++i)
-            t.push_back(m.nes->cpu->load(0x6004 + i));
+            t.push_back(g.var("hs_scores", entry * 6 + i));
         return t;
     };
-    EXPECT_EQ(table(), std::vector<int32_t>(digits, digits + 6));
+    EXPECT_EQ(table(m, 0), best);
+    EXPECT_EQ(table(m, 1), (std::vector<int32_t>{0, 1, 0, 0, 0, 0})) << "the old best is second";
     m.nes->reset();
     m.run(130);
-    EXPECT_EQ(table(), std::vector<int32_t>(digits, digits + 6)) << "kept and accepted after the reset";
+    EXPECT_EQ(table(m, 0), best) << "kept and accepted after the reset";
     EXPECT_EQ(m.var("state"), 0);
+
+    std::vector<uint8_t> battery = m.nes->getBatteryRam();
+    ASSERT_EQ(battery.size(), octopad::NES::BATTERY_RAM_SIZE);
+    GameMachine next("stacker");
+    ASSERT_TRUE(next.nes->setBatteryRam(battery));
+    next.run(130);
+    EXPECT_EQ(table(next, 0), best) << "read back after a power-off";
+    EXPECT_EQ(table(next, 1), (std::vector<int32_t>{0, 1, 0, 0, 0, 0}));
+
+    battery[next.addressOf("hs_scores") - 0x6000 + 3] ^= 1; // one digit damaged
+    GameMachine damaged("stacker");
+    ASSERT_TRUE(damaged.nes->setBatteryRam(battery));
+    damaged.run(130);
+    EXPECT_EQ(table(damaged, 0), (std::vector<int32_t>{0, 1, 0, 0, 0, 0})) << "the table starts afresh";
+    EXPECT_EQ(table(damaged, 4), (std::vector<int32_t>{0, 0, 0, 5, 0, 0}));
 }
 
 // Skyfire: the scanline interrupt holds the score bar still while the playfield scrolls.
@@ -198,7 +226,7 @@ TEST(GamePlayTest, SkyfireScoreBarStaysStillOverTheScrollingField) {
     // (the line where the split happens may show either part; the bar is the lines after it)
     std::vector<uint32_t> bar = m.rows(218, 232), field = m.rows(40, 200);
     int scroll = m.var("scroll");
-    for (int f = 0; f < 5; ++f) {
+    for (int f = 0; f < 60; ++f) {
         m.run(1);
         SCOPED_TRACE(f);
         EXPECT_NE(m.var("scroll"), scroll);
