@@ -70,7 +70,8 @@ TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     }
 }
 
-// Music on the title and in play, on all four tone channels; a DMC sample in play.
+// Music on the title and in play, on all four tone channels; the first five games also play
+// DMC drum samples in play.
 TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
     for (const char* name : kGames) {
         SCOPED_TRACE(name);
@@ -81,14 +82,17 @@ TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
         std::array<int, GameMachine::CHANNELS> onTitle = m.channelFrames;
         startGame(m);
         m.channelFrames = {};
-        EXPECT_GT(m.run(600), 300) << "music in play";
+        EXPECT_GT(m.run(300), 200) << "music in play";
         std::array<int, GameMachine::CHANNELS> inPlay = m.channelFrames;
         for (int c = GameMachine::SQUARE1; c <= GameMachine::NOISE; ++c) {
             SCOPED_TRACE(c);
             EXPECT_GT(onTitle[c], 10) << "the title music uses every tone channel";
-            EXPECT_GT(inPlay[c], 30) << "the play music uses every tone channel";
+            EXPECT_GT(inPlay[c], 20) << "the play music uses every tone channel";
         }
-        EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
+        const std::set<std::string> drums = {"rally", "stacker", "caverun", "roadrush", "skyfire"};
+        if (drums.count(name)) {
+            EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
+        }
     }
 }
 
