@@ -1,4 +1,4 @@
-// The public test ROMs that run on the plain cartridge without sound, each through the same code
+// The public test ROMs that run on the plain cartridge, each through the same code
 // path as `nesrun --test-rom` (in-process), with the exit status, code and text they must give.
 #include "tools/nesrun/Nesrun.h"
 #include "tools/nesrun/NesrunOptions.h"
@@ -71,6 +71,51 @@ const RomCase CASES[] = {
     // README expects code 3 under this design.
     {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", {"--result-byte", "F0", "--frames", "300"}, 1,
      "result: code 3 (failed)", "failed with code 3"},
+
+    // Sound unit. The length counters, their table and the frame interrupt flag's rules pass, and
+    // so do the DMC's 16 rates and the halt-bit order around a length clock.
+    {"apu_test/rom_singles/1-len_ctr.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/2-len_table.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/3-irq_flag.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/8-dmc_rates.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"blargg_apu_2005.07.30/01.len_ctr.nes", {"--result-byte", "F0", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"blargg_apu_2005.07.30/02.len_table.nes", {"--result-byte", "F0", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"blargg_apu_2005.07.30/03.irq_flag.nes", {"--result-byte", "F0", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    {"blargg_apu_2005.07.30/10.len_halt_timing.nes", {"--result-byte", "F0", "--frames", "600"}, 0,
+     "result: code 1 (passed)", ""},
+    // The frame sequencer is stepped by whole instructions: a $4017 write restarts it before the
+    // writing instruction's cycles are counted, so its steps and the frame flag come a few cycles
+    // early (code 2, "too soon"), and there is no odd/even-cycle jitter.
+    {"apu_test/rom_singles/4-jitter.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+    {"apu_test/rom_singles/5-len_timing.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+    {"apu_test/rom_singles/6-irq_flag_timing.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)",
+     "code 2"},
+    {"blargg_apu_2005.07.30/04.clock_jitter.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 5 (failed)", "code 5"},
+    {"blargg_apu_2005.07.30/05.len_timing_mode0.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "code 2"},
+    {"blargg_apu_2005.07.30/06.len_timing_mode1.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "code 2"},
+    {"blargg_apu_2005.07.30/07.irq_flag_timing.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "code 2"},
+    // Also too soon, from the early flag above.
+    {"blargg_apu_2005.07.30/08.irq_timing.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "code 2"},
+    // Power-on acts as a $00 write to $4017 (so the flag comes at all), but a status read sees the
+    // sequencer as of the start of the reading instruction, so the fourth step looks late.
+    {"blargg_apu_2005.07.30/09.reset_timing.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 4 (failed)", "code 4"},
+    // Needs the order of the length clock and a register write within one cycle: a reload made
+    // during the clock is taken even while the counter is above 0.
+    {"blargg_apu_2005.07.30/11.len_reload_timing.nes", {"--result-byte", "F0", "--frames", "600"}, 1,
+     "result: code 5 (failed)", "code 5"},
+    // The DMC has no one-byte sample buffer: a byte is fetched (and bytes-remaining falls) only when
+    // the 8-bit output shift runs out, up to 8 bit-times after the start, and a $4013 write also
+    // changes the sample playing. The ROM stops at its first check.
+    {"apu_test/rom_singles/7-dmc_basics.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
 };
 
 class TestRomsTest : public ::testing::TestWithParam<RomCase> {};
