@@ -138,10 +138,12 @@ bool CHANNELDM::FromBytes(std::span<const uint8_t> aData) {
     // a 16-bit play address and a length within 4081 bytes; anything else refuses it.
     static constexpr int32_t RATE_TABLE[] = {0,    3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712,
                                              1520, 1280, 1136, 1024, 848,  672,  576,  432};
-    if (std::find(std::begin(RATE_TABLE), std::end(RATE_TABLE), staged.dmaFrequency) == std::end(RATE_TABLE) ||
+    if (std::find(std::begin(RATE_TABLE), std::end(RATE_TABLE), staged.dmaFrequency) ==
+            std::end(RATE_TABLE) ||
         staged.deltaCounter < 0 || staged.deltaCounter > 127 || staged.sample < 0 || staged.sample > 127 ||
         staged.playAddress < 0 || staged.playAddress > 0xFFFF ||
-        (staged.playStartAddress != 0 && (staged.playStartAddress < 0xC000 || staged.playStartAddress > 0xFFC0)) ||
+        (staged.playStartAddress != 0 &&
+         (staged.playStartAddress < 0xC000 || staged.playStartAddress > 0xFFC0)) ||
         staged.playLength < 0 || staged.playLength > 4081 || staged.playLengthCounter < 0 ||
         staged.playLengthCounter > 4081)
         return false;

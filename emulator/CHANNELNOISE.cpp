@@ -107,8 +107,8 @@ bool CHANNELNOISE::FromBytes(std::span<const uint8_t> aData) {
         return false;
     }
     // Volumes outside 0-15 cannot come from a running channel; such a record is refused.
-    if (staged.envVolume < 0 || staged.envVolume > 15 || staged.masterVolume < 0 || staged.masterVolume > 15 ||
-        staged.envDecayRate < 0 || staged.envDecayRate > 15)
+    if (staged.envVolume < 0 || staged.envVolume > 15 || staged.masterVolume < 0 ||
+        staged.masterVolume > 15 || staged.envDecayRate < 0 || staged.envDecayRate > 15)
         return false;
     staged.sanitize();
     *this = staged;

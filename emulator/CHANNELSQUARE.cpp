@@ -154,9 +154,10 @@ bool CHANNELSQUARE::FromBytes(std::span<const uint8_t> aData) {
     // The ranges of an honest record (duty, step, sweep shift, volumes, 12-bit period): a value
     // outside refuses the record instead of being clamped into a state the game never made.
     if (staged.dutyMode < 0 || staged.dutyMode > 3 || staged.squareCounter < 0 || staged.squareCounter > 7 ||
-        staged.sweepShiftAmount < 0 || staged.sweepShiftAmount > 7 || staged.envVolume < 0 || staged.envVolume > 15 ||
-        staged.masterVolume < 0 || staged.masterVolume > 15 || staged.envDecayRate < 0 || staged.envDecayRate > 15 ||
-        staged.progTimerMax < 0 || staged.progTimerMax > 4095)
+        staged.sweepShiftAmount < 0 || staged.sweepShiftAmount > 7 || staged.envVolume < 0 ||
+        staged.envVolume > 15 || staged.masterVolume < 0 || staged.masterVolume > 15 ||
+        staged.envDecayRate < 0 || staged.envDecayRate > 15 || staged.progTimerMax < 0 ||
+        staged.progTimerMax > 4095)
         return false;
     staged.sanitize();
     *this = staged;

@@ -93,7 +93,8 @@ bool CHANNELTRIANGLE::FromBytes(std::span<const uint8_t> aData) {
     }
     // An honest record has an 11-bit period and a count within it; anything else refuses it.
     if (staged.progTimerMax < 0 || staged.progTimerMax > 2047 || staged.progTimerCount < 0 ||
-        staged.progTimerCount > staged.progTimerMax + 1 || staged.triangleCounter < 0 || staged.triangleCounter > 31)
+        staged.progTimerCount > staged.progTimerMax + 1 || staged.triangleCounter < 0 ||
+        staged.triangleCounter > 31)
         return false;
     staged.sanitize();
     *this = staged;

@@ -333,7 +333,7 @@ void PAPU::accSample(int32_t cycles) {
 // about one output unit, so rounding it in output units (as a plain shift does) leaves a DC offset
 // of a few thousandths of full scale and lets a residue below 1024 stand for ever. The leak rounds
 // away from zero, so silence settles at exactly 0. `accum` keeps the rounded output (the value the
-// snapshot records), `fraction` the rest (host side; 0 after a reset or restore).
+// snapshot records), `fraction` the rest (0 after a reset; the hidden state carries it).
 static inline int32_t highPass(int32_t value, int32_t& prev, int32_t& accum, int32_t& fraction) {
     int64_t state = (static_cast<int64_t>(accum) << 10) + fraction;
     state += static_cast<int64_t>(value - prev) << 10;
@@ -569,10 +569,13 @@ void PAPU::sanitize() {
 
 void PAPU::writeHiddenState(StreamWriter& w) const {
     using S = StreamUtils;
-    for (int32_t v : {derivedFrameCounter, frameIrqCounter, triValue, extraCycles}) S::Write(w, v);
-    for (bool b : {frameIrqActive, frameClockNow, recordOutput}) S::Write(w, b);
+    for (int32_t v : {derivedFrameCounter, frameIrqCounter, triValue, extraCycles})
+        S::Write(w, v);
+    for (bool b : {frameIrqActive, frameClockNow, recordOutput})
+        S::Write(w, b);
     for (const CHANNELSQUARE* sq : {&square1, &square2}) {
-        for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue}) S::Write(w, v);
+        for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue})
+            S::Write(w, v);
         S::Write(w, sq->envReset);
         S::Write(w, sq->updateSweepPeriod);
     }

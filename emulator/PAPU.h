@@ -150,8 +150,10 @@ class PAPU : public ISerializable {
     int32_t cyclesToEvent = 0;  // counted cycles that reach the next event (held-back ones included)
     int32_t cyclesToChange = 0; // the same for events that change a level (all but output pairs)
     uint32_t irqLinesHeld = 0;  // wantedIrqLines() as of the last event or register access
-    int32_t accumFractionL = 0; // the high-pass filter's state below output units, left
-    int32_t accumFractionR = 0; // and right
+    // The high-pass filter's state below output units, left and right (saved with the hidden
+    // state: a restored machine must round exactly as the saved one).
+    int32_t accumFractionL = 0;
+    int32_t accumFractionR = 0;
     int32_t triDivisor = 0;
     uint64_t triReciprocal = 0;
     std::array<uint64_t, 1025> countReciprocal{}; // ceil(2^32 / n) for the averaging divisors
