@@ -10,9 +10,6 @@ bank_sel:    .res 1      ; register value of the bank to copy from
 bank_pages:  .res 1      ; whole 256-byte pages to copy
 bank_to_ppu: .res 1      ; $80 = to PPUDATA (rendering off), 0 = to RAM at ptr1
 
-.segment "BSS"
-bank_ram:    .res copy_end - copy_code
-
 .segment "CODE"
 
 ; Power-on: puts the copy loop into RAM and maps the home bank.
@@ -72,3 +69,6 @@ copy_code:
   sta BANK_IDENT,x
   rts
 copy_end:
+
+.segment "BSS"
+bank_ram:    .res copy_end - copy_code

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -24,7 +26,7 @@ namespace {
 using octopad::CONTROLLER;
 using octopad::test::GameMachine;
 
-const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss"};
+const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip"};
 
 // nesrun --input with the game's thumbnail script: the picture of the scripted play differs
 // from the title's, and from the same frame without the script.
@@ -113,6 +115,7 @@ TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
         {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},  // the car steers right
         {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},      // the ship flies up
         {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},   // heading right (3), then up (0)
+        {"brickflip", "px", CONTROLLER::BUTTON_LEFT, 0, -1},  // the paddle slides left
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.game);
@@ -278,6 +281,54 @@ TEST(GamePlayTest, CaveRunFillsAndRewritesPatternRam) {
         gem.insert(std::vector<int32_t>(v.begin() + 0x60, v.begin() + 0x70));
     }
     EXPECT_EQ(gem.size(), 2u) << "the gem's two frames";
+}
+
+// The program banks a 32 KiB-bank game has in view while it runs over some frames (each bank
+// begins with its own number).
+std::set<int32_t> banksSeen(GameMachine& m, int frames) {
+    std::set<int32_t> seen;
+    for (int f = 0; f < frames; ++f)
+        m.frameWatching([&](int32_t) { seen.insert(m.nes->cpu->load(0x8000)); });
+    return seen;
+}
+
+// The image's bytes of one program bank at a CPU address, for comparing with what was copied.
+std::vector<int32_t> imageBytes(const std::string& game, int bank, int32_t address, int count) {
+    std::ifstream in(octopad::test::gameImagePath(game), std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 16 + bank * 0x8000 + (address - 0x8000);
+    if (at + count > data.size()) return {};
+    return {data.begin() + at, data.begin() + at + count};
+}
+
+// Brickflip: the title shows the first screen; each wall is built on the other screen, its
+// layout copied from program bank 1.
+TEST(GamePlayTest, BrickflipFlipsScreensAndCopiesWallsFromBankOne) {
+    GameMachine m("brickflip");
+    std::set<int32_t> seen = banksSeen(m, 130);
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1})) << "the art came from bank 1";
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING);
+    startGame(m);
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING2)
+        << "wall 1 on the second screen";
+    EXPECT_EQ(m.var("level"), 1);
+    // one brick left: the next one the ball knocks out clears the wall
+    m.setVar("left", 0, 1);
+    m.tap(CONTROLLER::BUTTON_A);
+    for (int f = 0; f < 1500 && m.var("level") == 1; ++f) {
+        m.setVar("lives", 0, 3);
+        m.setVar("px", 0, std::clamp(m.var("bx") - 14, 16, 208)); // the paddle follows the ball
+        m.run(1);
+    }
+    ASSERT_EQ(m.var("level"), 2) << "the wall was cleared";
+    m.run(10);
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING)
+        << "wall 2 on the first screen";
+    std::vector<int32_t> bricks;
+    for (int i = 0; i < 112; ++i)
+        bricks.push_back(m.var("bricks", i));
+    EXPECT_EQ(bricks, imageBytes("brickflip", 1, m.addressOf("levels") + 256, 112)) << "wall 2's layout";
+    EXPECT_FALSE(m.nes->cpu->crash);
 }
 
 // Hiss keeps all its code in the last 8 KiB program page, the one an MMC5 board maps at
