@@ -72,7 +72,7 @@ TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     }
 }
 
-// Music on the title and in play, on all four tone channels; the first five games also play
+// Music on the title and in play, on all four tone channels; the games with drums also play
 // DMC drum samples in play.
 TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
     for (const char* name : kGames) {
@@ -91,7 +91,8 @@ TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
             EXPECT_GT(onTitle[c], 10) << "the title music uses every tone channel";
             EXPECT_GT(inPlay[c], 20) << "the play music uses every tone channel";
         }
-        const std::set<std::string> drums = {"rally", "stacker", "caverun", "roadrush", "skyfire"};
+        const std::set<std::string> drums = {"rally",   "stacker", "caverun",  "roadrush",
+                                             "skyfire", "hiss",    "brickflip"};
         if (drums.count(name)) {
             EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
         }
