@@ -358,6 +358,22 @@ TEST(PPUTest, SpriteZeroHitRules) {
     }
 }
 
+TEST(PPUTest, SkippedFramesDoNotHitOnTheLastDrawnBackground) {
+    PpuMachine m;
+    m.solidTile(1, 1);
+    m.fillNameTable(1);
+    m.tile(2, DOT_TOP_LEFT);
+    m.sprite(0, 100, 2, 0, 100);
+    m.reg(0x2001, 0x1E);
+    m.frames(1);
+    ASSERT_NE(m.statusByte() & 0x40, 0);
+    m.fillNameTable(0); // the background turns transparent; only skipped frames follow
+    for (int i = 0; i < 2; ++i) {
+        m.nes->frame(true);
+        EXPECT_EQ(m.statusByte() & 0x40, 0) << "skipped frame " << i + 1;
+    }
+}
+
 TEST(PPUTest, SpriteZeroHitIsFlaggedAtItsDot) {
     PpuMachine m;
     m.solidTile(1, 1);

@@ -67,6 +67,20 @@ const RomCase CASES[] = {
      "result: code 1 (passed)", ""},
     {"sprite_hit_tests_2005.10.05/08.double_height.nes", {"--result-byte", "F8", "--frames", "600"}, 0,
      "result: code 1 (passed)", ""},
+    // The hit-time tests need dot-exact timing, which the line-based design does not give: a
+    // CPU read sees the PPU as it was before the reading instruction's dots ran, the flags clear
+    // at the end of line 20 (a line late), the NMI comes 9 dots after the vertical blank flag
+    // and the frame's last instruction loses the rest of its dots. Moving any one of these alone
+    // (the hit flag up to 30 dots later, the flags cleared a line earlier, the NMI at the flag,
+    // the dropped dots carried over) still gives code 2 on all three: "upper-left corner too
+    // soon" for 09 and 10; for 11 "hit time shouldn't be based on pixels under left clip",
+    // although the hit column itself skips clipped pixels (05.left_clip passes).
+    {"sprite_hit_tests_2005.10.05/09.timing_basics.nes", {"--result-byte", "F8", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "failed with code 2"},
+    {"sprite_hit_tests_2005.10.05/10.timing_order.nes", {"--result-byte", "F8", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "failed with code 2"},
+    {"sprite_hit_tests_2005.10.05/11.edge_timing.nes", {"--result-byte", "F8", "--frames", "600"}, 1,
+     "result: code 2 (failed)", "failed with code 2"},
     // Needs a dot-exact vertical blank flag (ours clears at the end of the pre-render line): the
     // README expects code 3 under this design.
     {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", {"--result-byte", "F0", "--frames", "300"}, 1,

@@ -194,6 +194,11 @@ int Nesrun::runFrames() {
         }
     }
     const int64_t framesRun = std::min(frame, last);
+    // A test result or a crash can end the run before a frame that --png names.
+    for (const auto& [k, file] : _options.pngs)
+        if (k > framesRun || (k == framesRun && nes.cpu->crash))
+            _err << "nesrun: " << file << " not written: the run ended at frame " << framesRun
+                 << ", before frame " << k << " was drawn\n";
 
     if (_options.bench) {
         const double seconds = std::chrono::duration<double>(emulated).count();
