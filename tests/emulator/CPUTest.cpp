@@ -122,6 +122,56 @@ TEST(CPUTest, ZeroPagePointersWrapInsideTheZeroPage) {
     EXPECT_EQ(c.REG_ACC, 0x77);
 }
 
+TEST(CPUTest, AddressingModesReadTheRightByte) {
+    // Each load finds 0x5A at the address its mode names; the address a missing wrap would
+    // reach holds 0xEE instead.
+    struct Case {
+        const char* name;
+        std::vector<int> code;
+        int x, y;
+        std::vector<std::pair<int, int>> poke;
+        bool intoX; // LDX instead of LDA
+    } cases[] = {
+        {"immediate", {0xA9, 0x5A}, 0, 0, {}, false},
+        {"zero page", {0xA5, 0x10}, 0, 0, {{0x10, 0x5A}}, false},
+        {"zp,X wraps in the zero page", {0xB5, 0xF0}, 0x20, 0, {{0x10, 0x5A}, {0x110, 0xEE}}, false},
+        {"zp,Y wraps in the zero page", {0xB6, 0xF0}, 0, 0x20, {{0x10, 0x5A}, {0x110, 0xEE}}, true},
+        {"absolute", {0xAD, 0x34, 0x02}, 0, 0, {{0x234, 0x5A}}, false},
+        {"abs,X crosses a page", {0xBD, 0xF0, 0x02}, 0x44, 0, {{0x334, 0x5A}, {0x234, 0xEE}}, false},
+        {"abs,Y", {0xB9, 0x00, 0x02}, 0, 0x34, {{0x234, 0x5A}}, false},
+        {"abs,X wraps past $FFFF", {0xBD, 0xF0, 0xFF}, 0x20, 0, {{0x10, 0x5A}}, false},
+        {"(zp,X) index wraps in the zero page",
+         {0xA1, 0xF0},
+         0x20,
+         0,
+         {{0x10, 0x34}, {0x11, 0x02}, {0x110, 0x00}, {0x111, 0x03}, {0x234, 0x5A}, {0x300, 0xEE}},
+         false},
+        {"(zp),Y crosses a page",
+         {0xB1, 0x20},
+         0,
+         0x44,
+         {{0x20, 0xF0}, {0x21, 0x02}, {0x334, 0x5A}, {0x234, 0xEE}},
+         false},
+        {"(zp),Y wraps past $FFFF", {0xB1, 0x20}, 0, 0x20, {{0x20, 0xF0}, {0x21, 0xFF}, {0x10, 0x5A}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.loadSimple();
+        CPU& cpu = m.cpu();
+        m.program(0x8000, {});
+        for (size_t i = 0; i < c.code.size(); ++i)
+            cpu.mem[0x8000 + i] = c.code[i];
+        for (auto [a, v] : c.poke)
+            cpu.mem[a] = v;
+        cpu.REG_X = c.x;
+        cpu.REG_Y = c.y;
+        cpu.emulate();
+        EXPECT_EQ(c.intoX ? cpu.REG_X : cpu.REG_ACC, 0x5A);
+        EXPECT_EQ(cpu.REG_PC + 1, 0x8000 + static_cast<int>(c.code.size()));
+    }
+}
+
 TEST(CPUTest, IndirectJumpStaysInThePointersPage) {
     Machine m;
     m.loadSimple();
