@@ -56,7 +56,8 @@ bool AppConfig::ParseArgs(int aArgc, const char* const* aArgv, AppConfig& aConfi
                             std::from_chars(value.data() + x + 1, value.data() + value.size(), h).ptr ==
                                 value.data() + value.size();
             if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                aError = "--size wants WIDTHxHEIGHT in pixels between 64 and 16384, e.g. 540x960 (got \"" + value + "\")";
+                aError = "--size wants WIDTHxHEIGHT in pixels between 64 and 16384, e.g. 540x960 (got \"" +
+                         value + "\")";
                 return false;
             }
             aConfig.width = w;
@@ -113,7 +114,8 @@ bool Application::Init(std::string& aError) {
             return false;
         }
     }
-    while (_dataPath.size() > 1 && _dataPath.back() == '/') _dataPath.pop_back();
+    while (_dataPath.size() > 1 && _dataPath.back() == '/')
+        _dataPath.pop_back();
 
     std::string resources = _config.resourcesPath;
     if (resources.empty()) resources = backend::Platform::BasePath() + "resources";
@@ -164,7 +166,8 @@ void Application::RunFrame(double aDeltaSeconds) {
     _platform->PollEvents(_queue);
     std::vector<AppEvent> events;
     events.swap(_queue);
-    for (const AppEvent& e : events) Handle(e);
+    for (const AppEvent& e : events)
+        Handle(e);
 
     // 2. awake, layout, start
     _scenes->FlushAwake();
@@ -211,7 +214,9 @@ void Application::RunFrame(double aDeltaSeconds) {
     }
 }
 
-void Application::Layout() { _scenes->Layout(_screenWidth, _screenHeight); }
+void Application::Layout() {
+    _scenes->Layout(_screenWidth, _screenHeight);
+}
 
 void Application::StartPending() {
     for (Component* c : Active()) {
@@ -236,11 +241,13 @@ void Application::Render() {
                 if (c.enabled) c.Draw(painter);
             }
             if (o.clipChildren) painter.PushClip(o.ScreenRect());
-            for (int i = 0; i < o.ChildCount(); ++i) Draw(o.Child(i));
+            for (int i = 0; i < o.ChildCount(); ++i)
+                Draw(o.Child(i));
             if (o.clipChildren) painter.PopClip();
         }
     } walk{r};
-    for (Object* root : roots) walk.Draw(*root);
+    for (Object* root : roots)
+        walk.Draw(*root);
 }
 
 std::shared_ptr<Texture> Application::Screenshot() {
@@ -328,7 +335,8 @@ void RaycastIn(Object& o, Vec2 p, Object*& aBest) {
     const Rect r = o.ScreenRect();
     if (CatchesPointers(o) && r.Contains(p)) aBest = &o;
     if (o.clipChildren && !r.Contains(p)) return;
-    for (int i = 0; i < o.ChildCount(); ++i) RaycastIn(o.Child(i), p, aBest);
+    for (int i = 0; i < o.ChildCount(); ++i)
+        RaycastIn(o.Child(i), p, aBest);
 }
 
 bool Handles(const Object& o, unsigned aKinds) {
@@ -374,11 +382,14 @@ Object* Application::Raycast(Vec2 aScreen) const {
     std::vector<Object*> roots;
     _scenes->CollectDrawOrder(roots);
     Object* best = nullptr;
-    for (Object* root : roots) RaycastIn(*root, aScreen, best);
+    for (Object* root : roots)
+        RaycastIn(*root, aScreen, best);
     return best;
 }
 
-int Application::PointersDown() const { return static_cast<int>(_pointers.size()); }
+int Application::PointersDown() const {
+    return static_cast<int>(_pointers.size());
+}
 
 void Application::PointerDown(int aId, Vec2 aPos) {
     if (_pointers.contains(aId)) PointerUp(aId, aPos, true); // a lost release: end the old press first
@@ -425,8 +436,10 @@ void Application::PointerUp(int aId, Vec2 aPos, bool aCancelled) {
 
 void Application::ReleaseAllPointers() {
     std::vector<std::pair<int, Vec2>> held;
-    for (const auto& [id, st] : _pointers) held.emplace_back(id, st.lastPosition);
-    for (const auto& [id, pos] : held) PointerUp(id, pos, true);
+    for (const auto& [id, st] : _pointers)
+        held.emplace_back(id, st.lastPosition);
+    for (const auto& [id, pos] : held)
+        PointerUp(id, pos, true);
 }
 
 } // namespace octopad::engine

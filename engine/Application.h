@@ -54,7 +54,7 @@ struct AppConfig {
 };
 
 class Application {
-public:
+  public:
     static constexpr int kMaxFixedStepsPerFrame = 5; // after a stall, drop the backlog
     static constexpr float kDragThreshold = 10.0f;   // pixels a press may move and still click
 
@@ -89,8 +89,8 @@ public:
     int ScreenHeight() const { return _screenHeight; }
     bool IsInBackground() const { return _inBackground; }
 
-    double Time() const { return _time; }            // seconds of frames run
-    double DeltaTime() const { return _deltaTime; }  // of the current frame
+    double Time() const { return _time; }           // seconds of frames run
+    double DeltaTime() const { return _deltaTime; } // of the current frame
     double FixedDeltaTime() const { return _config.fixedDeltaTime; }
     uint64_t FrameCount() const { return _frameCount; }
     uint64_t FixedTickCount() const { return _fixedTicks; }
@@ -106,7 +106,7 @@ public:
     // The topmost object that catches pointers at a screen position, or null.
     Object* Raycast(Vec2 aScreen) const;
 
-private:
+  private:
     struct PointerState {
         ObjectRef press;
         ObjectRef drag;

@@ -8,7 +8,9 @@ namespace octopad::engine {
 
 AudioSource::AudioSource() : _device(std::make_unique<backend::AudioDevice>()) {}
 
-AudioSource::~AudioSource() { Close(); }
+AudioSource::~AudioSource() {
+    Close();
+}
 
 void AudioSource::SetBlockCallback(BlockCallback aCallback) {
     _device->Lock();
@@ -20,11 +22,12 @@ bool AudioSource::Play() {
     if (!_device->IsOpen()) {
         std::string error;
         // The device calls back into this component; _callback is swapped only under the lock.
-        if (!_device->Open(kSampleRate, kChannels, blockFrames,
-                           [this](std::span<float> aBlock, int aChannels) {
-                               if (_callback) _callback(aBlock, aChannels);
-                           },
-                           error)) {
+        if (!_device->Open(
+                kSampleRate, kChannels, blockFrames,
+                [this](std::span<float> aBlock, int aChannels) {
+                    if (_callback) _callback(aBlock, aChannels);
+                },
+                error)) {
             Log::Write("AUDIO: " + error + "; the game plays without sound");
             return false;
         }
@@ -50,7 +53,9 @@ AudioSource::Spec AudioSource::Obtained() const {
     return {o.frequency, o.channels, o.isFloat32, o.samples};
 }
 
-void AudioSource::OnDestroy() { Close(); }
+void AudioSource::OnDestroy() {
+    Close();
+}
 
 void AudioSource::Close() {
     if (_device) _device->Close();

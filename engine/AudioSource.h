@@ -21,7 +21,7 @@ class AudioDevice;
 }
 
 class AudioSource : public Component {
-public:
+  public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
 
@@ -51,7 +51,7 @@ public:
 
     void OnDestroy() override;
 
-private:
+  private:
     void Close();
     std::unique_ptr<backend::AudioDevice> _device;
     BlockCallback _callback; // read on the audio thread under the device lock

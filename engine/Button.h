@@ -17,7 +17,7 @@ namespace octopad::engine {
 class Image;
 
 class Button : public Component {
-public:
+  public:
     Event<> onClick;
 
     bool Interactable() const { return _interactable; }
@@ -28,7 +28,7 @@ public:
     Color pressedTint{0.72f, 0.72f, 0.72f, 1.0f};
     Color disabledTint{0.55f, 0.55f, 0.55f, 0.6f};
     std::shared_ptr<Sprite> pressedSprite; // shown instead of the picture's sprite while pressed
-    ObjectRef targetGraphic;                // object whose Image shows the state (default: own)
+    ObjectRef targetGraphic;               // object whose Image shows the state (default: own)
 
     // Presses the button from code as a user would (for keyboard shortcuts): click listeners run.
     void Click();
@@ -40,7 +40,7 @@ public:
     void Update() override { Refresh(); }
     void Start() override { Refresh(); }
 
-private:
+  private:
     Image* Target() const;
     void Refresh();
     bool _interactable = true;

@@ -6,13 +6,16 @@
 
 namespace octopad::engine {
 
-Vec2 Canvas::Size() const { return GetObject().size; }
+Vec2 Canvas::Size() const {
+    return GetObject().size;
+}
 
 void Canvas::Layout(int aScreenWidth, int aScreenHeight) {
     const float w = static_cast<float>(std::max(1, aScreenWidth));
     const float h = static_cast<float>(std::max(1, aScreenHeight));
     float s = scaleFactor;
-    if (scaleMode == ScaleMode::ScaleWithScreenSize && referenceResolution.x > 0 && referenceResolution.y > 0) {
+    if (scaleMode == ScaleMode::ScaleWithScreenSize && referenceResolution.x > 0 &&
+        referenceResolution.y > 0) {
         const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
         const float lw = std::log2(w / referenceResolution.x);
         const float lh = std::log2(h / referenceResolution.y);

@@ -10,15 +10,15 @@
 namespace octopad::engine {
 
 class Canvas : public Component {
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.0f;               // used as is by ConstantPixelSize
-    Vec2 referenceResolution{1080, 1920};   // for ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;        // 0 width .. 1 height
-    bool integerScale = false;              // round a factor above 1 down to a whole number (crisp pixel art)
-    int sortingOrder = 0;                   // canvases with a higher order draw on top
+    float scaleFactor = 1.0f;             // used as is by ConstantPixelSize
+    Vec2 referenceResolution{1080, 1920}; // for ScaleWithScreenSize
+    float matchWidthOrHeight = 0.0f;      // 0 width .. 1 height
+    bool integerScale = false;            // round a factor above 1 down to a whole number (crisp pixel art)
+    int sortingOrder = 0;                 // canvases with a higher order draw on top
 
     // The factor in effect after the last layout.
     float ScaleFactor() const { return _effective; }
@@ -28,7 +28,7 @@ public:
     // Called by the application's layout pass with the screen size in pixels.
     void Layout(int aScreenWidth, int aScreenHeight);
 
-private:
+  private:
     float _effective = 1.0f;
 };
 

@@ -24,9 +24,7 @@ struct Color {
         return c;
     }
     // Packed 0xAARRGGBB, each channel rounded and clamped to 0..255.
-    constexpr uint32_t ToARGB() const {
-        return (Byte(a) << 24) | (Byte(r) << 16) | (Byte(g) << 8) | Byte(b);
-    }
+    constexpr uint32_t ToARGB() const { return (Byte(a) << 24) | (Byte(r) << 16) | (Byte(g) << 8) | Byte(b); }
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     constexpr bool operator==(const Color&) const = default;
 
@@ -34,7 +32,7 @@ struct Color {
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 
-private:
+  private:
     static constexpr uint32_t Byte(float v) {
         const float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
         return static_cast<uint32_t>(c * 255.0f + 0.5f);

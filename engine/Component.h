@@ -19,14 +19,15 @@ class Painter;
 class Scene;
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
     Object& GetObject() const {
-        assert(_object && "a component used before AddComponent attached it: do this work in Awake or Start, not in the constructor");
+        assert(_object && "a component used before AddComponent attached it: do this work in Awake or Start, "
+                          "not in the constructor");
         return *_object;
     }
     Scene& GetScene() const;
@@ -45,7 +46,7 @@ public:
     virtual void Update() {}
     virtual void OnApplicationPause(bool /*aPaused*/) {} // true: sent to the background
     virtual void OnDestroy() {}
-    virtual void OnKey(const KeyEvent& /*aEvent*/) {}    // every active component hears every key
+    virtual void OnKey(const KeyEvent& /*aEvent*/) {} // every active component hears every key
     virtual void OnScreenSizeChanged(int /*aWidth*/, int /*aHeight*/) {}
 
     // Pointer events: a component that handles some returns their PointerEventKind bits.
@@ -64,7 +65,7 @@ public:
     // Drawing, in the object's order in the scene (children draw over their parent).
     virtual void Draw(Painter& /*aPainter*/) {}
 
-private:
+  private:
     friend class Object;
     friend class SceneManager;
     friend class Application;

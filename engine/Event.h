@@ -9,7 +9,7 @@
 namespace octopad::engine {
 
 template <typename... Args> class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     // Returns an id for RemoveListener.
@@ -30,7 +30,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         int id;
         Listener fn;

@@ -14,10 +14,12 @@ namespace octopad::engine {
 enum class EventTriggerType { PointerDown, PointerUp, Drag };
 
 class EventTrigger : public Component {
-public:
+  public:
     using Callback = std::function<void(const PointerEvent&)>;
 
-    void AddEntry(EventTriggerType aType, Callback aCallback) { _entries.push_back({aType, std::move(aCallback)}); }
+    void AddEntry(EventTriggerType aType, Callback aCallback) {
+        _entries.push_back({aType, std::move(aCallback)});
+    }
     void Clear() { _entries.clear(); }
     int EntryCount() const { return static_cast<int>(_entries.size()); }
 
@@ -26,7 +28,7 @@ public:
     void OnPointerUp(const PointerEvent& aEvent) override { Run(EventTriggerType::PointerUp, aEvent); }
     void OnDrag(const PointerEvent& aEvent) override { Run(EventTriggerType::Drag, aEvent); }
 
-private:
+  private:
     struct Entry {
         EventTriggerType type;
         Callback callback;

@@ -28,8 +28,16 @@ void Image::Draw(Painter& aPainter) {
         // Border sizes in screen pixels, shrunk together if the rectangle is too small.
         const float sx = std::fabs(t.scale.x) * sliceScale, sy = std::fabs(t.scale.y) * sliceScale;
         float l = b.left * sx, r = b.right * sx, tp = b.top * sy, bt = b.bottom * sy;
-        if (l + r > screen.w && l + r > 0) { const float k = screen.w / (l + r); l *= k; r *= k; }
-        if (tp + bt > screen.h && tp + bt > 0) { const float k = screen.h / (tp + bt); tp *= k; bt *= k; }
+        if (l + r > screen.w && l + r > 0) {
+            const float k = screen.w / (l + r);
+            l *= k;
+            r *= k;
+        }
+        if (tp + bt > screen.h && tp + bt > 0) {
+            const float k = screen.h / (tp + bt);
+            tp *= k;
+            bt *= k;
+        }
         const float sxs[4] = {src.x, src.x + b.left, src.x + src.w - b.right, src.x + src.w};
         const float sys[4] = {src.y, src.y + b.top, src.y + src.h - b.bottom, src.y + src.h};
         const float dxs[4] = {screen.x, screen.x + l, screen.x + screen.w - r, screen.x + screen.w};

@@ -13,7 +13,7 @@
 namespace octopad::engine {
 
 class Image : public Component {
-public:
+  public:
     enum class Type { Simple, Sliced };
 
     Image() = default;

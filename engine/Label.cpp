@@ -14,8 +14,10 @@ Vec2 Label::PreferredSize() const {
     const int maxW = wrap && pixelSize > 0 ? static_cast<int>(GetObject().size.x / pixelSize) : 0;
     const auto lines = font.Wrap(text, maxW);
     int w = 0;
-    for (const auto& l : lines) w = std::max(w, font.MeasureLine(l));
-    const int h = static_cast<int>(lines.size()) * PixelFont::kLineHeight - (PixelFont::kLineHeight - PixelFont::kGlyphHeight);
+    for (const auto& l : lines)
+        w = std::max(w, font.MeasureLine(l));
+    const int h = static_cast<int>(lines.size()) * PixelFont::kLineHeight -
+                  (PixelFont::kLineHeight - PixelFont::kGlyphHeight);
     return {w * pixelSize, h * pixelSize};
 }
 
@@ -50,7 +52,8 @@ void Label::Draw(Painter& aPainter) {
             const Rect src{static_cast<float>(g.atlasX), 0, static_cast<float>(g.width),
                            static_cast<float>(PixelFont::kGlyphHeight)};
             const Rect dst{x, y, g.width * px, PixelFont::kGlyphHeight * px};
-            if (shadow.a > 0.0f) aPainter.DrawTexture(atlas, src, {dst.x + px, dst.y + px, dst.w, dst.h}, shadow);
+            if (shadow.a > 0.0f)
+                aPainter.DrawTexture(atlas, src, {dst.x + px, dst.y + px, dst.w, dst.h}, shadow);
             aPainter.DrawTexture(atlas, src, dst, color);
             x += (g.width + PixelFont::kSpacing) * px;
         }

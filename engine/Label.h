@@ -11,7 +11,7 @@
 namespace octopad::engine {
 
 class Label : public Component {
-public:
+  public:
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Top, Middle, Bottom };
 
@@ -24,7 +24,7 @@ public:
     float pixelSize = 2.0f;
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
-    bool wrap = false;            // wrap at the rectangle's width
+    bool wrap = false;             // wrap at the rectangle's width
     Color shadow = Color::Clear(); // alpha 0: no shadow
     bool raycastTarget = false;    // text lets pointers through to what is behind
 

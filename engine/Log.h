@@ -9,7 +9,7 @@
 namespace octopad::engine {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(const std::string&)>;
     static void SetSink(Sink aSink);
     static void Write(const std::string& aLine);

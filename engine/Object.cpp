@@ -28,7 +28,8 @@ Object::~Object() {
     // Children first, then components in reverse order of adding, so a component added later
     // (which may use an earlier one) goes first.
     _children.clear();
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
 }
 
 bool Object::IsActiveInHierarchy() const {
@@ -38,7 +39,9 @@ bool Object::IsActiveInHierarchy() const {
     return true;
 }
 
-Object* Object::Parent() const { return (_parent && !_parent->_isSceneRoot) ? _parent : nullptr; }
+Object* Object::Parent() const {
+    return (_parent && !_parent->_isSceneRoot) ? _parent : nullptr;
+}
 
 Object& Object::AddChild(std::string aName) {
     _children.push_back(std::unique_ptr<Object>(new Object(std::move(aName), _scene, this)));
@@ -135,14 +138,21 @@ void Object::Attach(std::unique_ptr<Component> aComponent) {
 
 std::string Object::Path() const {
     std::string path = _name;
-    for (const Object* o = Parent(); o; o = o->Parent()) path = o->_name + "/" + path;
+    for (const Object* o = Parent(); o; o = o->Parent())
+        path = o->_name + "/" + path;
     return _scene->Name() + ":" + path;
 }
 
-Scene& Component::GetScene() const { return _object->GetScene(); }
+Scene& Component::GetScene() const {
+    return _object->GetScene();
+}
 
-Application& Component::App() const { return _object->GetScene().App(); }
+Application& Component::App() const {
+    return _object->GetScene().App();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled && _object->IsActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && _object->IsActiveInHierarchy();
+}
 
 } // namespace octopad::engine

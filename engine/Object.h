@@ -24,13 +24,13 @@ class Object;
 
 // A weak reference to an object: Get() gives null once the object is destroyed.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(Object* aObject);
     Object* Get() const { return _life.expired() ? nullptr : _ptr; }
     explicit operator bool() const { return Get() != nullptr; }
 
-private:
+  private:
     Object* _ptr = nullptr;
     std::weak_ptr<int> _life;
 };
@@ -47,7 +47,7 @@ struct Transform2D {
 };
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
@@ -66,7 +66,7 @@ public:
     Object& AddChild(std::string aName);
     int ChildCount() const { return static_cast<int>(_children.size()); }
     Object& Child(int aIndex) const { return *_children.at(static_cast<size_t>(aIndex)); }
-    Object* FindChild(const std::string& aName) const;     // a direct child, active or not
+    Object* FindChild(const std::string& aName) const;      // a direct child, active or not
     Object* FindDescendant(const std::string& aName) const; // depth-first, pre-order
     int SiblingIndex() const;
     void SetSiblingIndex(int aIndex); // clamped to the valid range; later siblings draw on top
@@ -82,9 +82,9 @@ public:
     // Transform and rectangle.
     Vec2 localPosition;
     Vec2 localScale{1.0f, 1.0f};
-    Vec2 size;         // width and height of the rectangle in local units
-    Vec2 pivot;        // 0..1 in each axis; (0, 0) is the top-left corner
-    bool fillParent = false; // layout keeps the rectangle equal to the parent's rectangle
+    Vec2 size;                 // width and height of the rectangle in local units
+    Vec2 pivot;                // 0..1 in each axis; (0, 0) is the top-left corner
+    bool fillParent = false;   // layout keeps the rectangle equal to the parent's rectangle
     bool clipChildren = false; // children are drawn and hit only inside this rectangle
 
     // Places the rectangle's top-left corner at (x, y) in parent units with the given size.
@@ -93,8 +93,8 @@ public:
     Rect LocalRect() const { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
     // The rectangle's centre in the parent's units.
     Vec2 CenterInParent() const;
-    Transform2D WorldTransform() const;  // local units to screen pixels
-    Rect ScreenRect() const;             // the rectangle in screen pixels (flips normalised)
+    Transform2D WorldTransform() const; // local units to screen pixels
+    Rect ScreenRect() const;            // the rectangle in screen pixels (flips normalised)
     Vec2 ScreenToLocal(Vec2 aScreen) const { return WorldTransform().Inverse(aScreen); }
     Vec2 LocalToScreen(Vec2 aLocal) const { return WorldTransform().Apply(aLocal); }
 
@@ -119,7 +119,7 @@ public:
     // "Scene/Parent/Child" for messages.
     std::string Path() const;
 
-private:
+  private:
     friend class Scene;
     friend class SceneManager;
     friend class ObjectRef;
@@ -145,6 +145,8 @@ template <typename T> T* Object::GetComponentInChildren() const {
     return nullptr;
 }
 
-template <typename T> T* Component::GetComponent() const { return GetObject().GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const {
+    return GetObject().GetComponent<T>();
+}
 
 } // namespace octopad::engine

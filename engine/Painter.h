@@ -10,7 +10,7 @@ namespace octopad::engine {
 class Texture;
 
 class Painter {
-public:
+  public:
     virtual ~Painter() = default;
     virtual void FillRect(const Rect& aScreen, const Color& aColor) = 0;
     // aSource in texture pixels; aScreen in screen pixels; the flips mirror the picture.

@@ -135,7 +135,8 @@ const PixelFont& PixelFont::Default() {
 
 PixelFont::PixelFont() {
     int atlasWidth = RowsWidth(kBox) + 1;
-    for (const GlyphRows& g : kGlyphs) atlasWidth += RowsWidth(g) + 1;
+    for (const GlyphRows& g : kGlyphs)
+        atlasWidth += RowsWidth(g) + 1;
     _atlas = std::make_shared<Texture>(atlasWidth, kGlyphHeight);
     int x = 0;
     auto place = [&](const GlyphRows& g, Glyph& out) {
@@ -150,11 +151,15 @@ PixelFont::PixelFont() {
         x += out.width + 1;
     };
     place(kBox, _box);
-    for (Glyph& g : _glyphs) g = _box;
-    for (const GlyphRows& g : kGlyphs) place(g, _glyphs[g.ch]);
+    for (Glyph& g : _glyphs)
+        g = _box;
+    for (const GlyphRows& g : kGlyphs)
+        place(g, _glyphs[g.ch]);
 }
 
-const PixelFont::Glyph& PixelFont::Get(unsigned char aChar) const { return aChar < 128 ? _glyphs[aChar] : _box; }
+const PixelFont::Glyph& PixelFont::Get(unsigned char aChar) const {
+    return aChar < 128 ? _glyphs[aChar] : _box;
+}
 
 int PixelFont::MeasureLine(std::string_view aLine) const {
     int w = 0, n = 0;
@@ -171,7 +176,8 @@ std::vector<std::string> PixelFont::Wrap(std::string_view aText, int aMaxWidth) 
     size_t start = 0;
     while (true) {
         const size_t nl = aText.find('\n', start);
-        const std::string_view para = aText.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        const std::string_view para =
+            aText.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (aMaxWidth <= 0 || MeasureLine(para) <= aMaxWidth) {
             lines.emplace_back(para);
         } else {
@@ -189,7 +195,8 @@ std::vector<std::string> PixelFont::Wrap(std::string_view aText, int aMaxWidth) 
                     // A word wider than the line is cut where it no longer fits.
                     while (MeasureLine(word) > aMaxWidth && word.size() > 1) {
                         size_t cut = 1;
-                        while (cut < word.size() && MeasureLine(word.substr(0, cut + 1)) <= aMaxWidth) ++cut;
+                        while (cut < word.size() && MeasureLine(word.substr(0, cut + 1)) <= aMaxWidth)
+                            ++cut;
                         lines.push_back(word.substr(0, cut));
                         word.erase(0, cut);
                     }

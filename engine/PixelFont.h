@@ -14,7 +14,7 @@
 namespace octopad::engine {
 
 class PixelFont {
-public:
+  public:
     static constexpr int kGlyphHeight = 9; // rows of a glyph box
     static constexpr int kCapHeight = 7;   // rows of a capital letter
     static constexpr int kLineHeight = 10; // advance from one line to the next
@@ -34,7 +34,7 @@ public:
     std::vector<std::string> Wrap(std::string_view aText, int aMaxWidth) const;
     const std::shared_ptr<Texture>& Atlas() const { return _atlas; }
 
-private:
+  private:
     PixelFont();
     Glyph _glyphs[128];
     Glyph _box;

@@ -57,7 +57,8 @@ bool Prefs::Load() {
     std::string error;
     const auto bytes = SaveUtils::LoadFile(_file, &error);
     if (!bytes) {
-        Log::Write("ENGINE: the preference file " + _file + " cannot be read (" + error + "); using defaults");
+        Log::Write("ENGINE: the preference file " + _file + " cannot be read (" + error +
+                   "); using defaults");
         return false;
     }
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
@@ -105,7 +106,9 @@ std::string Prefs::GetString(const std::string& aKey, const std::string& aDefaul
     return (it != _values.end() && !it->second.isInt) ? it->second.s : aDefault;
 }
 
-bool Prefs::HasKey(const std::string& aKey) const { return _values.contains(aKey); }
+bool Prefs::HasKey(const std::string& aKey) const {
+    return _values.contains(aKey);
+}
 
 bool Prefs::SetInt(const std::string& aKey, int32_t aValue) {
     Value v;

@@ -11,7 +11,7 @@
 namespace octopad::engine {
 
 class Prefs {
-public:
+  public:
     // aFile: the preference file's full path (it need not exist yet).
     explicit Prefs(std::string aFile);
 
@@ -33,7 +33,7 @@ public:
     // The file's bytes for the current values (for the writer and for tests).
     std::string Serialize() const;
 
-private:
+  private:
     struct Value {
         bool isInt = false;
         int32_t i = 0;

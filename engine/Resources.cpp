@@ -15,7 +15,8 @@ namespace {
 
 // A store name may not leave the store.
 bool SafeName(const std::string& aName) {
-    if (aName.empty() || aName.find('\0') != std::string::npos || aName.find('\\') != std::string::npos) return false;
+    if (aName.empty() || aName.find('\0') != std::string::npos || aName.find('\\') != std::string::npos)
+        return false;
     const fs::path p(aName);
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
     for (const auto& part : p) {

@@ -17,7 +17,7 @@ namespace octopad::engine {
 class Texture;
 
 class Resources {
-public:
+  public:
     static constexpr uintmax_t kMaxAssetBytes = 64 * 1024 * 1024;
 
     explicit Resources(std::string aRoot = "");
@@ -34,7 +34,7 @@ public:
     std::string ResolveBytes(const std::string& aName) const;
     std::string ResolvePicture(const std::string& aName) const;
 
-private:
+  private:
     std::string _root;
 };
 

@@ -12,10 +12,16 @@ Scene::Scene(std::string aName, SceneManager* aManager)
 
 Scene::~Scene() = default;
 
-Application& Scene::App() const { return _manager->App(); }
+Application& Scene::App() const {
+    return _manager->App();
+}
 
-Object& Scene::CreateObject(std::string aName) { return _root->AddChild(std::move(aName)); }
+Object& Scene::CreateObject(std::string aName) {
+    return _root->AddChild(std::move(aName));
+}
 
-Object* Scene::Find(const std::string& aName) const { return _root->FindDescendant(aName); }
+Object* Scene::Find(const std::string& aName) const {
+    return _root->FindDescendant(aName);
+}
 
 } // namespace octopad::engine

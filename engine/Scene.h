@@ -14,7 +14,7 @@ class Application;
 class SceneManager;
 
 class Scene {
-public:
+  public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
@@ -31,7 +31,7 @@ public:
     // The first object of this name anywhere in the scene (depth-first, active or not).
     Object* Find(const std::string& aName) const;
 
-private:
+  private:
     friend class SceneManager;
     friend class Object;
     Scene(std::string aName, SceneManager* aManager);

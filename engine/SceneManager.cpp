@@ -11,9 +11,13 @@ namespace octopad::engine {
 
 SceneManager::SceneManager(Application& aApp) : _app(aApp) {}
 
-SceneManager::~SceneManager() { UnloadAll(); }
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
-void SceneManager::Register(const std::string& aName, Builder aBuilder) { _builders[aName] = std::move(aBuilder); }
+void SceneManager::Register(const std::string& aName, Builder aBuilder) {
+    _builders[aName] = std::move(aBuilder);
+}
 
 bool SceneManager::LoadScene(const std::string& aName, LoadSceneMode aMode) {
     if (!_builders.contains(aName)) {
@@ -73,13 +77,15 @@ void SceneManager::ProcessRequests() {
     if (_haveDestroyed) {
         _haveDestroyed = false;
         FlushAwake();
-        for (const auto& s : _scenes) SweepDestroyed(*s->_root);
+        for (const auto& s : _scenes)
+            SweepDestroyed(*s->_root);
     }
 }
 
 void SceneManager::DoLoad(const std::string& aName, LoadSceneMode aMode) {
     if (aMode == LoadSceneMode::Single) {
-        while (!_scenes.empty()) DoUnload(_scenes.back().get());
+        while (!_scenes.empty())
+            DoUnload(_scenes.back().get());
     }
     _scenes.push_back(std::unique_ptr<Scene>(new Scene(aName, this)));
     Scene& scene = *_scenes.back();
@@ -95,7 +101,8 @@ void SceneManager::DoUnload(Scene* aScene) {
     FlushAwake();
     DestroyTree(*aScene->_root);
     ForgetPending(*aScene->_root);
-    auto it = std::find_if(_scenes.begin(), _scenes.end(), [aScene](const auto& s) { return s.get() == aScene; });
+    auto it =
+        std::find_if(_scenes.begin(), _scenes.end(), [aScene](const auto& s) { return s.get() == aScene; });
     std::unique_ptr<Scene> doomed = std::move(*it);
     _scenes.erase(it);
     if (_active == aScene) _active = _scenes.empty() ? nullptr : _scenes.front().get();
@@ -103,7 +110,8 @@ void SceneManager::DoUnload(Scene* aScene) {
 }
 
 void SceneManager::DestroyTree(Object& aObject) {
-    for (auto& c : aObject._children) DestroyTree(*c);
+    for (auto& c : aObject._children)
+        DestroyTree(*c);
     for (auto& comp : aObject._components) {
         if (comp->_awoken) {
             comp->_awoken = false; // OnDestroy once
@@ -149,7 +157,8 @@ void SceneManager::FlushAwake() {
 
 void SceneManager::UnloadAll() {
     _requests.clear();
-    while (!_scenes.empty()) DoUnload(_scenes.back().get());
+    while (!_scenes.empty())
+        DoUnload(_scenes.back().get());
     _pendingAwake.clear();
 }
 
@@ -157,12 +166,14 @@ void SceneManager::Layout(int aScreenWidth, int aScreenHeight) {
     for (const auto& s : _scenes) {
         Object& holder = *s->_root;
         holder.size = {static_cast<float>(aScreenWidth), static_cast<float>(aScreenHeight)};
-        for (auto& c : holder._children) LayoutObject(*c, aScreenWidth, aScreenHeight);
+        for (auto& c : holder._children)
+            LayoutObject(*c, aScreenWidth, aScreenHeight);
     }
 }
 
 void SceneManager::LayoutObject(Object& aObject, int aScreenWidth, int aScreenHeight) {
-    Canvas* canvas = aObject._parent && aObject._parent->_isSceneRoot ? aObject.GetComponent<Canvas>() : nullptr;
+    Canvas* canvas =
+        aObject._parent && aObject._parent->_isSceneRoot ? aObject.GetComponent<Canvas>() : nullptr;
     if (canvas) {
         canvas->Layout(aScreenWidth, aScreenHeight);
     } else if (aObject.fillParent && aObject._parent) {
@@ -170,7 +181,8 @@ void SceneManager::LayoutObject(Object& aObject, int aScreenWidth, int aScreenHe
         aObject.size = {r.w, r.h};
         aObject.localPosition = {r.x + aObject.pivot.x * r.w, r.y + aObject.pivot.y * r.h};
     }
-    for (auto& c : aObject._children) LayoutObject(*c, aScreenWidth, aScreenHeight);
+    for (auto& c : aObject._children)
+        LayoutObject(*c, aScreenWidth, aScreenHeight);
 }
 
 namespace {
@@ -180,19 +192,22 @@ void CollectFrom(const Object& aObject, std::vector<Component*>& aOut) {
         Component& c = aObject.ComponentAt(i);
         if (c.enabled) aOut.push_back(&c);
     }
-    for (int i = 0; i < aObject.ChildCount(); ++i) CollectFrom(aObject.Child(i), aOut);
+    for (int i = 0; i < aObject.ChildCount(); ++i)
+        CollectFrom(aObject.Child(i), aOut);
 }
 } // namespace
 
 void SceneManager::CollectActive(std::vector<Component*>& aOut) const {
     for (const auto& s : _scenes) {
-        for (int i = 0; i < s->RootCount(); ++i) CollectFrom(s->Root(i), aOut);
+        for (int i = 0; i < s->RootCount(); ++i)
+            CollectFrom(s->Root(i), aOut);
     }
 }
 
 void SceneManager::CollectDrawOrder(std::vector<Object*>& aRoots) const {
     for (const auto& s : _scenes) {
-        for (int i = 0; i < s->RootCount(); ++i) aRoots.push_back(&s->Root(i));
+        for (int i = 0; i < s->RootCount(); ++i)
+            aRoots.push_back(&s->Root(i));
     }
     // Canvases with a higher sorting order draw later (on top); ties keep load order.
     std::stable_sort(aRoots.begin(), aRoots.end(), [](Object* a, Object* b) {

@@ -21,7 +21,7 @@ class Application;
 enum class LoadSceneMode { Single, Additive };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
 
     explicit SceneManager(Application& aApp);
@@ -50,14 +50,14 @@ public:
     Event<Scene&, LoadSceneMode> sceneLoaded;
 
     // Main loop steps (called by Application).
-    void ProcessRequests();           // loads, unloads and destroyed objects, in request order
-    void FlushAwake();                // Awake for components added since the last flush
-    void UnloadAll();                 // at shutdown
-    void Layout(int aScreenWidth, int aScreenHeight); // canvases and fillParent rectangles
-    void CollectActive(std::vector<Component*>& aOut) const; // active & enabled, in scene order
+    void ProcessRequests(); // loads, unloads and destroyed objects, in request order
+    void FlushAwake();      // Awake for components added since the last flush
+    void UnloadAll();       // at shutdown
+    void Layout(int aScreenWidth, int aScreenHeight);          // canvases and fillParent rectangles
+    void CollectActive(std::vector<Component*>& aOut) const;   // active & enabled, in scene order
     void CollectDrawOrder(std::vector<Object*>& aRoots) const; // root objects in drawing order
 
-private:
+  private:
     friend class Object;
     struct Request {
         bool load;

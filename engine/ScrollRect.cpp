@@ -28,7 +28,8 @@ void ScrollRect::SetOffset(Vec2 aOffset) {
 
 void ScrollRect::OnDrag(const PointerEvent& aEvent) {
     const Vec2 scale = GetObject().WorldTransform().scale;
-    const Vec2 local{scale.x != 0 ? aEvent.delta.x / scale.x : 0, scale.y != 0 ? aEvent.delta.y / scale.y : 0};
+    const Vec2 local{scale.x != 0 ? aEvent.delta.x / scale.x : 0,
+                     scale.y != 0 ? aEvent.delta.y / scale.y : 0};
     SetOffset(_offset - local);
 }
 

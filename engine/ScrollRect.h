@@ -9,11 +9,11 @@
 namespace octopad::engine {
 
 class ScrollRect : public Component {
-public:
-    ObjectRef content;        // a direct child; its size is what can be scrolled through
+  public:
+    ObjectRef content; // a direct child; its size is what can be scrolled through
     bool vertical = true;
     bool horizontal = false;
-    float wheelStep = 60.0f;  // local units per wheel notch
+    float wheelStep = 60.0f; // local units per wheel notch
 
     // How far the content is scrolled from its start (top-left), in local units, and the most.
     Vec2 Offset() const { return _offset; }
@@ -26,7 +26,7 @@ public:
     void OnDrag(const PointerEvent& aEvent) override;
     void OnScroll(const PointerEvent& aEvent) override;
 
-private:
+  private:
     Vec2 _offset;
 };
 

@@ -5,7 +5,8 @@
 
 namespace octopad::engine {
 
-Sprite::Sprite(std::shared_ptr<Texture> aTexture, Rect aRect, Vec2 aPivot, float aPixelsPerUnit, Border aBorder)
+Sprite::Sprite(std::shared_ptr<Texture> aTexture, Rect aRect, Vec2 aPivot, float aPixelsPerUnit,
+               Border aBorder)
     : _texture(std::move(aTexture)), _rect(aRect), _pivot(aPivot),
       _pixelsPerUnit(aPixelsPerUnit > 0 ? aPixelsPerUnit : 1.0f), _border(aBorder) {
     assert(_texture && "Sprite::Create needs a texture; make one with Texture::Create");

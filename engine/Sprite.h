@@ -15,12 +15,13 @@ struct SpriteBorder {
 };
 
 class Sprite {
-public:
+  public:
     using Border = SpriteBorder;
 
     // aRect in texture pixels (top-left origin); aPivot 0..1 from the top-left.
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> aTexture, Rect aRect, Vec2 aPivot = {0.5f, 0.5f},
-                                          float aPixelsPerUnit = 1.0f, Border aBorder = {});
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> aTexture, Rect aRect,
+                                          Vec2 aPivot = {0.5f, 0.5f}, float aPixelsPerUnit = 1.0f,
+                                          Border aBorder = {});
     // A sprite over the whole texture.
     static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> aTexture, Vec2 aPivot = {0.5f, 0.5f},
                                          float aPixelsPerUnit = 1.0f, Border aBorder = {});
@@ -33,7 +34,7 @@ public:
 
     Sprite(std::shared_ptr<Texture> aTexture, Rect aRect, Vec2 aPivot, float aPixelsPerUnit, Border aBorder);
 
-private:
+  private:
     std::shared_ptr<Texture> _texture;
     Rect _rect;
     Vec2 _pivot;

@@ -12,7 +12,7 @@
 namespace octopad::engine {
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpriteRenderer() = default;
     explicit SpriteRenderer(std::shared_ptr<Sprite> aSprite) : sprite(std::move(aSprite)) {}
 

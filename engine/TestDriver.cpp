@@ -15,7 +15,8 @@ TestDriver::TestDriver() : TestDriver(Options{}) {}
 TestDriver::TestDriver(Options aOptions) : _options(std::move(aOptions)) {
     if (_options.dataPath.empty()) {
         std::string templ = (std::filesystem::temp_directory_path() / "octopad-test-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("TestDriver: cannot make a temporary data folder");
+        if (!::mkdtemp(templ.data()))
+            throw std::runtime_error("TestDriver: cannot make a temporary data folder");
         _options.dataPath = templ;
         _ownsData = !_options.keepData;
     }
@@ -40,7 +41,8 @@ void TestDriver::StartApp() {
     config.fixedDeltaTime = _options.fixedDeltaTime;
     _app = std::make_unique<Application>(config);
     std::string error;
-    if (!_app->Init(error)) throw std::runtime_error("TestDriver: the headless application did not start: " + error);
+    if (!_app->Init(error))
+        throw std::runtime_error("TestDriver: the headless application did not start: " + error);
 }
 
 void TestDriver::Restart() {
@@ -62,14 +64,17 @@ void TestDriver::Load(const std::string& aName, LoadSceneMode aMode) {
 }
 
 void TestDriver::Step(int aFrames) {
-    for (int i = 0; i < aFrames; ++i) _app->RunFrame(_options.fixedDeltaTime);
+    for (int i = 0; i < aFrames; ++i)
+        _app->RunFrame(_options.fixedDeltaTime);
 }
 
 void TestDriver::StepSeconds(double aSeconds) {
     Step(static_cast<int>(std::ceil(aSeconds / _options.fixedDeltaTime - 1e-9)));
 }
 
-Object* TestDriver::Find(const std::string& aName) const { return _app->Scenes().Find(aName); }
+Object* TestDriver::Find(const std::string& aName) const {
+    return _app->Scenes().Find(aName);
+}
 
 Object& TestDriver::Get(const std::string& aName) const {
     Object* o = Find(aName);
@@ -77,7 +82,9 @@ Object& TestDriver::Get(const std::string& aName) const {
     return *o;
 }
 
-Vec2 TestDriver::CenterOf(const std::string& aName) const { return Get(aName).ScreenRect().Center(); }
+Vec2 TestDriver::CenterOf(const std::string& aName) const {
+    return Get(aName).ScreenRect().Center();
+}
 
 bool TestDriver::Click(const std::string& aName, int aPointer) {
     Object* o = Find(aName);
@@ -156,7 +163,9 @@ void TestDriver::SendToBackground(bool aBackground) {
     Step();
 }
 
-std::shared_ptr<Texture> TestDriver::Screenshot() { return _app->Screenshot(); }
+std::shared_ptr<Texture> TestDriver::Screenshot() {
+    return _app->Screenshot();
+}
 
 bool TestDriver::SaveScreenshot(const std::string& aPngPath) {
     const auto shot = Screenshot();

@@ -24,14 +24,14 @@ namespace octopad::engine {
 class Texture;
 
 class TestDriver {
-public:
+  public:
     struct Options {
         int width = 540;
         int height = 960;
         std::string dataPath;      // empty: a new temporary folder
         std::string resourcesPath; // empty: resources/ beside the test executable
         double fixedDeltaTime = 1.0 / 60.0;
-        bool keepData = false;     // keep the temporary folder after the test
+        bool keepData = false; // keep the temporary folder after the test
     };
 
     TestDriver();
@@ -63,8 +63,12 @@ public:
     void Down(Vec2 aScreen, int aPointer = PointerEvent::kMouse);
     void Move(Vec2 aScreen, int aPointer = PointerEvent::kMouse);
     void Up(Vec2 aScreen, int aPointer = PointerEvent::kMouse);
-    void DownOn(const std::string& aName, int aPointer = PointerEvent::kMouse) { Down(CenterOf(aName), aPointer); }
-    void UpOn(const std::string& aName, int aPointer = PointerEvent::kMouse) { Up(CenterOf(aName), aPointer); }
+    void DownOn(const std::string& aName, int aPointer = PointerEvent::kMouse) {
+        Down(CenterOf(aName), aPointer);
+    }
+    void UpOn(const std::string& aName, int aPointer = PointerEvent::kMouse) {
+        Up(CenterOf(aName), aPointer);
+    }
 
     // The mouse wheel turned by aNotches (positive: away from the user) over a position.
     void Wheel(Vec2 aScreen, float aNotches);
@@ -73,8 +77,8 @@ public:
     void Key(engine::Key aKey, bool aPressed, int aDevice = KeyEvent::kKeyboard);
     void Press(engine::Key aKey, int aDevice = KeyEvent::kKeyboard);
 
-    void Resize(int aWidth, int aHeight);            // then one frame
-    void SendToBackground(bool aBackground);         // minimise/restore, then one frame
+    void Resize(int aWidth, int aHeight);    // then one frame
+    void SendToBackground(bool aBackground); // minimise/restore, then one frame
 
     std::shared_ptr<Texture> Screenshot();
     bool SaveScreenshot(const std::string& aPngPath);
@@ -84,7 +88,7 @@ public:
     // folder; scene builders must be registered again.
     void Restart();
 
-private:
+  private:
     void StartApp();
     Options _options;
     bool _ownsData = false;

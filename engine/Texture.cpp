@@ -13,7 +13,9 @@
 namespace octopad::engine {
 
 namespace {
-int ClampSide(int aSide) { return std::clamp(aSide, 1, Texture::kMaxSide); }
+int ClampSide(int aSide) {
+    return std::clamp(aSide, 1, Texture::kMaxSide);
+}
 } // namespace
 
 Texture::Texture(int aWidth, int aHeight)
@@ -30,9 +32,9 @@ Texture::~Texture() = default;
 
 bool Texture::LoadRawTextureData(std::span<const uint8_t> aArgbBytes) {
     if (aArgbBytes.size() != _pixels.size() * 4) {
-        Log::Write("ENGINE: raw texture data of " + std::to_string(aArgbBytes.size()) + " bytes does not fit a " +
-                   std::to_string(_width) + " x " + std::to_string(_height) + " texture (needs " +
-                   std::to_string(_pixels.size() * 4) + ")");
+        Log::Write("ENGINE: raw texture data of " + std::to_string(aArgbBytes.size()) +
+                   " bytes does not fit a " + std::to_string(_width) + " x " + std::to_string(_height) +
+                   " texture (needs " + std::to_string(_pixels.size() * 4) + ")");
         return false;
     }
     const uint8_t* p = aArgbBytes.data();
@@ -64,7 +66,8 @@ void Texture::FillRect(int aX, int aY, int aWidth, int aHeight, uint32_t aArgb) 
     const int x0 = std::max(0, aX), y0 = std::max(0, aY);
     const int x1 = std::min(_width, aX + aWidth), y1 = std::min(_height, aY + aHeight);
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = aArgb;
+        for (int x = x0; x < x1; ++x)
+            _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = aArgb;
     }
     ++_version;
 }
@@ -78,7 +81,8 @@ void Texture::FillCircle(float aCenterX, float aCenterY, float aRadius, uint32_t
         for (int x = x0; x <= x1; ++x) {
             const float dx = x + 0.5f - aCenterX, dy = y + 0.5f - aCenterY;
             if (dx * dx + dy * dy <= aRadius * aRadius) {
-                _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] = aArgb;
+                _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)] =
+                    aArgb;
             }
         }
     }
@@ -159,8 +163,9 @@ bool Texture::LoadImage(std::span<const uint8_t> aBytes) {
     }
     if (image.width < 1 || image.height < 1 || image.width > kMaxSide || image.height > kMaxSide ||
         static_cast<int64_t>(image.width) * image.height > kMaxPixels) {
-        Log::Write("ENGINE: a PNG picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                   " pixels is larger than the engine accepts (" + std::to_string(kMaxSide) + " per side)");
+        Log::Write("ENGINE: a PNG picture of " + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) + " pixels is larger than the engine accepts (" +
+                   std::to_string(kMaxSide) + " per side)");
         png_image_free(&image);
         return false;
     }

@@ -15,7 +15,7 @@ namespace octopad::engine {
 struct TextureGpu; // the renderer's copy; defined by the backend
 
 class Texture {
-public:
+  public:
     // Limits of a picture the engine will hold or decode: a damaged or hostile file cannot
     // make it allocate gigabytes.
     static constexpr int kMaxSide = 8192;
@@ -29,7 +29,9 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    static std::shared_ptr<Texture> Create(int aWidth, int aHeight) { return std::make_shared<Texture>(aWidth, aHeight); }
+    static std::shared_ptr<Texture> Create(int aWidth, int aHeight) {
+        return std::make_shared<Texture>(aWidth, aHeight);
+    }
     // A new texture from PNG bytes, or null (one log line) when they are not a readable picture.
     static std::shared_ptr<Texture> Decode(std::span<const uint8_t> aBytes);
 
@@ -43,7 +45,7 @@ public:
     // Marks the pixels as changed so the renderer uploads them (the setters do it already).
     void Apply() { ++_version; }
 
-    uint32_t GetPixel(int aX, int aY) const; // 0 outside the picture
+    uint32_t GetPixel(int aX, int aY) const;       // 0 outside the picture
     void SetPixel(int aX, int aY, uint32_t aArgb); // ignored outside the picture
     void Fill(uint32_t aArgb);
     void FillRect(int aX, int aY, int aWidth, int aHeight, uint32_t aArgb); // clipped
@@ -65,7 +67,7 @@ public:
     uint64_t Version() const { return _version; }
     std::shared_ptr<TextureGpu>& Gpu() { return _gpu; }
 
-private:
+  private:
     int _width;
     int _height;
     std::vector<uint32_t> _pixels;

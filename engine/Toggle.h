@@ -16,7 +16,7 @@ namespace octopad::engine {
 class Image;
 
 class Toggle : public Component {
-public:
+  public:
     Event<bool> onValueChanged;
 
     bool IsOn() const { return _isOn; }
@@ -24,9 +24,9 @@ public:
     void SetIsOnWithoutNotify(bool aOn); // never notifies
     bool interactable = true;
 
-    ObjectRef graphic;                  // shown while on
-    std::shared_ptr<Sprite> onSprite;   // the Image's sprite while on (if set)
-    std::shared_ptr<Sprite> offSprite;  // ... and while off
+    ObjectRef graphic;                 // shown while on
+    std::shared_ptr<Sprite> onSprite;  // the Image's sprite while on (if set)
+    std::shared_ptr<Sprite> offSprite; // ... and while off
     Color pressedTint{0.72f, 0.72f, 0.72f, 1.0f};
 
     unsigned HandledPointerEvents() const override { return kPointerDown | kPointerUp | kPointerClick; }
@@ -35,7 +35,7 @@ public:
     void OnPointerClick(const PointerEvent&) override;
     void Start() override { Refresh(); }
 
-private:
+  private:
     void Refresh();
     bool _isOn = false;
     int _pressCount = 0;

@@ -42,7 +42,8 @@ bool AudioDevice::Open(int aFrequency, int aChannels, int aFrames, Fill aFill, s
     }
     _obtained = {have.freq, have.channels, have.format == AUDIO_F32SYS, have.samples};
     Log::Write("AUDIO: driver " + DriverName() + ", " + std::to_string(have.freq) + " Hz, " +
-               std::to_string(have.channels) + " channels, " + std::to_string(have.samples) + " frames per block");
+               std::to_string(have.channels) + " channels, " + std::to_string(have.samples) +
+               " frames per block");
     return true;
 }
 
@@ -87,8 +88,9 @@ void AudioDevice::Callback(void* aUser, unsigned char* aStream, int aLength) {
         return;
     }
     if (self->_fill) {
-        self->_fill(std::span<float>(reinterpret_cast<float*>(aStream), static_cast<size_t>(aLength) / sizeof(float)),
-                    o.channels);
+        self->_fill(
+            std::span<float>(reinterpret_cast<float*>(aStream), static_cast<size_t>(aLength) / sizeof(float)),
+            o.channels);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace octopad::engine::backend {
 
 class AudioDevice {
-public:
+  public:
     // Fills one block of interleaved samples; the block arrives cleared to silence.
     using Fill = std::function<void(std::span<float> aBlock, int aChannels)>;
 
@@ -31,12 +31,12 @@ public:
     void Close(); // stops the callback and waits for one in flight
     bool IsOpen() const { return _device != 0; }
     void SetPaused(bool aPaused);
-    void Lock();   // no callback runs until Unlock
+    void Lock(); // no callback runs until Unlock
     void Unlock();
     const Spec& Obtained() const { return _obtained; }
     static std::string DriverName();
 
-private:
+  private:
     static void Callback(void* aUser, unsigned char* aStream, int aLength);
     unsigned _device = 0;
     unsigned _subsystem = 0;

@@ -31,8 +31,10 @@ Key MapKey(SDL_Keycode k) {
     case SDLK_DOWN: return Key::Down;
     case SDLK_LEFT: return Key::Left;
     case SDLK_RIGHT: return Key::Right;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
     case SDLK_SPACE: return Key::Space;
     case SDLK_BACKSPACE: return Key::Backspace;
     case SDLK_TAB: return Key::Tab;
@@ -90,7 +92,8 @@ struct Platform::Impl {
     int FreeFingerId() const {
         for (int id = 0;; ++id) {
             bool used = false;
-            for (const auto& [f, p] : fingers) used = used || p == id;
+            for (const auto& [f, p] : fingers)
+                used = used || p == id;
             if (!used) return id;
         }
     }
@@ -100,7 +103,8 @@ Platform::Platform() : _impl(std::make_unique<Impl>()) {}
 
 Platform::~Platform() {
     _renderer.reset();
-    for (auto& [id, pad] : _impl->pads) SDL_GameControllerClose(pad.controller);
+    for (auto& [id, pad] : _impl->pads)
+        SDL_GameControllerClose(pad.controller);
     if (_impl->window) SDL_DestroyWindow(_impl->window);
     if (_impl->subsystems) SDL_QuitSubSystem(_impl->subsystems);
 }
@@ -131,11 +135,14 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     SDL_version linked;
     SDL_GetVersion(&linked);
     Log::Write("ENGINE: SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
-               std::to_string(linked.patch) + (_headless ? ", headless" : std::string(", video driver ") +
-               (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none")));
+               std::to_string(linked.patch) +
+               (_headless ? ", headless"
+                          : std::string(", video driver ") +
+                                (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none")));
 
     if (_headless) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!r) {
             aError = std::string("cannot create the off-screen renderer: ") + SDL_GetError();
@@ -147,14 +154,15 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     }
 
     Uint32 flags = SDL_WINDOW_SHOWN | (aOptions.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    _impl->window = SDL_CreateWindow(aOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width,
-                                     _height, flags);
+    _impl->window = SDL_CreateWindow(aOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     _width, _height, flags);
     if (!_impl->window) {
         aError = std::string("cannot open a window: ") + SDL_GetError() +
                  " (is a display available? use --headless to run without one)";
         return false;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r =
+        SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         aError = std::string("cannot create a renderer for the window: ") + SDL_GetError();
@@ -200,7 +208,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && _renderer) {
                 int w = 0, h = 0;
-                if (SDL_GetRendererOutputSize(SDL_GetRenderer(_impl->window), &w, &h) == 0 && w > 0 && h > 0) {
+                if (SDL_GetRendererOutputSize(SDL_GetRenderer(_impl->window), &w, &h) == 0 && w > 0 &&
+                    h > 0) {
                     _width = w;
                     _height = h;
                     _renderer->SetSize(w, h);
@@ -213,8 +222,10 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                 _impl->minimised = true;
                 ev.type = AppEvent::Type::Background;
                 push(ev);
-            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
-                        e.window.event == SDL_WINDOWEVENT_SHOWN) && _impl->minimised) {
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                       _impl->minimised) {
                 _impl->minimised = false;
                 ev.type = AppEvent::Type::Foreground;
                 push(ev);
@@ -251,7 +262,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
         case SDL_FINGERUP: {
             auto it = _impl->fingers.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                if (it == _impl->fingers.end()) it = _impl->fingers.emplace(e.tfinger.fingerId, _impl->FreeFingerId()).first;
+                if (it == _impl->fingers.end())
+                    it = _impl->fingers.emplace(e.tfinger.fingerId, _impl->FreeFingerId()).first;
                 ev.type = AppEvent::Type::PointerDown;
             } else {
                 if (it == _impl->fingers.end()) break; // a finger that went down before we started
@@ -259,7 +271,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             }
             ev.pointerId = it->second;
             // SDL gives touch positions normalised to the window.
-            ev.position = {e.tfinger.x * static_cast<float>(_width), e.tfinger.y * static_cast<float>(_height)};
+            ev.position = {e.tfinger.x * static_cast<float>(_width),
+                           e.tfinger.y * static_cast<float>(_height)};
             if (e.type == SDL_FINGERUP) _impl->fingers.erase(it);
             push(ev);
             break;
@@ -276,7 +289,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
             if (!c) {
-                Log::Write(std::string("ENGINE: a game controller was plugged in but cannot be opened: ") + SDL_GetError());
+                Log::Write(std::string("ENGINE: a game controller was plugged in but cannot be opened: ") +
+                           SDL_GetError());
                 break;
             }
             const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
@@ -324,9 +338,12 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             int& dir = isX ? it->second.stickX : it->second.stickY;
             const int v = e.caxis.value;
             int next = dir;
-            if (v > kStickPress) next = 1;
-            else if (v < -kStickPress) next = -1;
-            else if (v < kStickRelease && v > -kStickRelease) next = 0;
+            if (v > kStickPress)
+                next = 1;
+            else if (v < -kStickPress)
+                next = -1;
+            else if (v < kStickRelease && v > -kStickRelease)
+                next = 0;
             if (next == dir) break;
             const Key neg = isX ? Key::PadLeft : Key::PadUp, pos = isX ? Key::PadRight : Key::PadDown;
             auto& held = it->second.held;
@@ -348,8 +365,7 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             dir = next;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -14,7 +14,7 @@ namespace octopad::engine::backend {
 class Renderer;
 
 class Platform {
-public:
+  public:
     struct Options {
         std::string title = "Octopad";
         int width = 540;
@@ -48,7 +48,7 @@ public:
     // The folder of the executable (with a trailing separator), or empty when unknown.
     static std::string BasePath();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::unique_ptr<Renderer> _renderer;

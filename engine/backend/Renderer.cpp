@@ -33,12 +33,17 @@ struct TextureGpu {
 namespace backend {
 
 namespace {
-SDL_Renderer* R(void* p) { return static_cast<SDL_Renderer*>(p); }
-Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Renderer* R(void* p) {
+    return static_cast<SDL_Renderer*>(p);
+}
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 // Whole-pixel rectangle covering the same pixel centres as aRect.
 SDL_Rect Snap(const Rect& aRect) {
     const int x0 = static_cast<int>(std::lround(aRect.x)), y0 = static_cast<int>(std::lround(aRect.y));
-    const int x1 = static_cast<int>(std::lround(aRect.x + aRect.w)), y1 = static_cast<int>(std::lround(aRect.y + aRect.h));
+    const int x1 = static_cast<int>(std::lround(aRect.x + aRect.w)),
+              y1 = static_cast<int>(std::lround(aRect.y + aRect.h));
     return {x0, y0, x1 - x0, y1 - y0};
 }
 } // namespace
@@ -60,7 +65,9 @@ void Renderer::BeginFrame(const Color& aClear) {
     SDL_RenderClear(R(_sdl));
 }
 
-void Renderer::Present() { SDL_RenderPresent(R(_sdl)); }
+void Renderer::Present() {
+    SDL_RenderPresent(R(_sdl));
+}
 
 std::vector<uint32_t> Renderer::ReadPixels(int& aWidth, int& aHeight) {
     aWidth = _width;
@@ -73,7 +80,8 @@ std::vector<uint32_t> Renderer::ReadPixels(int& aWidth, int& aHeight) {
     }
     ApplyClip();
     // The frame is opaque whatever alpha the target keeps.
-    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    for (uint32_t& p : pixels)
+        p |= 0xFF000000u;
     return pixels;
 }
 
@@ -102,7 +110,8 @@ void Renderer::FillRect(const Rect& aScreen, const Color& aColor) {
     if (r.w <= 0 || r.h <= 0) return;
     if (!_clips.empty() && (Snap(_clips.back()).w <= 0 || Snap(_clips.back()).h <= 0)) return;
     SDL_SetRenderDrawBlendMode(R(_sdl), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(R(_sdl), Channel(aColor.r), Channel(aColor.g), Channel(aColor.b), Channel(aColor.a));
+    SDL_SetRenderDrawColor(R(_sdl), Channel(aColor.r), Channel(aColor.g), Channel(aColor.b),
+                           Channel(aColor.a));
     SDL_RenderFillRect(R(_sdl), &r);
 }
 
@@ -122,13 +131,15 @@ void* Renderer::Upload(Texture& aTexture) {
         fresh->renderer = this;
         fresh->width = aTexture.Width();
         fresh->height = aTexture.Height();
-        fresh->filter = aTexture.filter == Texture::Filter::Nearest ? Texture::Filter::Linear : Texture::Filter::Nearest;
+        fresh->filter =
+            aTexture.filter == Texture::Filter::Nearest ? Texture::Filter::Linear : Texture::Filter::Nearest;
         SDL_SetTextureBlendMode(fresh->texture, SDL_BLENDMODE_BLEND);
         gpu = std::move(fresh);
     }
     if (gpu->filter != aTexture.filter) {
-        SDL_SetTextureScaleMode(gpu->texture,
-                                aTexture.filter == Texture::Filter::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(gpu->texture, aTexture.filter == Texture::Filter::Nearest
+                                                  ? SDL_ScaleModeNearest
+                                                  : SDL_ScaleModeLinear);
         gpu->filter = aTexture.filter;
     }
     if (gpu->version != aTexture.Version()) {

@@ -13,24 +13,27 @@
 namespace octopad::engine::backend {
 
 class Renderer : public Painter {
-public:
+  public:
     // aSdlRenderer is an SDL_Renderer*; aSurface (headless) the SDL_Surface it draws into.
     Renderer(void* aSdlRenderer, void* aSurface, int aWidth, int aHeight);
     ~Renderer() override;
 
-    void SetSize(int aWidth, int aHeight) { _width = aWidth; _height = aHeight; }
+    void SetSize(int aWidth, int aHeight) {
+        _width = aWidth;
+        _height = aHeight;
+    }
     void BeginFrame(const Color& aClear);
     void Present();
     // The picture drawn since BeginFrame, as width*height 0xAARRGGBB values, top row first.
     std::vector<uint32_t> ReadPixels(int& aWidth, int& aHeight);
 
     void FillRect(const Rect& aScreen, const Color& aColor) override;
-    void DrawTexture(Texture& aTexture, const Rect& aSource, const Rect& aScreen, const Color& aTint, bool aFlipX,
-                     bool aFlipY) override;
+    void DrawTexture(Texture& aTexture, const Rect& aSource, const Rect& aScreen, const Color& aTint,
+                     bool aFlipX, bool aFlipY) override;
     void PushClip(const Rect& aScreen) override;
     void PopClip() override;
 
-private:
+  private:
     void* Upload(Texture& aTexture);
     void ApplyClip();
     void* _sdl;

@@ -40,7 +40,8 @@ struct BlockQueue {
 };
 
 bool WaitFor(const std::function<bool()>& aCondition) {
-    for (int i = 0; i < 400 && !aCondition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 400 && !aCondition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return aCondition();
 }
 
@@ -70,8 +71,10 @@ TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
     EXPECT_TRUE(spec.isFloat32);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
 
-    ASSERT_TRUE(WaitFor([&] { std::lock_guard lock(q.m); return q.played.size() >= 3; }))
-        << "the audio thread never asked for blocks";
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(q.m);
+        return q.played.size() >= 3;
+    })) << "the audio thread never asked for blocks";
     {
         std::lock_guard lock(q.m);
         EXPECT_EQ(q.played[0], std::vector<float>(floats, 0.25f));

@@ -50,9 +50,9 @@ TEST(EventTriggerTest, DownDragUpCarryScreenPositionsUnderCanvasScaling) {
     const Rect r = t.Get("Pad").ScreenRect();
     EXPECT_EQ(r, (Rect{200, 1200, 400, 400}));
 
-    t.Down({400, 1400});       // the pad's centre, canvas (200, 700)
-    t.Move({500, 1400});       // drag right
-    t.Move({900, 1000});       // and far outside: still captured by the pad
+    t.Down({400, 1400}); // the pad's centre, canvas (200, 700)
+    t.Move({500, 1400}); // drag right
+    t.Move({900, 1000}); // and far outside: still captured by the pad
     t.Up({900, 1000});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].kind, 'd');
@@ -83,8 +83,8 @@ TEST(EventTriggerTest, DragOnParentWhileChildButtonHoldsThePress) {
         root.AddComponent<Canvas>();
         Object& list = root.AddChild("List");
         list.SetRect(0, 0, 540, 960);
-        list.AddComponent<EventTrigger>().AddEntry(EventTriggerType::Drag,
-                                                   [&](const PointerEvent& e) { drags.push_back(e.delta.y); });
+        list.AddComponent<EventTrigger>().AddEntry(
+            EventTriggerType::Drag, [&](const PointerEvent& e) { drags.push_back(e.delta.y); });
         Object& item = list.AddChild("Item");
         item.SetRect(100, 100, 200, 200);
         item.AddComponent<Image>();

@@ -11,7 +11,8 @@ using namespace octopad::engine;
 namespace {
 std::string Order(const Object& aParent) {
     std::string s;
-    for (int i = 0; i < aParent.ChildCount(); ++i) s += aParent.Child(i).Name();
+    for (int i = 0; i < aParent.ChildCount(); ++i)
+        s += aParent.Child(i).Name();
     return s;
 }
 } // namespace
@@ -20,7 +21,8 @@ TEST(ObjectTest, ChildOrderAndSiblingIndex) {
     TestDriver t;
     t.Show("S", [](Scene& s) {
         Object& p = s.CreateObject("P");
-        for (const char* n : {"a", "b", "c", "d"}) p.AddChild(n);
+        for (const char* n : {"a", "b", "c", "d"})
+            p.AddChild(n);
     });
     Object& p = t.Get("P");
     EXPECT_EQ(Order(p), "abcd");
@@ -30,8 +32,8 @@ TEST(ObjectTest, ChildOrderAndSiblingIndex) {
         const char* order;
     };
     const Case cases[] = {
-        {"a", 2, "bcad"},  {"d", 0, "dbca"},  {"b", 99, "dcab"}, // past the end: last
-        {"a", -5, "adcb"}, {"c", 2, "adcb"},  // already there
+        {"a", 2, "bcad"},  {"d", 0, "dbca"}, {"b", 99, "dcab"}, // past the end: last
+        {"a", -5, "adcb"}, {"c", 2, "adcb"},                    // already there
     };
     for (const Case& c : cases) {
         p.FindChild(c.child)->SetSiblingIndex(c.index);

@@ -55,7 +55,8 @@ TEST(PrefsTest, DamagedLinesAreSkippedAndTheRestKept) {
     EXPECT_TRUE(p.Load());
     EXPECT_EQ(p.GetInt("sound"), 1);
     EXPECT_EQ(p.GetString("name"), "Octo\npad");
-    for (const char* k : {"bad", "unknown", "broken", "big"}) EXPECT_FALSE(p.HasKey(k)) << k;
+    for (const char* k : {"bad", "unknown", "broken", "big"})
+        EXPECT_FALSE(p.HasKey(k)) << k;
     fs::remove_all(dir);
 }
 
@@ -76,7 +77,8 @@ TEST(PrefsTest, ACrashInTheMiddleOfAWriteLeavesAWholeFile) {
         if (child == 0) {
             Prefs p(file);
             p.Load();
-            for (int i = 0;; ++i) p.SetString("big", i % 2 ? a : b);
+            for (int i = 0;; ++i)
+                p.SetString("big", i % 2 ? a : b);
         }
         ::usleep(static_cast<useconds_t>(3000 + round * 7000));
         ::kill(child, SIGKILL);

@@ -22,7 +22,8 @@ std::shared_ptr<Texture> Checker() {
     auto t = Texture::Create(4, 2);
     const uint32_t colours[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
                                  0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF, 0xFF808080};
-    for (int i = 0; i < 8; ++i) t->SetPixel(i % 4, i / 4, colours[i]);
+    for (int i = 0; i < 8; ++i)
+        t->SetPixel(i % 4, i / 4, colours[i]);
     return t;
 }
 
@@ -136,15 +137,19 @@ TEST(RenderTest, ShowcaseScreenshot) {
         l.shadow = Color::FromRGB(0x000000);
         Object& body = canvas.AddChild("Body");
         body.SetRect(4, 26, 172, 60);
-        Label& b = body.AddComponent<Label>("The quick brown fox jumps over the lazy dog. !?#$%&*()[]{}<>/\\|@^_~ \x01\x02\x03\x04", 1.0f);
+        Label& b = body.AddComponent<Label>(
+            "The quick brown fox jumps over the lazy dog. !?#$%&*()[]{}<>/\\|@^_~ \x01\x02\x03\x04", 1.0f);
         b.wrap = true;
         b.hAlign = Label::HAlign::Left;
         b.vAlign = Label::VAlign::Top;
         // A nine-sliced rounded button drawn in code.
         auto tex = Texture::Create(8, 8);
         tex->Fill(0xFF3A86FF);
-        for (int i : {0, 7}) for (int j : {0, 7}) tex->SetPixel(i, j, 0);
-        for (int x = 1; x < 7; ++x) tex->SetPixel(x, 7, 0xFF1F4E99);
+        for (int i : {0, 7})
+            for (int j : {0, 7})
+                tex->SetPixel(i, j, 0);
+        for (int x = 1; x < 7; ++x)
+            tex->SetPixel(x, 7, 0xFF1F4E99);
         Object& btn = canvas.AddChild("Button");
         btn.SetRect(50, 88, 80, 24);
         Image& img = btn.AddComponent<Image>(Sprite::Whole(tex, {0.5f, 0.5f}, 1.0f, {2, 2, 2, 2}));

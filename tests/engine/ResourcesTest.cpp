@@ -49,11 +49,16 @@ TEST(ResourcesTest, BytesAndPicturesByNameAndMissingGivesNull) {
         bool bytes; // which lookup
     };
     const Missing missing[] = {
-        {"no-such-game", true},       {"no-such_thumb", false},
-        {"only-picture", true},       // a picture is not a byte asset
-        {"only-picture.png", true},   {"paddle-duel", false}, // a ROM is not a picture
-        {"broken_thumb", false},      // not decodable
-        {"../outside.bin", true},     {"/etc/passwd", true}, {"", true}, {"sub\\..\\x", true},
+        {"no-such-game", true},
+        {"no-such_thumb", false},
+        {"only-picture", true}, // a picture is not a byte asset
+        {"only-picture.png", true},
+        {"paddle-duel", false},  // a ROM is not a picture
+        {"broken_thumb", false}, // not decodable
+        {"../outside.bin", true},
+        {"/etc/passwd", true},
+        {"", true},
+        {"sub\\..\\x", true},
     };
     for (const Missing& m : missing) {
         if (m.bytes) {

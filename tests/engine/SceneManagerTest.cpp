@@ -19,12 +19,15 @@ namespace {
 struct Recorder : Component {
     std::vector<std::string>* journal;
     std::string name;
-    Recorder(std::vector<std::string>* aJournal, std::string aName) : journal(aJournal), name(std::move(aName)) {}
+    Recorder(std::vector<std::string>* aJournal, std::string aName)
+        : journal(aJournal), name(std::move(aName)) {}
     void Awake() override { journal->push_back(name + ".Awake"); }
     void Start() override { journal->push_back(name + ".Start"); }
     void FixedUpdate() override { journal->push_back(name + ".FixedUpdate"); }
     void OnDestroy() override { journal->push_back(name + ".OnDestroy"); }
-    void OnApplicationPause(bool aPaused) override { journal->push_back(name + (aPaused ? ".Pause" : ".Resume")); }
+    void OnApplicationPause(bool aPaused) override {
+        journal->push_back(name + (aPaused ? ".Pause" : ".Resume"));
+    }
 };
 
 SceneManager::Builder SceneWith(std::vector<std::string>* aJournal, const std::string& aName) {

@@ -33,7 +33,8 @@ std::vector<uint8_t> PngClaiming(uint32_t aWidth, uint32_t aHeight) {
     }
     // A correct chunk checksum, so only the size can make the decoder refuse it.
     const uLong crc = crc32(0L, bytes.data() + 12, 17);
-    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     return bytes;
 }
 
@@ -43,12 +44,15 @@ TEST(TextureTest, RawArgbUploadThenPngRoundTripIsPixelExact) {
     // The play screen's frame: 256 x 240, bytes A,R,G,B per pixel, top row first.
     const int w = 256, h = 240;
     std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>((i * 7919u) >> 3);
-    for (size_t i = 0; i < raw.size(); i += 4) raw[i] = static_cast<uint8_t>(i % 5 == 0 ? 0x80 : 0xFF); // alpha
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<uint8_t>((i * 7919u) >> 3);
+    for (size_t i = 0; i < raw.size(); i += 4)
+        raw[i] = static_cast<uint8_t>(i % 5 == 0 ? 0x80 : 0xFF); // alpha
     Texture t(w, h);
     ASSERT_TRUE(t.LoadRawTextureData(raw));
     t.Apply();
-    const uint32_t first = (uint32_t{raw[0]} << 24) | (uint32_t{raw[1]} << 16) | (uint32_t{raw[2]} << 8) | raw[3];
+    const uint32_t first =
+        (uint32_t{raw[0]} << 24) | (uint32_t{raw[1]} << 16) | (uint32_t{raw[2]} << 8) | raw[3];
     EXPECT_EQ(t.GetPixel(0, 0), first);
     const size_t last = raw.size() - 4;
     EXPECT_EQ(t.GetPixel(w - 1, h - 1) & 0xFFFFFF,
