@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "common/SaveUtils.h"
 #include "engine/Texture.h"
 
 namespace octopad::engine {
@@ -171,9 +171,7 @@ bool TestDriver::SaveScreenshot(const std::string& aPngPath) {
     const auto shot = Screenshot();
     if (!shot) return false;
     const auto png = shot->EncodeToPNG();
-    std::ofstream out(aPngPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return !png.empty() && static_cast<bool>(out);
+    return !png.empty() && octopad::SaveUtils::SaveFile(png, aPngPath, true);
 }
 
 uint32_t TestDriver::PixelAt(int aX, int aY) {

@@ -81,8 +81,8 @@ class TestDriver {
     void SendToBackground(bool aBackground); // minimise/restore, then one frame
 
     std::shared_ptr<Texture> Screenshot();
-    bool SaveScreenshot(const std::string& aPngPath);
-    uint32_t PixelAt(int aX, int aY); // 0xAARRGGBB of the current screen
+    bool SaveScreenshot(const std::string& aPngPath); // written atomically; false on failure
+    uint32_t PixelAt(int aX, int aY);                 // 0xAARRGGBB of the current screen
 
     // Destroys the application (as closing it would) and starts a new one on the same data
     // folder; scene builders must be registered again.

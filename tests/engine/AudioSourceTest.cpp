@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/CircularBuffer.h"
 #include "engine/AudioSource.h"
 #include "engine/Scene.h"
 #include "engine/TestDriver.h"
@@ -52,10 +53,10 @@ TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
     AudioSource* source = nullptr;
     t.Show("S", [&](Scene& s) { source = &s.CreateObject("SoundSystem").AddComponent<AudioSource>(); });
     BlockQueue q;
-    int channelsSeen = 0;
+    std::atomic<int> channelsSeen{0};
     source->blockFrames = 512;
     source->SetBlockCallback([&](std::span<float> aBlock, int aChannels) {
-        channelsSeen = aChannels;
+        channelsSeen.store(aChannels);
         q.Fill(aBlock);
     });
     const size_t floats = 512 * 2;
@@ -81,7 +82,7 @@ TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
         EXPECT_EQ(q.played[1], std::vector<float>(floats, -0.5f));
         EXPECT_EQ(q.played[2], std::vector<float>(floats, 0.0f)) << "nothing buffered: silence";
     }
-    EXPECT_EQ(channelsSeen, 2);
+    EXPECT_EQ(channelsSeen.load(), 2);
 
     // Stopped: no more blocks; locked: the callback waits.
     source->Stop();
@@ -101,4 +102,45 @@ TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
     const int closed = q.calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(q.calls.load(), closed);
+}
+
+TEST(AudioSourceTest, CallbackPullsTheBlocksTheRingHoldsThenSilence) {
+    // The play screen's path: the ring is filled on one thread, the device's callback copies a
+    // block out of it only while more than a block is buffered, and plays silence otherwise.
+    TestDriver t;
+    AudioSource* source = nullptr;
+    t.Show("S", [&](Scene& s) { source = &s.CreateObject("SoundSystem").AddComponent<AudioSource>(); });
+    constexpr int kFrames = 256;
+    constexpr size_t kFloats = kFrames * 2;
+    octopad::CircularBuffer ring(50000);
+    // Two and a half blocks of the numbers 1, 2, 3, ... as interleaved pairs.
+    const int buffered = static_cast<int>(kFloats * 5 / 2);
+    for (int i = 1; i <= buffered; i += 2)
+        ASSERT_TRUE(ring.Put(static_cast<float>(i), static_cast<float>(i + 1)));
+
+    std::mutex m;
+    std::vector<std::vector<float>> played;
+    source->blockFrames = kFrames;
+    source->SetBlockCallback([&](std::span<float> aBlock, int) {
+        ring.ReadBlock(aBlock);
+        std::lock_guard lock(m);
+        played.emplace_back(aBlock.begin(), aBlock.end());
+    });
+    ASSERT_TRUE(source->Play());
+    ASSERT_EQ(source->Obtained().blockFrames, kFrames);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(m);
+        return played.size() >= 4;
+    })) << "the audio thread never asked for blocks";
+    source->Stop();
+    std::lock_guard lock(m);
+    for (size_t b = 0; b < 2; ++b) {
+        ASSERT_EQ(played[b].size(), kFloats);
+        for (size_t i = 0; i < kFloats; ++i)
+            ASSERT_EQ(played[b][i], static_cast<float>(b * kFloats + i + 1)) << "block " << b << " at " << i;
+    }
+    // Half a block left: not enough for a whole block, so silence and nothing consumed.
+    EXPECT_EQ(played[2], std::vector<float>(kFloats, 0.0f));
+    EXPECT_EQ(played[3], std::vector<float>(kFloats, 0.0f));
+    EXPECT_EQ(ring.Size(), static_cast<int32_t>(kFloats / 2));
 }

@@ -1,6 +1,7 @@
 // SDL's events as the backend turns them into engine events: each finger is its own pointer
 // at window pixels, touch-synthesised mouse events are ignored, keys and controller buttons
-// become engine keys, and the system's background/foreground events reach the components.
+// become engine keys, and the system's background/foreground events and the window's
+// minimise/restore reach the components.
 // The events are pushed into SDL's own queue, so the real translation code runs.
 #include <gtest/gtest.h>
 
@@ -119,6 +120,15 @@ TEST(InputTest, KeysAndLifecycleEventsReachComponents) {
     SDL_PushEvent(&e);
     e.type = SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&e);
+    // A desktop window: minimising sends the app to the background, restoring brings it back.
+    SDL_Event w{};
+    w.type = SDL_WINDOWEVENT;
+    w.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&w);
+    w.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&w);
+    w.window.event = SDL_WINDOWEVENT_RESTORED; // restored while not minimised: no second notice
+    SDL_PushEvent(&w);
     t.Step();
     ASSERT_EQ(log->keys.size(), 7u);
     EXPECT_EQ(log->keys[0].key, Key::Z);
@@ -131,7 +141,7 @@ TEST(InputTest, KeysAndLifecycleEventsReachComponents) {
     EXPECT_EQ(log->keys[5].key, Key::F3);
     EXPECT_EQ(log->keys[6].key, Key::Escape);
     EXPECT_EQ(log->keys[6].device, KeyEvent::kKeyboard);
-    EXPECT_EQ(log->pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(log->pauses, (std::vector<bool>{true, false, true, false}));
     // The driver's own key injection takes the same path.
     t.Press(Key::PadA, 0);
     ASSERT_EQ(log->keys.size(), 9u);

@@ -1,0 +1,180 @@
+// The application's command line (--data DIR and friends), where the data folder ends up
+// (the given folder, created with its parents, or SDL's per-user folder), and a screenshot
+// saved as a PNG that decodes to exactly what the screen shows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/SaveUtils.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/TestDriver.h"
+#include "engine/Texture.h"
+
+using namespace octopad::engine;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    std::string error;
+    AppConfig config;
+};
+
+Parsed Parse(std::vector<const char*> aArgs) {
+    aArgs.insert(aArgs.begin(), "octopad");
+    Parsed p;
+    p.ok = AppConfig::ParseArgs(static_cast<int>(aArgs.size()), aArgs.data(), p.config, p.error);
+    return p;
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "octopad-app-XXXXXX").string();
+        if (::mkdtemp(templ.data())) path = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+TEST(ApplicationTest, CommandLineOptions) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> args;
+        bool ok;
+        std::string dataPath;
+        int width, height;
+        std::vector<std::string> extra;
+        const char* error; // part of the message when refused
+    };
+    const AppConfig defaults;
+    const Case cases[] = {
+        {"nothing", {}, true, "", defaults.width, defaults.height, {}, ""},
+        {"--data DIR", {"--data", "/tmp/saves"}, true, "/tmp/saves", defaults.width, defaults.height, {}, ""},
+        {"--data=DIR", {"--data=/tmp/x y"}, true, "/tmp/x y", defaults.width, defaults.height, {}, ""},
+        {"size and the rest kept in order",
+         {"game.nes", "--size", "320x480", "--headless", "-v"},
+         true,
+         "",
+         320,
+         480,
+         {"game.nes", "-v"},
+         ""},
+        {"--data without a folder", {"--data"}, false, "", 0, 0, {}, "--data needs"},
+        {"--data= empty", {"--data="}, false, "", 0, 0, {}, "--data needs a folder"},
+        {"size without x", {"--size", "320"}, false, "", 0, 0, {}, "WIDTHxHEIGHT"},
+        {"size too small", {"--size=10x10"}, false, "", 0, 0, {}, "between 64 and 16384"},
+        {"size with junk", {"--size=320x480px"}, false, "", 0, 0, {}, "320x480px"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_EQ(p.ok, c.ok) << c.what << ": " << p.error;
+        if (!c.ok) {
+            EXPECT_NE(p.error.find(c.error), std::string::npos) << c.what << ": " << p.error;
+            continue;
+        }
+        EXPECT_EQ(p.config.dataPath, c.dataPath) << c.what;
+        EXPECT_EQ(p.config.width, c.width) << c.what;
+        EXPECT_EQ(p.config.height, c.height) << c.what;
+        EXPECT_EQ(p.config.extraArgs, c.extra) << c.what;
+    }
+    EXPECT_TRUE(Parse({"--headless"}).config.headless);
+}
+
+TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    {
+        // Given: created with its parents, without a trailing separator.
+        AppConfig c;
+        c.headless = true;
+        c.dataPath = (tmp.path / "a" / "b" / "").string();
+        Application app(c);
+        std::string error;
+        ASSERT_TRUE(app.Init(error)) << error;
+        EXPECT_EQ(app.DataPath(), (tmp.path / "a" / "b").string());
+        EXPECT_EQ(app.DataPathWithSeparator(), (tmp.path / "a" / "b").string() + "/");
+        EXPECT_TRUE(fs::is_directory(tmp.path / "a" / "b"));
+        EXPECT_EQ(app.GetPrefs().File(), (tmp.path / "a" / "b" / "prefs.txt").string());
+    }
+    {
+        // Not given: SDL's per-user folder, which on Linux lives under $XDG_DATA_HOME.
+        const char* old = std::getenv("XDG_DATA_HOME");
+        const std::string saved = old ? old : "";
+        ::setenv("XDG_DATA_HOME", (tmp.path / "xdg").c_str(), 1);
+        AppConfig c;
+        c.headless = true;
+        c.org = "OctopadTests";
+        c.appName = "DataFolder";
+        Application app(c);
+        std::string error;
+        const bool ok = app.Init(error);
+        if (old)
+            ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(app.DataPath().rfind((tmp.path / "xdg").string(), 0), 0u) << app.DataPath();
+        EXPECT_TRUE(fs::is_directory(app.DataPath()));
+        EXPECT_TRUE(app.GetPrefs().SetInt("sound", 1));
+        EXPECT_TRUE(fs::exists(fs::path(app.DataPath()) / "prefs.txt"));
+    }
+    {
+        // A data folder that cannot be made: Init refuses with a message naming --data.
+        ASSERT_TRUE(
+            octopad::SaveUtils::SaveFile(std::vector<uint8_t>{1}, (tmp.path / "file").string(), true));
+        AppConfig c;
+        c.headless = true;
+        c.dataPath = (tmp.path / "file" / "data").string();
+        Application app(c);
+        std::string error;
+        EXPECT_FALSE(app.Init(error));
+        EXPECT_NE(error.find("--data DIR"), std::string::npos) << error;
+        EXPECT_EQ(app.Run(), 1) << "Run without a successful Init does nothing";
+    }
+}
+
+TEST(ApplicationTest, ScreenshotPngIsTheWholeScreenPixelForPixel) {
+    TestDriver::Options o;
+    o.width = 96;
+    o.height = 64;
+    TestDriver t(o);
+    t.Show("S", [](Scene& s) {
+        Object& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        canvas.AddChild("Bg").fillParent = true;
+        canvas.Child(0).AddComponent<Image>(Color::FromRGB(0x102030));
+        Object& box = canvas.AddChild("Box");
+        box.SetRect(90, 60, 10, 10); // runs off the bottom-right corner
+        box.AddComponent<Image>(Color::FromRGB(0xF0E0D0));
+    });
+    const std::string file = t.DataPath() + "/shot.png";
+    ASSERT_TRUE(t.SaveScreenshot(file));
+    const auto bytes = octopad::SaveUtils::LoadFile(file);
+    ASSERT_TRUE(bytes.has_value());
+    const auto png = Texture::Decode(*bytes);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Width(), 96);
+    EXPECT_EQ(png->Height(), 64);
+    EXPECT_EQ(png->Pixels(), t.Screenshot()->Pixels());
+    EXPECT_EQ(png->GetPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(png->GetPixel(95, 63), 0xFFF0E0D0u);
+    EXPECT_EQ(png->GetPixel(89, 63), 0xFF102030u);
+    EXPECT_FALSE(t.SaveScreenshot(t.DataPath() + "/no/such/folder/shot.png"));
+}
