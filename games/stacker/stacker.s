@@ -845,7 +845,32 @@ points: .byte 0,0,0,0,4,0,  0,0,0,1,0,0,  0,0,0,3,0,0,  0,0,1,2,0,0
   lda #>NT_ADDR(0, 5, 16)
   ldx #<NT_ADDR(0, 5, 16)
   ldy #2
-  jmp print_dec
+  jsr print_dec
+  ; a score above the table's best shows under "BEST" as it grows
+  ldy #0
+@cmp:
+  lda score,y
+  cmp hs_scores,y
+  bcc @done
+  bne @beat
+  iny
+  cpy #6
+  bne @cmp
+@done:
+  rts
+@beat:
+  lda #>NT_ADDR(0, 23, 16)
+  ldx #<NT_ADDR(0, 23, 16)
+  ldy #6
+  jsr vram_hdr
+  ldy #0
+: lda score,y
+  ora #'0'
+  jsr vram_byte
+  iny
+  cpy #6
+  bne :-
+  rts
 .endproc
 
 ; Queues the preview of the next piece (a 4 x 2 box at column 24, row 8).
@@ -924,48 +949,57 @@ preview: .res 8
   print_at NT_ADDR(0, 11, 13), txt_over1
   print_at NT_ADDR(0, 11, 14), txt_over2
   print_at NT_ADDR(0, 11, 15), txt_over1
-  lda new_rank
-  bmi :+
-  print_at NT_ADDR(0, 11, 17), txt_best1
-  print_at NT_ADDR(0, 11, 18), txt_best2
-: lda #120
+  lda #120
   sta over_t
   rts
 .endproc
 txt_over1: .byte "          ", 0
 txt_over2: .byte "GAME  OVER", 0
 txt_best1: .byte "NEW RECORD", 0
-txt_best2: .byte "  PLACE   ", 0
+txt_best2: .byte " PLACE    ", 0
 txt_push:  .byte "PUSH START", 0
 
+; The messages come a few rows per frame (each frame's queue stays short), then START
+; returns to the title.
 .proc over_frame
   lda over_t
-  beq :+
+  beq @wait
   dec over_t
-  bne @rank
-  ; the restart is open now: say so
-  print_at NT_ADDR(0, 11, 20), txt_over1
-  print_at NT_ADDR(0, 11, 21), txt_push
-  print_at NT_ADDR(0, 11, 22), txt_over1
-@rank:
-  lda new_rank
-  bmi @nobest
-  ; show the place in the table
-  lda #>NT_ADDR(0, 17, 18)
-  ldx #<NT_ADDR(0, 17, 18)
+  lda over_t
+  bne :+
+  jmp push_start
+: ldx new_rank
+  bmi @done
+  cmp #119
+  bne :+
+  print_at NT_ADDR(0, 11, 16), txt_over1
+  print_at NT_ADDR(0, 11, 17), txt_best1
+  rts
+: cmp #118
+  bne @done
+  print_at NT_ADDR(0, 11, 18), txt_best2
+  print_at NT_ADDR(0, 11, 19), txt_over1
+  ; the place in the table
+  lda #>NT_ADDR(0, 18, 18)
+  ldx #<NT_ADDR(0, 18, 18)
   ldy #1
   jsr vram_hdr
   lda new_rank
   clc
   adc #'1'
-  jsr vram_byte
-@nobest:
+  jmp vram_byte
+@done:
   rts
-: lda pad_pressed
+@wait:
+  lda pad_pressed
   and #BTN_START
-  beq :+
+  beq @done
   jmp show_title
-: rts
+push_start:
+  print_at NT_ADDR(0, 11, 20), txt_over1
+  print_at NT_ADDR(0, 11, 21), txt_push
+  print_at NT_ADDR(0, 11, 22), txt_over1
+  rts
 .endproc
 
 palette:
