@@ -539,18 +539,26 @@ txt_cpu: .byte "CPU", 0
 .endproc
 
 .proc new_aim
-  ; aiming error: +-(24 - 3 * score1), never below +-6
+  ; aiming error: +-(14 + 2 * returns so far in this point (counted up to 10) - 2 * score1),
+  ; never below +-10: the longer the rally, the likelier a miss, and the less so as you lead
+  lda rally
+  cmp #10
+  bcc :+
+  lda #10
+: asl a
+  adc #14
+  sta tmp0
   lda score1
   asl a
-  clc
-  adc score1
-  sta tmp0
-  lda #24
+  sta tmp1
+  lda tmp0
   sec
-  sbc tmp0
-  cmp #6
+  sbc tmp1
+  bcc @floor
+  cmp #10
   bcs :+
-  lda #6
+@floor:
+  lda #10
 : sta tmp1
   asl a
   jsr rand_range
