@@ -1,6 +1,6 @@
 ; Road Rush: a top-down dodger. Steer between the lanes, pass the traffic, keep going as the
 ; road gets faster. A for turbo (double points), B to brake. Three cars. Mapper 3 (CNROM):
-; the road rolls by switching between four pattern banks, each drawing the road two pixels
+; the road rolls by switching between eight pattern banks, each drawing the road two pixels
 ; further down.
 .include "octo.inc"
 .import dmc_kick, dmc_kick_len, dmc_snare, dmc_snare_len
@@ -8,7 +8,7 @@
 .segment "HEADER"
   .byte "NES", $1A
   .byte 2                ; 2 x 16 KiB program ROM
-  .byte 4                ; 4 x 8 KiB pattern ROM
+  .byte 8                ; 8 x 8 KiB pattern ROM
   .byte $31              ; mapper 3, vertical mirroring
   .byte $00
   .res 8, 0
@@ -24,6 +24,7 @@ MAX_CARS = 5
 MAX_TREES = 4
 SPEED0 = $0200
 SPEED_MAX = $0500
+TURBO_MAX = $0600        ; top speed with turbo, 6 pixels a frame
 
 SFX_CRASH = 0
 SFX_START = 1
@@ -73,7 +74,7 @@ tree_y:   .res MAX_TREES
   sta bank_table,y
   rts
 .endproc
-bank_table: .byte 0, 1, 2, 3
+bank_table: .byte 0, 1, 2, 3, 4, 5, 6, 7
 
 .proc game_irq
   rti
@@ -109,13 +110,20 @@ done:
   jsr vram_clear_nt
   ppu_addr NT_ADDR(0, 0, 4)
   ldy #26
+  lda #0
+  sta tmp0               ; 0: top halves of the road pictures, 8: bottom halves
 @row:
   ldx #0
 : lda road_row,x
+  clc
+  adc tmp0
   sta PPUDATA
   inx
   cpx #32
   bne :-
+  lda tmp0
+  eor #8
+  sta tmp0
   dey
   bne @row
   ppu_addr NT_ADDR(0, 0, 0)
@@ -298,7 +306,7 @@ txt_blank: .byte "           ", 0
   jmp ppu_on
 .endproc
 
-; Road forward by cur_speed; bank = (road / 2) mod 4.
+; Road forward by cur_speed; bank = (road / 2) mod 8.
 .proc roll
   clc
   lda road
@@ -308,7 +316,7 @@ txt_blank: .byte "           ", 0
   adc cur_speed+1
   sta road+1
   lsr a
-  and #3
+  and #7
   sta bank
   rts
 .endproc
@@ -346,7 +354,13 @@ txt_blank: .byte "           ", 0
   lda tmp0
   adc cur_speed+1
   sta cur_speed+1
-  lda pad_pressed
+  cmp #>TURBO_MAX        ; (the road's pictures go round every 16 pixels: it must
+  bcc :+                 ; move less than 8 a frame to look as if it runs forward)
+  lda #>TURBO_MAX
+  sta cur_speed+1
+  lda #0
+  sta cur_speed
+: lda pad_pressed
   and #BTN_A
   beq :+
   lda #SFX_TURBO

@@ -32,7 +32,7 @@ const Board kBoards[] = {
     {"rally", 0, 2, 2, 1, false},     // NROM-256: two players, 32 KiB + 8 KiB
     {"stacker", 1, 4, 2, 0, true},    // MMC1 with battery RAM for the score table
     {"caverun", 2, 4, 0, 1, false},   // UNROM, pattern RAM, side-by-side tables for scrolling
-    {"roadrush", 3, 2, 8, 1, false},  // CNROM with four 8 KiB pattern banks
+    {"roadrush", 3, 2, 16, 1, false}, // CNROM with eight 8 KiB pattern banks
     {"skyfire", 4, 4, 4, 1, false},   // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
     {"hiss", 5, 1, 2, 1, false},      // MMC5, one 16 KiB program ROM (only its last 8 KiB used)
     {"brickflip", 7, 4, 0, 0, false}, // AxROM, two 32 KiB banks, pattern RAM, one-screen mirroring

@@ -262,8 +262,49 @@ TEST(GamePlayTest, RoadRushSwitchesPatternBanks) {
         patterns.insert(std::vector<int32_t>(v.begin() + 0x50, v.begin() + 0x60)); // road tile $05
         banks.insert(m.var("bank"));
     }
-    EXPECT_EQ(banks.size(), 4u);
-    EXPECT_EQ(patterns.size(), 4u) << "four different road drawings were mapped in";
+    EXPECT_EQ(banks.size(), 8u);
+    EXPECT_EQ(patterns.size(), 8u) << "eight different road drawings were mapped in";
+}
+
+// Each bank draws the road two pixels further down, and the drawings repeat every 16 pixels:
+// from one frame to the next the bank in view must step forward by less than half of the
+// eight, or the road seems to stand or run backwards. Checked at the slowest and the top
+// speed, with and without turbo, by which bank's drawing the PPU sees.
+TEST(GamePlayTest, RoadRushRoadRunsForwardAtEverySpeed) {
+    std::ifstream in(octopad::test::gameImagePath("roadrush"), std::ios::binary);
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), 16u + 32768u + 8 * 8192u);
+    for (int speed : {0x0200, 0x0300, 0x0400, 0x0500})
+        for (bool turbo : {false, true}) {
+            SCOPED_TRACE(speed);
+            SCOPED_TRACE(turbo);
+            GameMachine m("roadrush");
+            startGame(m);
+            auto shownBank = [&] {
+                const auto& v = m.nes->ppu->vramMem;
+                for (int b = 0; b < 8; ++b)
+                    if (std::equal(v.begin() + 0x50, v.begin() + 0x60,
+                                   image.begin() + 16 + 32768 + b * 8192 + 0x50))
+                        return b;
+                return -1;
+            };
+            if (turbo) m.nes->buttonDown(0, CONTROLLER::BUTTON_A);
+            int last = shownBank(), moved = 0;
+            for (int f = 0; f < 40; ++f) {
+                m.setVar("speed", 0, speed & 0xFF);
+                m.setVar("speed", 1, speed >> 8);
+                m.run(1);
+                int now = shownBank();
+                ASSERT_GE(now, 0);
+                int step = (now - last) & 7;
+                if (m.var("crash_t") == 0) {
+                    EXPECT_TRUE(step >= 1 && step <= 3) << "frame " << f << ": " << step;
+                }
+                moved += step;
+                last = now;
+            }
+            EXPECT_GT(moved, 20);
+        }
 }
 
 // Cave Run has pattern RAM only: the game writes its tiles, and rewrites the gem while playing.
