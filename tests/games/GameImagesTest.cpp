@@ -36,6 +36,7 @@ const Board kBoards[] = {
     {"skyfire", 4, 4, 4, 1, false},   // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
     {"hiss", 5, 1, 2, 1, false},      // MMC5, one 16 KiB program ROM (only its last 8 KiB used)
     {"brickflip", 7, 4, 0, 0, false}, // AxROM, two 32 KiB banks, pattern RAM, one-screen mirroring
+    {"picslide", 34, 4, 0, 1, false}, // BNROM, two 32 KiB banks, pattern RAM
 };
 
 TEST(GameImagesTest, HeadersDescribeTheirBoards) {

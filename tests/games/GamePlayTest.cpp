@@ -26,7 +26,8 @@ namespace {
 using octopad::CONTROLLER;
 using octopad::test::GameMachine;
 
-const char* const kGames[] = {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip"};
+const char* const kGames[] = {"rally",   "stacker", "caverun",   "roadrush",
+                              "skyfire", "hiss",    "brickflip", "picslide"};
 
 // nesrun --input with the game's thumbnail script: the picture of the scripted play differs
 // from the title's, and from the same frame without the script.
@@ -72,8 +73,7 @@ TEST(GamePlayTest, EachGameBootsToATitlePicture) {
     }
 }
 
-// Music on the title and in play, on all four tone channels; the games with drums also play
-// DMC drum samples in play.
+// Music on the title and in play, on all four tone channels, and DMC drum samples in play.
 TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
     for (const char* name : kGames) {
         SCOPED_TRACE(name);
@@ -91,11 +91,7 @@ TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
             EXPECT_GT(onTitle[c], 10) << "the title music uses every tone channel";
             EXPECT_GT(inPlay[c], 20) << "the play music uses every tone channel";
         }
-        const std::set<std::string> drums = {"rally",   "stacker", "caverun",  "roadrush",
-                                             "skyfire", "hiss",    "brickflip"};
-        if (drums.count(name)) {
-            EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
-        }
+        EXPECT_GT(inPlay[GameMachine::DMC], 0) << "drum samples in play";
     }
 }
 
@@ -110,13 +106,14 @@ struct RuleCase {
 
 TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
     const RuleCase cases[] = {
-        {"rally", "p1y", CONTROLLER::BUTTON_DOWN, 0, +1},     // player 1's paddle goes down
-        {"stacker", "cur_x", CONTROLLER::BUTTON_LEFT, 0, -1}, // the piece moves left
-        {"caverun", "py", CONTROLLER::BUTTON_A, 0, -1},       // the runner jumps (line + 1 is the pixel)
-        {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},  // the car steers right
-        {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},      // the ship flies up
-        {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},   // heading right (3), then up (0)
-        {"brickflip", "px", CONTROLLER::BUTTON_LEFT, 0, -1},  // the paddle slides left
+        {"rally", "p1y", CONTROLLER::BUTTON_DOWN, 0, +1},       // player 1's paddle goes down
+        {"stacker", "cur_x", CONTROLLER::BUTTON_LEFT, 0, -1},   // the piece moves left
+        {"caverun", "py", CONTROLLER::BUTTON_A, 0, -1},         // the runner jumps (line + 1 is the pixel)
+        {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},    // the car steers right
+        {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},        // the ship flies up
+        {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},     // heading right (3), then up (0)
+        {"brickflip", "px", CONTROLLER::BUTTON_LEFT, 0, -1},    // the paddle slides left
+        {"picslide", "blank", CONTROLLER::BUTTON_RIGHT, 0, -1}, // a piece slides right into the gap
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.game);
@@ -370,6 +367,38 @@ TEST(GamePlayTest, BrickflipFlipsScreensAndCopiesWallsFromBankOne) {
     for (int i = 0; i < 112; ++i)
         bricks.push_back(m.var("bricks", i));
     EXPECT_EQ(bricks, imageBytes("brickflip", 1, m.addressOf("levels") + 256, 112)) << "wall 2's layout";
+    EXPECT_FALSE(m.nes->cpu->crash);
+}
+
+// Picslide: the font comes from program bank 1 into pattern RAM; each round draws its own
+// picture there, and solving the puzzle brings the next.
+TEST(GamePlayTest, PicslideDrawsEachRoundsPictureIntoPatternRam) {
+    GameMachine m("picslide");
+    std::set<int32_t> seen = banksSeen(m, 130);
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));
+    const auto& v = m.nes->ppu->vramMem;
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 0x200, v.begin() + 0x600),
+              imageBytes("picslide", 1, m.addressOf("art") + 0x200, 0x400))
+        << "the font";
+    startGame(m);
+    std::vector<int32_t> first(v.begin() + 0x600, v.begin() + 0xF00);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](int32_t b) { return b != 0; }), 1000)
+        << "a picture";
+    EXPECT_EQ(m.var("blank"), 15) << "the gap starts in the corner";
+    // one move from whole: the gap left of its corner
+    for (int i = 0; i < 16; ++i)
+        m.setVar("board", i, i);
+    m.setVar("board", 14, 15);
+    m.setVar("board", 15, 14);
+    m.setVar("blank", 0, 14);
+    m.tap(CONTROLLER::BUTTON_LEFT);
+    EXPECT_EQ(m.var("state"), 2) << "solved";
+    EXPECT_GT(m.var("score"), 0);
+    m.run(170);
+    EXPECT_EQ(m.var("round"), 2);
+    EXPECT_EQ(m.var("state"), 1) << "playing the next picture";
+    std::vector<int32_t> second(v.begin() + 0x600, v.begin() + 0xF00);
+    EXPECT_NE(second, first) << "another picture in pattern RAM";
     EXPECT_FALSE(m.nes->cpu->crash);
 }
 
