@@ -14,10 +14,9 @@ build-debug: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-# Starts the application (until it exists: the headless runner's help).
+# Builds and starts the application; options go in ARGS, e.g. make run ARGS="--size 960x540".
 run: build-release
-	@if [ -x build/release/app/octopad ]; then build/release/app/octopad $(ARGS); \
-	else build/release/tools/nesrun --help; fi
+	build/release/app/octopad $(ARGS)
 
 test: build-debug
 	ctest --preset debug

@@ -6,20 +6,21 @@
 #include "engine/AudioSource.h"
 #include "engine/Object.h"
 
-#include <algorithm>
-
 namespace octopad::app {
 
 AudioManagerScript::AudioManagerScript() : _soundBuffer(std::make_unique<CircularBuffer>(RING_FLOATS)) {}
 
 AudioManagerScript::~AudioManagerScript() = default;
 
-bool AudioManagerScript::SoundOn() const { return GameManager::HasInstance() && GameManager::Instance().SettingSound(); }
+bool AudioManagerScript::SoundOn() const {
+    return GameManager::HasInstance() && GameManager::Instance().SettingSound();
+}
 
 void AudioManagerScript::Awake() {
     _audio = GetObject().GetComponent<engine::AudioSource>();
     if (_audio == nullptr) _audio = &GetObject().AddComponent<engine::AudioSource>();
-    _audio->SetBlockCallback([this](std::span<float> aBlock, int aChannels) { OnAudioBlock(aBlock, aChannels); });
+    _audio->SetBlockCallback(
+        [this](std::span<float> aBlock, int aChannels) { OnAudioBlock(aBlock, aChannels); });
 }
 
 void AudioManagerScript::OnDestroy() {
@@ -50,7 +51,7 @@ void AudioManagerScript::OnAudioBlock(std::span<float> aBlock, int aChannels) {
         while (fill > high && !_maxFill.compare_exchange_weak(high, fill)) {
         }
     }
-    if (!_soundBuffer->ReadBlock(aBlock)) {
+    if (!_reader.Read(*_soundBuffer, aBlock)) {
         if (_blocks.load(std::memory_order_relaxed) > 8) _underruns.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -67,6 +68,7 @@ void AudioManagerScript::Resume() {
         return;
     }
     _soundBuffer->Reset(); // before the writer and the output start
+    _reader.Restart();
     _playing.store(true, std::memory_order_release);
     if (_audio != nullptr && !_audio->IsPlaying() && !_audio->Play()) {
         MyLog::log("AUDIO: no sound output; the game plays silent");
@@ -75,11 +77,15 @@ void AudioManagerScript::Resume() {
 
 void AudioManagerScript::Mute(bool aIsMute) {
     if (GameManager::HasInstance()) GameManager::Instance().SetSettingSound(!aIsMute);
-    if (aIsMute) Pause();
-    else Resume();
+    if (aIsMute)
+        Pause();
+    else
+        Resume();
 }
 
-void AudioManagerScript::SwitchMute() { Mute(SoundOn()); }
+void AudioManagerScript::SwitchMute() {
+    Mute(SoundOn());
+}
 
 AudioManagerScript::Stats AudioManagerScript::GetStats() const {
     Stats s;

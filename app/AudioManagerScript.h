@@ -6,6 +6,8 @@
 // (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
 #pragma once
 
+#include "app/AudioStretch.h"
+
 #include "common/IResumable.h"
 #include "engine/Component.h"
 
@@ -29,9 +31,9 @@ class AudioManagerScript : public engine::Component, public IResumable {
 
     struct Stats {
         uint64_t blocks = 0;
-        uint64_t underruns = 0;     // blocks played as silence for want of samples
-        uint64_t droppedPairs = 0;  // pairs lost on a full ring
-        int32_t minFill = 0;        // floats buffered, lowest seen at a block (after start-up)
+        uint64_t underruns = 0;    // blocks played as silence for want of samples
+        uint64_t droppedPairs = 0; // pairs lost on a full ring
+        int32_t minFill = 0;       // floats buffered, lowest seen at a block (after start-up)
         int32_t maxFill = 0;
     };
 
@@ -66,6 +68,7 @@ class AudioManagerScript : public engine::Component, public IResumable {
     std::atomic<uint64_t> _blocks{0}, _underruns{0};
     std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
     uint64_t _droppedBase = 0;
+    AudioStretch _reader; // the audio thread's side of the ring
 };
 
 } // namespace octopad::app

@@ -54,8 +54,10 @@ void GameScreenScript::Build(engine::Object& aCanvas, bool aDragPad) {
     screen.AddComponent<GameScreenScript>();
     engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
     keypad.fillParent = true;
-    if (aDragPad) Keypad2Script::Build(keypad);
-    else Keypad1Script::Build(keypad);
+    if (aDragPad)
+        Keypad2Script::Build(keypad);
+    else
+        Keypad1Script::Build(keypad);
     engine::Object& status = aCanvas.AddChild("Status");
     Widgets::Panel(status, Theme::OUTLINE, 0.8f);
     engine::Object& statusText = status.AddChild("Text");
@@ -198,7 +200,8 @@ void GameScreenScript::LoadGame() {
 void GameScreenScript::Start() {
     for (const char* name : {"Message", "Status"}) {
         if (engine::Object* o = GetScene().Find(name)) {
-            if (engine::Object* t = o->FindChild("Text")) (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
+            if (engine::Object* t = o->FindChild("Text"))
+                (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
         }
     }
     if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, true);
@@ -213,7 +216,7 @@ void GameScreenScript::OnNesFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
     const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
     try {
-        // Every second frame is drawn (the first after set-up is not): half the picture work.
+        // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
         _nes->frame(!_drawEveryFrame && n % 2 != 1);
         _failedFrames.store(0, std::memory_order_relaxed);
     } catch (const std::exception& e) {
@@ -270,7 +273,9 @@ bool GameScreenScript::FixedUpdateDispatchTask() {
     return busy;
 }
 
-bool GameScreenScript::TaskBusy() const { return _tasks && _tasks->Busy(); }
+bool GameScreenScript::TaskBusy() const {
+    return _tasks && _tasks->Busy();
+}
 
 GameScreenScript::GameState GameScreenScript::State() const {
     if (!_tasks) return GameState::Idle;
@@ -280,9 +285,12 @@ GameScreenScript::GameState GameScreenScript::State() const {
 }
 
 void GameScreenScript::UpdateRunning() {
-    const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
-    if (want && !_running) Resume();
-    else if (!want && _running) Pause();
+    const bool want =
+        _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
+    if (want && !_running)
+        Resume();
+    else if (!want && _running)
+        Pause();
 }
 
 void GameScreenScript::Pause() {
@@ -301,7 +309,8 @@ void GameScreenScript::Resume() {
 }
 
 void GameScreenScript::StoreBattery() {
-    if (_nes && _gameReady && !_battery.Store(*_nes)) ShowMessage("Could not write the game's battery save.", true);
+    if (_nes && _gameReady && !_battery.Store(*_nes))
+        ShowMessage("Could not write the game's battery save.", true);
 }
 
 void GameScreenScript::HideOrShow(bool aIsShow) {
@@ -356,8 +365,10 @@ void GameScreenScript::Load(const std::string& aName) {
 
 void GameScreenScript::ProcessBack(const BackParams& aParam) {
     if (!aParam) return;
-    if (auto it = aParam->find(PageParam::SaveGame); it != aParam->end()) Save(it->second);
-    else if (auto it2 = aParam->find(PageParam::LoadGame); it2 != aParam->end()) Load(it2->second);
+    if (auto it = aParam->find(PageParam::SaveGame); it != aParam->end())
+        Save(it->second);
+    else if (auto it2 = aParam->find(PageParam::LoadGame); it2 != aParam->end())
+        Load(it2->second);
 }
 
 std::string GameScreenScript::StatusText() const {
@@ -404,22 +415,27 @@ void GameScreenScript::OnReleased(GameButton aButton) {
 void GameScreenScript::OnRepeated(GameButton aButton) {
     if (!GameButtonMap::IsTurbo(aButton)) return;
     const int index = aButton == GameButton::ActionAA ? 0 : 1;
-    if (_repeatIsUp[index]) OnPressed(aButton);
-    else OnReleased(aButton);
+    if (_repeatIsUp[index])
+        OnPressed(aButton);
+    else
+        OnReleased(aButton);
 }
 
 void GameScreenScript::ReleaseAllInput() {
     _releasing = true;
     const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
         if (aPressed) return;
-        if (_keypad != nullptr) _keypad->OnKeyReleased(aButton);
-        else OnReleased(aButton);
+        if (_keypad != nullptr)
+            _keypad->OnKeyReleased(aButton);
+        else
+            OnReleased(aButton);
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
     // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
     if (_nes) {
-        for (int b = 0; b < 8; ++b) _nes->buttonUp(0, b);
+        for (int b = 0; b < 8; ++b)
+            _nes->buttonUp(0, b);
     }
     _repeatIsUp[0] = true;
     _repeatIsUp[1] = true;
@@ -434,8 +450,10 @@ void GameScreenScript::OnKey(const engine::KeyEvent& aEvent) {
     }
     _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
         if (_keypad != nullptr) {
-            if (aPressed) _keypad->OnKeyPressed(aButton);
-            else _keypad->OnKeyReleased(aButton);
+            if (aPressed)
+                _keypad->OnKeyPressed(aButton);
+            else
+                _keypad->OnKeyReleased(aButton);
         } else if (aPressed) {
             OnPressed(aButton);
         } else {

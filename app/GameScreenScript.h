@@ -105,12 +105,14 @@ class GameScreenScript : public SceneBase, public KeypadHandler, public IResumab
     NES* Machine() const { return _nes.get(); }
     GameState State() const;
 
-    // Draw every frame instead of every second one (measured by the soak command).
+    // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
+    // CPU than skipping every second picture (well under the 10 % that would keep the skip).
+    // The soak command's --skip-alternate measures the skipping way.
     void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame = aEvery; }
 
   private:
     void LoadGame();
-    void OnNesFrame();               // loop thread
+    void OnNesFrame();                                  // loop thread
     void OnFrame(const std::vector<uint32_t>& aPixels); // loop thread
     void UpdateRunning();
     void UploadPicture();
@@ -138,11 +140,11 @@ class GameScreenScript : public SceneBase, public KeypadHandler, public IResumab
     KeyboardInput _keyboard;
     BatteryFile _battery;
 
-    bool _gameReady = false;  // a game is in the machine
-    bool _running = false;    // the loop runs (main thread's view)
+    bool _gameReady = false; // a game is in the machine
+    bool _running = false;   // the loop runs (main thread's view)
     bool _foreground = true;
-    bool _releasing = false;  // letting go of all input: function buttons do not navigate
-    bool _drawEveryFrame = false;
+    bool _releasing = false; // letting go of all input: function buttons do not navigate
+    bool _drawEveryFrame = true;
     std::atomic<bool> _crashed{false};
     std::atomic<int32_t> _failedFrames{0};
     mutable std::mutex _statusLock;

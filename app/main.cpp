@@ -1,7 +1,7 @@
 // octopad: the application. Init, loop, shut down in reverse.
 //
 //   octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]
-//   octopad --headless --soak SECONDS GAME [--draw-every-frame]
+//   octopad --headless --soak SECONDS GAME [--skip-alternate]
 //
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
 // the frames run, the audio ring's underruns, overruns and fill range, and the CPU time used.
@@ -33,13 +33,14 @@ using namespace octopad;
 namespace {
 
 const char* HELP = "usage: octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]\n"
-                   "       octopad --headless --soak SECONDS GAME [--draw-every-frame]\n"
+                   "       octopad --headless --soak SECONDS GAME [--skip-alternate]\n"
                    "Plays the built-in NES games. The data folder keeps saves and settings.\n";
 
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Plays one game headless in real time and reports how the sound ring fared.
@@ -79,7 +80,8 @@ int Soak(engine::Application& aApp, app::OctopadApp& aOctopad, double aSeconds, 
                 static_cast<long long>(frames), frames / wall, aDrawEvery ? "every" : "every second");
     if (screen->Audio() != nullptr) {
         const auto s = screen->Audio()->GetStats();
-        std::printf("audio: %llu blocks, %llu underruns, %llu overruns (pairs dropped), ring fill %d..%d of %d floats\n",
+        std::printf("audio: %llu blocks, %llu underruns, %llu overruns (pairs dropped), ring fill %d..%d of "
+                    "%d floats\n",
                     static_cast<unsigned long long>(s.blocks), static_cast<unsigned long long>(s.underruns),
                     static_cast<unsigned long long>(s.droppedPairs), s.minFill, s.maxFill,
                     app::AudioManagerScript::RING_FLOATS);
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     }
     double soakSeconds = 0;
     std::string soakGame;
-    bool drawEvery = false;
+    bool drawEvery = true; // --skip-alternate: the picture of every second frame only
     for (size_t i = 0; i < config.extraArgs.size(); ++i) {
         const std::string& arg = config.extraArgs[i];
         if (arg == "--help" || arg == "-h") {
@@ -118,8 +120,8 @@ int main(int argc, char** argv) {
                 std::cerr << "octopad: --soak needs a number of seconds and a game name\n";
                 return 2;
             }
-        } else if (arg == "--draw-every-frame") {
-            drawEvery = true;
+        } else if (arg == "--skip-alternate") {
+            drawEvery = false;
         } else {
             std::cerr << "octopad: unknown option " << arg << "\n" << HELP;
             return 2;

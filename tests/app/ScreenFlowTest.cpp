@@ -4,6 +4,7 @@
 #include "app/GameName.h"
 #include "app/ListGameScript.h"
 #include "app/SaveGameScript.h"
+#include "common/SaveUtils.h"
 #include "emulator/NES.h"
 #include "engine/Image.h"
 #include "engine/Object.h"
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -65,11 +68,46 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
     EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
     EXPECT_TRUE(app.Find("LoadSaveButton")->ActiveSelf());
     OpenFirstGame(app, game);
-    // Moving: the picture changes over a second of play.
+    // Moving: the game runs at its pace and the picture changes within a second of ticks.
     const auto before = app.Picture();
+    const int64_t frames = app.Play()->FrameCount();
+    EXPECT_TRUE(app.RunUntil([&] { return Difference(before, app.Picture()) > 0; }, 1.0))
+        << "the picture stands still";
     app.RunFor(1.0);
-    EXPECT_GT(app.Play()->FrameCount(), 40);
-    (void)before;
+    EXPECT_GT(app.Play()->FrameCount() - frames, 40);
+}
+
+// A held turbo button alternates the joypad button every repeat interval (100 ms) and ends up
+// released when the finger lifts.
+TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenFirstGame(app, game);
+    NES* nes = app.Play()->Machine();
+    for (const auto& [name, joypad] :
+         {std::pair{"ButtonAA", CONTROLLER::BUTTON_A}, std::pair{"ButtonBB", CONTROLLER::BUTTON_B}}) {
+        app.driver.Down(app.CenterOf(name));
+        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::PRESSED)
+            << name << ": a touch presses at once";
+        int changes = 0;
+        int32_t last = nes->controllers[0].read(joypad);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const int32_t now = nes->controllers[0].read(joypad);
+            changes += now != last;
+            last = now;
+        }
+        app.driver.Up(app.CenterOf(name));
+        // Ten changes in a second at 100 ms; the timer thread may be late on a busy machine.
+        EXPECT_GE(changes, 6) << name;
+        EXPECT_LE(changes, 12) << name;
+        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::RELEASED)
+            << name << ": released with the finger";
+        app.RunFor(0.3);
+        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::RELEASED)
+            << name << ": the timer presses no more";
+    }
 }
 
 TEST(ScreenFlowTest, KeypadInputReachesTheGame) {
@@ -237,6 +275,52 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
     for (int b = 0; b < 8; ++b)
         EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+}
+
+// A battery game keeps its cartridge RAM in "<game>.sav": written when the play screen pauses
+// or closes, read back when the game starts again.
+TEST(ScreenFlowTest, BatteryRamIsKeptInTheGamesSavFile) {
+    NEED_BUILT_GAME(first);
+    std::string game;
+    for (const std::string& name : GameName::AllGames()) {
+        const auto image = SaveUtils::LoadFile(ResourcesDir() + "/" + name + ".nes");
+        if (image && image->size() > 16 && ((*image)[6] & 0x02) != 0) { // the header's battery flag
+            game = name;
+            break;
+        }
+    }
+    if (game.empty()) GTEST_SKIP() << "no built game has a battery";
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("octopad-battery-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(data);
+    std::vector<uint8_t> ram;
+    {
+        AppDriver app(540, 960, data);
+        ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+        app.RunFor(0.3);
+        ASSERT_TRUE(app.Tap("Func2Button")); // hidden: paused, the RAM is written
+        ASSERT_FALSE(app.Play()->IsRunning());
+        ram = app.Play()->Machine()->getBatteryRam();
+        ram[0x1FF0] ^= 0x5A; // a mark of our own at the end of the RAM, set with no frame running
+        ASSERT_TRUE(app.Play()->Machine()->setBatteryRam(ram));
+        ASSERT_TRUE(app.Tap("BackButton"));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+        ASSERT_TRUE(app.Tap("Func1Button")); // paused again: the marked RAM goes to the file
+        EXPECT_EQ(SaveUtils::LoadFile(data + "/" + game + ".sav").value_or(std::vector<uint8_t>{}).at(0x1FF0),
+                  ram[0x1FF0]);
+        ram = app.Play()->Machine()->getBatteryRam();
+    } // closing the application writes it too
+    EXPECT_EQ(SaveUtils::LoadFile(data + "/" + game + ".sav"), ram);
+    {
+        AppDriver app(540, 960, data);
+        ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->GameReady(); }));
+        ASSERT_TRUE(app.Tap("Func2Button"));
+        EXPECT_EQ(app.Play()->Machine()->getBatteryRam().at(0x1FF0), ram[0x1FF0])
+            << "the game starts with its RAM";
+    }
+    std::filesystem::remove_all(data);
 }
 
 // Closing mid-game in the same tick as a save: every thread ends before its memory, the save
