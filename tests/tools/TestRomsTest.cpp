@@ -1,4 +1,4 @@
-// The public test ROMs that run on the plain cartridge, each through the same code
+// The public test ROMs, each through the same code
 // path as `nesrun --test-rom` (in-process), with the exit status, code and text they must give.
 #include "tools/nesrun/Nesrun.h"
 #include "tools/nesrun/NesrunOptions.h"
@@ -130,6 +130,23 @@ const RomCase CASES[] = {
     // the 8-bit output shift runs out, up to 8 bit-times after the start, and a $4013 write also
     // changes the sample playing. The ROM stops at its first check.
     {"apu_test/rom_singles/7-dmc_basics.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+
+    // Mapper boards: official_only is an MMC1 image (256 KiB) and passes.
+    {"instr_test-v5/official_only.nes", {"--max-frames", "3600"}, 0, "result: code 0 (passed)", ""},
+    // The MMC3 ROMs clock the scanline counter by hand, toggling PPU address line A12 through
+    // $2006; our counter is clocked once per rendered line by the frame loop and never by A12, so
+    // each stops at its first such check (the register semantics themselves follow the Sharp chip).
+    {"mmc3_test_2/rom_singles/1-clocking.nes", {"--max-frames", "600"}, 1, "result: code 3 (failed)", "code 3"},
+    {"mmc3_test_2/rom_singles/2-details.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+    // No A12 filtering either: the counter does not watch the pattern fetches.
+    {"mmc3_test_2/rom_singles/3-A12_clocking.nes", {"--max-frames", "600"}, 1, "result: code 4 (failed)",
+     "code 4"},
+    // The interrupt comes at the end of a line, not at dot 260: the ROM waits for ever.
+    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", {"--max-frames", "600"}, 1, "",
+     "no test result after 600 frames"},
+    // The reload-with-0 checks also clock through A12; the other chip revision is not modelled.
+    {"mmc3_test_2/rom_singles/5-MMC3.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+    {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
 };
 
 class TestRomsTest : public ::testing::TestWithParam<RomCase> {};
