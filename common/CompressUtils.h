@@ -22,7 +22,9 @@ class CompressUtils {
     // file that inflates to gigabytes fails instead of exhausting memory.
     static constexpr size_t MAX_DECOMPRESSED_SIZE = 16u * 1024u * 1024u;
 
-    // Compresses the whole array at zlib's default level; throws CompressError on failure.
+    // Compresses the whole array at zlib's default level; throws CompressError on failure. Long
+    // stretches that repeat the bytes exactly 32 KiB earlier, which zlib's matcher cannot reach,
+    // are coded as back-references at that distance (one raw DEFLATE stream all the same).
     static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
     // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
     // the output would exceed aMaxOutput bytes.

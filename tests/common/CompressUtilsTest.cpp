@@ -26,6 +26,35 @@ TEST(CompressUtilsTest, RoundTrips) {
         EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(in)), in) << in.size();
 }
 
+// Data that repeats itself exactly 32 KiB later (beyond zlib's own matcher): random bytes, then
+// stretches copied from 32 KiB back, of lengths around the piece sizes of the back-references.
+std::vector<uint8_t> withLongRepeats(const std::vector<size_t>& aStretches, size_t aGap) {
+    std::vector<uint8_t> v = randomBytes(32768, 3);
+    for (size_t len : aStretches) {
+        for (size_t k = 0; k < len; ++k)
+            v.push_back(v[v.size() - 32768]);
+        const auto gap = randomBytes(aGap, static_cast<uint32_t>(len));
+        v.insert(v.end(), gap.begin(), gap.end());
+    }
+    return v;
+}
+
+TEST(CompressUtilsTest, LongRepeatsAt32KiBRoundTripAndCostLittle) {
+    const std::vector<std::vector<uint8_t>> inputs = {
+        withLongRepeats({32768}, 0),            // ends inside the repeat
+        withLongRepeats({32768}, 100),          // random bytes after it
+        withLongRepeats({1023, 1024, 1025}, 7), // around the shortest stretch taken
+        withLongRepeats({258 * 8 + 1, 258 * 8 + 2, 258 * 8 + 3, 258 * 9}, 1), // last pieces 3-258
+        withLongRepeats({5000, 40000, 3000}, 32768), // several, one longer than the window
+    };
+    for (const auto& in : inputs) {
+        const auto packed = CompressUtils::Compress(in);
+        ASSERT_EQ(CompressUtils::Decompress(packed), in) << in.size();
+    }
+    // 32 KiB of random bytes twice: the copy costs a few hundred bytes, not another 32 KiB.
+    EXPECT_LT(CompressUtils::Compress(withLongRepeats({32768}, 0)).size(), 33500u);
+}
+
 TEST(CompressUtilsTest, IsRawDeflateWithoutHeaderOrChecksum) {
     // An empty input is the single final fixed-Huffman block 03 00; a zlib stream would start 78.
     EXPECT_EQ(CompressUtils::Compress({}), (std::vector<uint8_t>{0x03, 0x00}));
