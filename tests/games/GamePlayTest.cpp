@@ -26,8 +26,8 @@ namespace {
 using octopad::CONTROLLER;
 using octopad::test::GameMachine;
 
-const char* const kGames[] = {"rally",   "stacker", "caverun",   "roadrush",
-                              "skyfire", "hiss",    "brickflip", "picslide"};
+const char* const kGames[] = {"rally", "stacker",   "caverun",  "roadrush", "skyfire",
+                              "hiss",  "brickflip", "picslide", "echoes"};
 
 // nesrun --input with the game's thumbnail script: the picture of the scripted play differs
 // from the title's, and from the same frame without the script.
@@ -399,6 +399,39 @@ TEST(GamePlayTest, PicslideDrawsEachRoundsPictureIntoPatternRam) {
     EXPECT_EQ(m.var("state"), 1) << "playing the next picture";
     std::vector<int32_t> second(v.begin() + 0x600, v.begin() + 0xF00);
     EXPECT_NE(second, first) << "another picture in pattern RAM";
+    EXPECT_FALSE(m.nes->cpu->crash);
+}
+
+// Echoes: the screen comes from program bank 1; the pads' ripples pulse by switching pattern
+// banks; playing the tune back right lengthens it, a wrong note costs a life.
+TEST(GamePlayTest, EchoesPlaysBackTunesAndPulsesPatternBanks) {
+    GameMachine m("echoes");
+    EXPECT_EQ(banksSeen(m, 130), (std::set<int32_t>{0, 1}));
+    const auto& v = m.nes->ppu->vramMem;
+    std::set<std::vector<int32_t>> ripples;
+    for (int f = 0; f < 40; ++f) {
+        m.run(1);
+        ripples.insert(std::vector<int32_t>(v.begin() + 0x50, v.begin() + 0x60)); // pad middle tile $05
+    }
+    EXPECT_EQ(ripples.size(), 4u) << "four pattern banks in turn";
+    startGame(m);
+    const int32_t buttons[4] = {CONTROLLER::BUTTON_UP, CONTROLLER::BUTTON_LEFT, CONTROLLER::BUTTON_RIGHT,
+                                CONTROLLER::BUTTON_DOWN};
+    auto awaitTurn = [&] {
+        for (int f = 0; f < 600 && m.var("state") != 2; ++f)
+            m.run(1);
+        ASSERT_EQ(m.var("state"), 2) << "the player's turn";
+    };
+    awaitTurn();
+    EXPECT_EQ(m.var("seq_len"), 1);
+    m.tap(buttons[m.var("seq") & 3]);
+    EXPECT_EQ(m.var("seq_len"), 2) << "one note longer";
+    EXPECT_EQ(m.var("score"), 10);
+    EXPECT_EQ(m.var("lives"), 3);
+    awaitTurn();
+    m.tap(buttons[(m.var("seq") + 1) & 3]);
+    EXPECT_EQ(m.var("lives"), 2) << "a wrong note";
+    EXPECT_EQ(m.var("seq_len"), 2) << "the same tune again";
     EXPECT_FALSE(m.nes->cpu->crash);
 }
 
