@@ -110,12 +110,15 @@ void SceneManager::DoUnload(Scene* aScene) {
 }
 
 void SceneManager::DestroyTree(Object& aObject) {
-    for (auto& c : aObject._children)
-        DestroyTree(*c);
-    for (auto& comp : aObject._components) {
-        if (comp->_awoken) {
-            comp->_awoken = false; // OnDestroy once
-            comp->OnDestroy();
+    // By index, and through the object each time: an OnDestroy may add children or components
+    // (to this object or another), which moves the vectors' storage.
+    for (size_t i = 0; i < aObject._children.size(); ++i)
+        DestroyTree(*aObject._children[i]);
+    for (size_t i = 0; i < aObject._components.size(); ++i) {
+        Component& comp = *aObject._components[i];
+        if (comp._awoken) {
+            comp._awoken = false; // OnDestroy once; what it adds is never woken
+            comp.OnDestroy();
         }
     }
 }

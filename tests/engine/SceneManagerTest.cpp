@@ -136,3 +136,39 @@ TEST(SceneManagerTest, DestroyedObjectsGoAtTheEndOfTheFrameWithTheirChildren) {
     EXPECT_EQ(Count(j, "child.OnDestroy"), 1);
     EXPECT_EQ(Count(j, "parent.OnDestroy"), 1);
 }
+
+TEST(SceneManagerTest, OnDestroyMayAddObjectsAndComponentsWhileItsSceneGoes) {
+    // A script that leaves something behind when it goes (a log line object, a last sound):
+    // adding to the dying object or its parent must not disturb the walk that destroys them.
+    std::vector<std::string> j;
+    struct Spawner : Component {
+        int* destroyed;
+        std::vector<std::string>* journal;
+        Spawner(int* aDestroyed, std::vector<std::string>* aJournal)
+            : destroyed(aDestroyed), journal(aJournal) {}
+        void OnDestroy() override {
+            ++*destroyed;
+            Object& self = GetObject();
+            for (int i = 0; i < 8; ++i)
+                self.AddChild("late").AddComponent<Spawner>(destroyed, journal);
+            self.AddComponent<Recorder>(journal, "late");
+            if (Object* parent = self.Parent()) parent->AddChild("sibling");
+        }
+    };
+    int destroyed = 0;
+    TestDriver t;
+    t.Show("A", [&](Scene& s) {
+        Object& root = s.CreateObject("root");
+        root.AddComponent<Spawner>(&destroyed, &j);
+        for (int i = 0; i < 3; ++i)
+            root.AddChild("child").AddComponent<Spawner>(&destroyed, &j);
+    });
+    t.Get("child").Destroy();
+    t.Step();
+    EXPECT_EQ(destroyed, 1);
+    t.Scenes().UnloadScene("A");
+    t.Step();
+    EXPECT_EQ(t.Scenes().SceneCount(), 0);
+    EXPECT_EQ(destroyed, 4) << "each of the components awake when its scene went is told once";
+    EXPECT_EQ(Count(j, "late.Awake"), 0) << "what a dying object gains is never woken";
+}
