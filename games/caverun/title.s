@@ -70,6 +70,6 @@ title_rows:
   at 1, 12, " aa a a  a  aaa  a a  a  a  a"
   at 6, 16, "RUN, JUMP THE PITS AND"
   at 6, 17, "SPIKES, GRAB THE GEMS"
-  at 6, 19, "A JUMPS, HOLD IT TO FLY"
+  at 3, 19, "A JUMPS, HOLD TO GO HIGHER"
   at 9, 24, "OCTOPAD  2026"
   .byte 0
