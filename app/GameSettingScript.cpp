@@ -18,7 +18,11 @@ namespace octopad::app {
 
 namespace {
 
-const char* HELP_TEXT = "KEYBOARD\n"
+const char* HELP_TEXT = "DRAG PAD ON: A ROUND PAD TO DRAG\n"
+                        "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
+                        "THE KEYPAD CHANGES WHEN A GAME STARTS\n"
+                        "\n"
+                        "KEYBOARD\n"
                         "ARROWS: MOVE\n"
                         "X: A    Z: B\n"
                         "S: TURBO A    A: TURBO B\n"

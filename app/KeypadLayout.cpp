@@ -12,7 +12,9 @@ using B = GameButton;
 
 // Direction arrows: a plus of three 80-unit cells. A / B with their turbo buttons above,
 // staggered like a controller (B low left, A high right).
-constexpr std::array<KeypadLayout::Key, 11> KEYPAD1 = {{
+// Besides its eleven buttons the arrow keypad has GAMES and SETUP as the drag pad keypad does: with
+// SAVE alone a touch screen could not leave the game.
+constexpr std::array<KeypadLayout::Key, 13> KEYPAD1 = {{
     {"ButtonUp", B::Up, "", G::Direction, 80, 0, 80, 80, S::Arrow},
     {"ButtonDown", B::Down, "", G::Direction, 80, 160, 80, 80, S::Arrow},
     {"ButtonLeft", B::Left, "", G::Direction, 0, 80, 80, 80, S::Arrow},
@@ -24,6 +26,8 @@ constexpr std::array<KeypadLayout::Key, 11> KEYPAD1 = {{
     {"ButtonStart", B::Start, "START", G::StartSelect, 128, 8, 108, 44, S::Pill},
     {"ButtonSelect", B::Select, "SELECT", G::StartSelect, 4, 8, 108, 44, S::Pill},
     {"ButtonChangeGame", B::Func3, "SAVE", G::Function, 162, 3, 74, 34, S::Pill},
+    {"Func1Button", B::Func1, "GAMES", G::Function, 4, 3, 74, 34, S::Pill},
+    {"Func2Button", B::Func2, "SETUP", G::Function, 83, 3, 74, 34, S::Pill},
 }};
 
 constexpr std::array<KeypadLayout::Key, 9> KEYPAD2 = {{
@@ -40,8 +44,12 @@ constexpr std::array<KeypadLayout::Key, 9> KEYPAD2 = {{
 
 } // namespace
 
-std::span<const KeypadLayout::Key> KeypadLayout::Keypad1() { return KEYPAD1; }
-std::span<const KeypadLayout::Key> KeypadLayout::Keypad2() { return KEYPAD2; }
+std::span<const KeypadLayout::Key> KeypadLayout::Keypad1() {
+    return KEYPAD1;
+}
+std::span<const KeypadLayout::Key> KeypadLayout::Keypad2() {
+    return KEYPAD2;
+}
 
 std::vector<GameButton> KeypadLayout::ButtonsOf(DragDirect aDirect) {
     switch (aDirect) {

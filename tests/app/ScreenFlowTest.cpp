@@ -2,7 +2,9 @@
 #include "AppDriver.h"
 
 #include "app/GameName.h"
+#include "app/GameSettingScript.h"
 #include "app/ListGameScript.h"
+#include "app/PlatformSaveUtils.h"
 #include "app/SaveGameScript.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
@@ -275,6 +277,30 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
     for (int b = 0; b < 8; ++b)
         EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+}
+
+// With the drag pad switched off the play screen has the arrow keypad: it plays, and its GAMES,
+// SETUP and SAVE buttons lead off the play screen as the drag pad keypad's do.
+TEST(ScreenFlowTest, TheArrowKeypadPlaysAndLeadsOffThePlayScreen) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    PlatformSaveUtils::SaveIntSetting(GameSettingScript::KEYPAD_PREF, 0);
+    OpenFirstGame(app, game);
+    ASSERT_NE(app.Find("KeyCanvas"), nullptr);
+    EXPECT_EQ(app.Find("DragButtonLeft"), nullptr);
+    NES* nes = app.Play()->Machine();
+    app.driver.Down(app.CenterOf("ButtonRight"));
+    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_RIGHT), CONTROLLER::PRESSED);
+    app.driver.Up(app.CenterOf("ButtonRight"));
+    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_RIGHT), CONTROLLER::RELEASED);
+    for (const auto& [button, scene] :
+         {std::pair{"Func1Button", "ListGameScene"}, std::pair{"Func2Button", "Setting"},
+          std::pair{"ButtonChangeGame", "SaveLoadScene"}}) {
+        ASSERT_TRUE(app.Tap(button)) << button;
+        EXPECT_TRUE(OnScreen(app, scene)) << button;
+        ASSERT_TRUE(app.Tap("BackButton"));
+        EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); })) << button;
+    }
 }
 
 // A battery game keeps its cartridge RAM in "<game>.sav": written when the play screen pauses
