@@ -38,6 +38,7 @@ const Board kBoards[] = {
     {"brickflip", 7, 4, 0, 0, false}, // AxROM, two 32 KiB banks, pattern RAM, one-screen mirroring
     {"picslide", 34, 4, 0, 1, false}, // BNROM, two 32 KiB banks, pattern RAM
     {"echoes", 66, 4, 8, 1, false},   // GxROM, two 32 KiB banks, four 8 KiB pattern banks
+    {"pairup", 11, 4, 8, 1, false},   // Color Dreams, two 32 KiB banks, four 8 KiB pattern banks
 };
 
 TEST(GameImagesTest, HeadersDescribeTheirBoards) {

@@ -27,7 +27,7 @@ using octopad::CONTROLLER;
 using octopad::test::GameMachine;
 
 const char* const kGames[] = {"rally", "stacker",   "caverun",  "roadrush", "skyfire",
-                              "hiss",  "brickflip", "picslide", "echoes"};
+                              "hiss",  "brickflip", "picslide", "echoes",   "pairup"};
 
 // nesrun --input with the game's thumbnail script: the picture of the scripted play differs
 // from the title's, and from the same frame without the script.
@@ -114,6 +114,7 @@ TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
         {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},     // heading right (3), then up (0)
         {"brickflip", "px", CONTROLLER::BUTTON_LEFT, 0, -1},    // the paddle slides left
         {"picslide", "blank", CONTROLLER::BUTTON_RIGHT, 0, -1}, // a piece slides right into the gap
+        {"pairup", "cur", CONTROLLER::BUTTON_RIGHT, 0, +1},     // the cursor moves to the next card
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.game);
@@ -432,6 +433,37 @@ TEST(GamePlayTest, EchoesPlaysBackTunesAndPulsesPatternBanks) {
     m.tap(buttons[(m.var("seq") + 1) & 3]);
     EXPECT_EQ(m.var("lives"), 2) << "a wrong note";
     EXPECT_EQ(m.var("seq_len"), 2) << "the same tune again";
+    EXPECT_FALSE(m.nes->cpu->crash);
+}
+
+// Pairup: the title layout comes from program bank 1; finding the last pair deals the next
+// round from the next pattern bank, a deck of other faces.
+TEST(GamePlayTest, PairupDealsEachRoundFromTheNextPatternBank) {
+    GameMachine m("pairup");
+    EXPECT_EQ(banksSeen(m, 130), (std::set<int32_t>{0, 1}));
+    startGame(m);
+    for (int f = 0; f < 600 && m.var("state") != 3; ++f)
+        m.run(1);
+    ASSERT_EQ(m.var("state"), 3) << "the cards are face down, the player's turn";
+    const auto& v = m.nes->ppu->vramMem;
+    std::vector<int32_t> deck1(v.begin() + 0x800, v.begin() + 0x980); // the six faces, tiles $80-$97
+    // two cards with the same face are left; the rest are found
+    for (int i = 0; i < 24; ++i)
+        m.setVar("cstate", i, i < 2 ? 0 : 2);
+    m.setVar("face", 0, 5);
+    m.setVar("face", 1, 5);
+    m.setVar("pairs", 0, 11);
+    m.tap(CONTROLLER::BUTTON_A);
+    m.tap(CONTROLLER::BUTTON_RIGHT);
+    EXPECT_EQ(m.var("cur"), 1);
+    m.tap(CONTROLLER::BUTTON_A);
+    EXPECT_EQ(m.var("pairs"), 12);
+    EXPECT_EQ(m.var("state"), 4) << "all pairs found";
+    EXPECT_GT(m.var("score"), 0);
+    m.run(130);
+    EXPECT_EQ(m.var("round"), 2);
+    std::vector<int32_t> deck2(v.begin() + 0x800, v.begin() + 0x980);
+    EXPECT_NE(deck2, deck1) << "another deck of faces";
     EXPECT_FALSE(m.nes->cpu->crash);
 }
 
