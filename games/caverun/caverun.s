@@ -266,6 +266,7 @@ txt_blank: .byte "           ", 0
   jsr vram_clear_nt
   jsr draw_bar
   lda #0
+  sta paused
   sta cam
   sta cam+1
   sta cam+2
@@ -589,12 +590,38 @@ gem_at:   .res 1
 
 ; ---- play ---------------------------------------------------------------------------------
 .proc play_frame
+  jsr pause_check
+  bne @still
   jsr scroll_world
   jsr move_runner
   jsr glint
+@still:
   jsr draw_score
   jmp draw_runner
 .endproc
+
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 13, 2), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 13, 2), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
 
 ; Camera forward by the speed; a new column comes in at the right edge.
 .proc scroll_world

@@ -283,6 +283,7 @@ txt_blank: .byte "           ", 0
   jsr reset_objects
   lda #0
   sta score
+  sta paused
   sta score+1
   sta score_sub
   sta crash_t
@@ -321,7 +322,35 @@ txt_blank: .byte "           ", 0
   rts
 .endproc
 
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 11, 2), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 11, 2), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "  PAUSED  ", 0
+txt_unpaused: .byte "          ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "GAMECODE"
+
 .proc play_frame
+  jsr pause_check
+  beq @run
+  jsr draw_panel
+  jmp draw_objects
+@run:
   ; speed: turbo, brake, crash
   lda speed
   sta cur_speed

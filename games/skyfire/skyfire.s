@@ -242,6 +242,8 @@ txt_blank: .byte "            ", 0
 
 .proc start_game
   jsr ppu_off
+  lda #0
+  sta paused
   ; the playfield: a fresh starfield over all 30 rows
   lda #2
   sta edge_l
@@ -487,7 +489,36 @@ txt_status: .byte " SCORE 000000  SHIPS 3  WAVE 01 ", 0
 .endproc
 
 ; ---- play ---------------------------------------------------------------------------------
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(1, 15, 1), txt_status + 15
+  lda #1
+  sta status_dirty       ; the ships and the wave again
+  jmp @same
+@on:
+  print_at NT_ADDR(1, 15, 1), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused: .byte "      PAUSED    ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
+
 .proc play_frame
+  jsr pause_check
+  beq @run
+  jsr draw_status
+  jmp draw_all
+@run:
   jsr scroll_field
   jsr move_ship
   jsr move_shots

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,6 +147,31 @@ TEST(GamePlayTest, RallyTakesTheSecondJoypadInTwoPlayerMode) {
     m.nes->buttonDown(1, CONTROLLER::BUTTON_UP);
     m.run(10);
     EXPECT_LT(m.var("p2y"), before) << "joypad 2 moves the right paddle";
+}
+
+// START in play pauses: what moves on its own stands still until START again.
+TEST(GamePlayTest, StartPausesAndResumesPlay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rally", "bx"},                               // the ball, once served
+        {"stacker", "fall_timer"}, {"caverun", "cam"}, // the camera
+        {"roadrush", "road"},      {"skyfire", "scroll"},
+    };
+    for (const auto& [game, moving] : cases) {
+        SCOPED_TRACE(game);
+        GameMachine m(game);
+        startGame(m);
+        m.run(90);
+        auto value = [&, moving = moving] { return m.var(moving) | m.var(moving, 1) << 8; };
+        m.tap(CONTROLLER::BUTTON_START, 2);
+        int before = value();
+        m.run(30);
+        EXPECT_EQ(value(), before) << "paused";
+        EXPECT_EQ(m.var("paused"), 1);
+        m.tap(CONTROLLER::BUTTON_START, 2);
+        m.run(11);
+        EXPECT_NE(value(), before) << "going again";
+        EXPECT_EQ(m.var("paused"), 0);
+    }
 }
 
 // Long random play: no crash, the game keeps making sound. (One test per game, so ctest can
