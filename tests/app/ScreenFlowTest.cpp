@@ -34,10 +34,10 @@ bool OnScreen(AppDriver& aApp, const std::string& aScene) {
 }
 
 // Opens the first game from the list and waits for a moving, non-black picture.
-void OpenFirstGame(AppDriver& aApp, const std::string& aGame) {
+void OpenFirstGame(AppDriver& aApp, const std::string& aGame, double aSeconds = 3.0) {
     ASSERT_TRUE(aApp.Tap("Game_" + aGame));
     ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
-    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0))
+    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, aSeconds))
         << "the picture stays black";
 }
 
@@ -69,7 +69,7 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
     }
     EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
     EXPECT_TRUE(app.Find("LoadSaveButton")->ActiveSelf());
-    OpenFirstGame(app, game);
+    OpenFirstGame(app, game, 1.0); // a picture within a second of play
     // Moving: the game runs at its pace and the picture changes within a second of ticks.
     const auto before = app.Picture();
     const int64_t frames = app.Play()->FrameCount();
@@ -77,6 +77,41 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
         << "the picture stands still";
     app.RunFor(1.0);
     EXPECT_GT(app.Play()->FrameCount() - frames, 40);
+}
+
+// The game reacts as its input should make it: in Rally the drag pad moves the left (red)
+// paddle up and down.
+TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
+    NEED_BUILT_GAME(first);
+    ASSERT_TRUE(HaveGame("rally")) << "the build makes rally";
+    AppDriver app;
+    OpenFirstGame(app, "rally");
+    app.Hold("StartButton", 0.1); // one player against the computer
+    app.RunFor(0.8);
+    // The top row of the red paddle in the left columns, below the score line (-1: none).
+    const auto paddleTop = [&] {
+        const auto picture = app.Picture();
+        for (int y = 24; y < 232; ++y) {
+            for (int x = 4; x < 48; ++x) {
+                const uint32_t p = picture.at(size_t(y) * 256 + size_t(x));
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (r > 150 && g < 160 && b < 100) return y;
+            }
+        }
+        return -1;
+    };
+    const int start = paddleTop();
+    ASSERT_GE(start, 0) << "no red paddle on the left";
+    const engine::Vec2 pad = app.CenterOf("DragButtonLeft");
+    app.driver.Down(pad + engine::Vec2(0, -70));
+    app.RunFor(0.4);
+    const int up = paddleTop();
+    app.driver.Move(pad + engine::Vec2(0, 70));
+    app.RunFor(0.8);
+    const int down = paddleTop();
+    app.driver.Up(pad + engine::Vec2(0, 70));
+    EXPECT_LT(up, start - 8) << "dragging up moves the paddle up";
+    EXPECT_GT(down, up + 16) << "dragging down moves it down";
 }
 
 // A held turbo button alternates the joypad button every repeat interval (100 ms) and ends up
