@@ -921,7 +921,7 @@ sfx_hard:   .byte INS+14, DUR+3, A5, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: a bright march in G.
@@ -947,12 +947,16 @@ title_noise:
   .byte DMCX+0, INS+5, $02, INS+5, $03, INS+6, $07, INS+5, $03
   s_jump title_noise
 
-; In play: a running bass line with a light melody above.
+; In play: a running bass line, offbeat chords and a light melody above.
 play_sq1:
   .byte INS+8
   .byte DUR+12, E5, REST, G5, REST, DUR+6, A5, G5, DUR+12, E5, D5, REST
   .byte DUR+12, C5, REST, E5, REST, DUR+6, D5, C5, DUR+12, A4, B4, REST
   s_jump play_sq1
+play_sq2:
+  .byte INS+13, DUR+12
+  .byte REST, E4, REST, D4, REST, C4, REST, B3
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+6
   .byte A2, A3, A2, A3, G2, G3, G2, G3, F2, F3, F2, F3, E2, E3, G2, B2

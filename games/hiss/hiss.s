@@ -784,7 +784,7 @@ sfx_crash: .byte INS+11, DUR+30, $0D, SEND
 
 snd_songs:
   .addr title_sq1, title_sq2, title_tri, title_noise
-  .addr play_sq1, 0, play_tri, play_noise
+  .addr play_sq1, play_sq2, play_tri, play_noise
   .addr over_sq1, 0, over_tri, 0
 
 ; Title: a sly tune in D minor over a walking bass.
@@ -814,12 +814,17 @@ title_noise:
   .byte DMCX+0, INS+5, $01, INS+5, $02, INS+6, $07, INS+5, $02
   s_jump title_noise
 
-; In play: a light loop that leaves the second square to the effects.
+; In play: a light loop, with soft offbeat chords on the second square.
 play_sq1:
   .byte INS+8
   .byte DUR+12, D5, REST, F5, REST, DUR+6, E5, D5, DUR+12, A4, REST, REST
   .byte DUR+12, C5, REST, E5, REST, DUR+6, D5, C5, DUR+12, G4, REST, REST
   s_jump play_sq1
+play_sq2:
+  .byte INS+13, DUR+12
+  .byte REST, A4, REST, F4, REST, A4, REST, G4
+  .byte REST, G4, REST, E4, REST, G4, REST, E4
+  s_jump play_sq2
 play_tri:
   .byte INS+10, DUR+12
   .byte D3, A3, D3, A3, D3, A3, C3, G3

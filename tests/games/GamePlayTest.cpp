@@ -493,6 +493,27 @@ TEST(GamePlayTest, PairupDealsEachRoundFromTheNextPatternBank) {
     EXPECT_FALSE(m.nes->cpu->crash);
 }
 
+// The 32 KiB-bank games end every bank with the same reset stub, so they start whichever
+// program bank the board shows at power-on: here bank 1 is switched in before the reset.
+TEST(GamePlayTest, BankedGamesStartFromTheirSecondProgramBank) {
+    const struct {
+        const char* game;
+        int32_t bank1; // register value of program bank 1
+    } cases[] = {{"brickflip", 1}, {"picslide", 1}, {"echoes", 0x10}, {"pairup", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        GameMachine m(c.game);
+        // the 0-255 table at $FE00 is in every bank, so the write meets the same value
+        m.nes->cpu->write(0xFE00 + c.bank1, c.bank1);
+        ASSERT_EQ(m.nes->cpu->load(0x8000), 1) << "bank 1 in view";
+        m.nes->cpu->requestIrq(octopad::CPU::IRQ_RESET);
+        m.run(120);
+        EXPECT_FALSE(m.nes->cpu->crash);
+        EXPECT_EQ(m.var("state"), 0);
+        EXPECT_GT(m.nonBlackPixels(), 3000) << "the title";
+    }
+}
+
 // Hiss keeps all its code in the last 8 KiB program page, the one an MMC5 board maps at
 // $E000 from power-on: no instruction runs below $E000 outside RAM, in play and on the title.
 TEST(GamePlayTest, HissRunsOnlyFromTheLastProgramPage) {
