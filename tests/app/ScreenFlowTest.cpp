@@ -225,6 +225,17 @@ TEST(ScreenFlowTest, ADamagedSlotIsToldAndTheGameGoesOn) {
     app.RunFor(0.3);
     EXPECT_GT(app.Play()->FrameCount(), frames + 10);
     EXPECT_TRUE(app.Play()->GameReady());
+    // The same slot loaded straight from the list: no game to go on with, so the message shows
+    // on a stopped play screen and the list comes back (no dead black screen).
+    app.Restart();
+    ASSERT_TRUE(app.Tap("LoadSaveButton"));
+    ASSERT_TRUE(app.Tap("Slot3"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && !app.Play()->TaskBusy(); }));
+    EXPECT_EQ(app.Play()->MessageText(),
+              "Could not load: the save file is damaged or belongs to a missing game.");
+    EXPECT_FALSE(app.Play()->IsRunning());
+    app.driver.StepSeconds(GameScreenScript::MESSAGE_SECONDS + 0.5);
+    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
 }
 
 TEST(ScreenFlowTest, SoundSettingSurvivesARestartAndIsOffByDefault) {
