@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -143,4 +145,34 @@ TEST(AudioSourceTest, CallbackPullsTheBlocksTheRingHoldsThenSilence) {
     EXPECT_EQ(played[2], std::vector<float>(kFloats, 0.0f));
     EXPECT_EQ(played[3], std::vector<float>(kFloats, 0.0f));
     EXPECT_EQ(ring.Size(), static_cast<int32_t>(kFloats / 2));
+}
+
+TEST(AudioSourceTest, NoAudioOutputMeansNoSoundAndNothingElseBreaks) {
+    // A host without any usable output (here: a driver that does not exist): Play reports it,
+    // and the other calls stay harmless, so the game runs on silently.
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    ::setenv("SDL_AUDIODRIVER", "octopad-no-such-driver", 1);
+    {
+        TestDriver t;
+        AudioSource* source = nullptr;
+        t.Show("S", [&](Scene& s) { source = &s.CreateObject("SoundSystem").AddComponent<AudioSource>(); });
+        std::atomic<int> calls{0};
+        source->SetBlockCallback([&](std::span<float>, int) { ++calls; });
+        EXPECT_FALSE(source->Play());
+        EXPECT_FALSE(source->IsPlaying());
+        EXPECT_EQ(source->Obtained().frequency, 0);
+        bool ran = false;
+        source->WithDeviceLocked([&] { ran = true; });
+        EXPECT_TRUE(ran);
+        source->Stop();
+        t.Step(3);
+        EXPECT_EQ(calls.load(), 0);
+        t.Scenes().UnloadScene("S");
+        t.Step();
+    }
+    if (old)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
