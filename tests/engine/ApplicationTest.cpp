@@ -1,5 +1,6 @@
 // The application's command line (--data DIR and friends), where the data folder ends up
-// (the given folder, created with its parents, or SDL's per-user folder), and a screenshot
+// (the given folder, created with its parents, or SDL's per-user folder), the resource store
+// beside the executable, and a screenshot
 // saved as a PNG that decodes to exactly what the screen shows.
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
         EXPECT_EQ(app.DataPathWithSeparator(), (tmp.path / "a" / "b").string() + "/");
         EXPECT_TRUE(fs::is_directory(tmp.path / "a" / "b"));
         EXPECT_EQ(app.GetPrefs().File(), (tmp.path / "a" / "b" / "prefs.txt").string());
+        // Not given either: the resource store is the resources folder beside the executable.
+        EXPECT_EQ(fs::path(app.GetResources().Root()),
+                  fs::read_symlink("/proc/self/exe").parent_path() / "resources");
     }
     {
         // Not given: SDL's per-user folder, which on Linux lives under $XDG_DATA_HOME.
