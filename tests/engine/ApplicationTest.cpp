@@ -1,7 +1,7 @@
 // The application's command line (--data DIR and friends), where the data folder ends up
 // (the given folder, created with its parents, or SDL's per-user folder), the resource store
-// beside the executable, and a screenshot
-// saved as a PNG that decodes to exactly what the screen shows.
+// beside the executable, and a screenshot saved as a PNG that decodes to exactly what the
+// screen shows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
