@@ -129,7 +129,9 @@ loop:
   bne :+
   jsr over_frame
   jmp done
-: jsr play_frame
+: jsr pause_check
+  bne done
+  jsr play_frame
 done:
   jsr draw_sprites
   jsr oam_finish
@@ -494,6 +496,29 @@ brick_tiles: .byte 0, T_BRICK, T_HARD, T_CRACK
 @out:
   rts
 .endproc
+
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 13, 16), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 13, 16), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
 
 .proc move_paddle
   lda pad_held

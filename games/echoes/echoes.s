@@ -93,12 +93,20 @@ seq:      .res 64
 loop:
   jsr read_pads
   jsr oam_begin
-  jsr pad_light
   lda state
   bne :+
+  jsr pad_light
   jsr title_frame
   jmp done
-: cmp #ST_SHOW
+: cmp #ST_OVER
+  bcs :+
+  jsr pause_check
+  bne done
+  lda state
+: pha
+  jsr pad_light
+  pla
+  cmp #ST_SHOW
   bne :+
   jsr show_frame
   jmp done
@@ -320,6 +328,29 @@ title_order: .byte 0, 2, 3, 1
 txt_score: .byte "SCORE", 0
 txt_lives: .byte "LIVES", 0
 txt_tune:  .byte "TUNE", 0
+
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 13, 4), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 13, 4), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
 
 ; One more random note on the tune; the notes get shorter as it grows.
 .proc add_note

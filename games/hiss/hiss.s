@@ -120,6 +120,8 @@ loop:
   jmp done
 : cmp #ST_PLAY
   bne :+
+  jsr pause_check
+  bne done
   jsr play_frame
   jmp done
 : jsr over_frame
@@ -592,6 +594,29 @@ txt_over: .byte " GAME OVER ", 0
   jmp show_title
 : rts
 .endproc
+
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 13, 2), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 13, 2), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
 
 ; A new apple on a free cell.
 .proc place_food

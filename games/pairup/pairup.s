@@ -105,6 +105,11 @@ loop:
   bne :+
   jsr title_frame
   jmp done
+: cmp #ST_CLEAR
+  bcs :+
+  jsr pause_check
+  bne done
+  lda state
 : cmp #ST_PEEK
   bne :+
   jsr peek_frame
@@ -729,6 +734,29 @@ txt_go:    .byte "  FIND PAIRS  ", 0
   jmp round_clear
 : rts
 .endproc
+
+; START in play pauses and resumes. Returns with Z clear while paused.
+.proc pause_check
+  lda pad_pressed
+  and #BTN_START
+  beq @same
+  lda paused
+  eor #1
+  sta paused
+  bne @on
+  print_at NT_ADDR(0, 12, 4), txt_unpaused
+  jmp @same
+@on:
+  print_at NT_ADDR(0, 12, 4), txt_paused
+@same:
+  lda paused
+  rts
+.endproc
+txt_paused:   .byte "PAUSED", 0
+txt_unpaused: .byte "      ", 0
+.segment "ZEROPAGE"
+paused: .res 1
+.segment "CODE"
 
 .proc move_cursor
   lda pad_pressed

@@ -154,7 +154,9 @@ TEST(GamePlayTest, StartPausesAndResumesPlay) {
     const std::pair<const char*, const char*> cases[] = {
         {"rally", "bx"},                               // the ball, once served
         {"stacker", "fall_timer"}, {"caverun", "cam"}, // the camera
-        {"roadrush", "road"},      {"skyfire", "scroll"},
+        {"roadrush", "road"},      {"skyfire", "scroll"}, {"hiss", "timer"}, {"brickflip", "bx"}, // the ball
+        {"picslide", "frames"},    {"echoes", "idle"}, // the wait for the player's notes
+        {"pairup", "timer"},                           // the first look at the cards
     };
     for (const auto& [game, moving] : cases) {
         SCOPED_TRACE(game);
@@ -491,6 +493,44 @@ TEST(GamePlayTest, PairupDealsEachRoundFromTheNextPatternBank) {
     std::vector<int32_t> deck2(v.begin() + 0x800, v.begin() + 0x980);
     EXPECT_NE(deck2, deck1) << "another deck of faces";
     EXPECT_FALSE(m.nes->cpu->crash);
+}
+
+// Part two's games end: the game-over screen, START back to the title, START plays again.
+TEST(GamePlayTest, PartTwoGamesEndAndStartAgain) {
+    const struct {
+        const char* game;
+        int over;                                // the game-over state
+        std::function<void(GameMachine&)> hurry; // each frame, towards the end
+    } cases[] = {
+        {"hiss", 2, [](GameMachine&) {}}, // the snake runs into the right wall
+        {"brickflip", 3,
+         [](GameMachine& m) {
+             m.setVar("lives", 0, std::min(m.var("lives"), 1));
+             m.setVar("px", 0, m.var("bx") < 128 ? 208 : 16); // the paddle keeps away from the ball
+         }},
+        {"picslide", 3, [](GameMachine& m) { m.setVar("time", 0, std::min(m.var("time"), 2)); }},
+        {"echoes", 4,
+         [](GameMachine& m) { m.setVar("lives", 0, std::min(m.var("lives"), 1)); }}, // waits too long
+        {"pairup", 5, [](GameMachine& m) { m.setVar("time", 0, std::min(m.var("time"), 2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        GameMachine m(c.game);
+        startGame(m);
+        for (int f = 0; f < 1500 && m.var("state") != c.over; ++f) {
+            c.hurry(m);
+            m.run(1);
+        }
+        ASSERT_EQ(m.var("state"), c.over) << "game over";
+        m.run(100);
+        m.tap(CONTROLLER::BUTTON_START);
+        m.run(10);
+        EXPECT_EQ(m.var("state"), 0) << "back on the title";
+        m.tap(CONTROLLER::BUTTON_START);
+        m.run(10);
+        EXPECT_NE(m.var("state"), 0) << "a new game";
+        EXPECT_FALSE(m.nes->cpu->crash);
+    }
 }
 
 // The 32 KiB-bank games end every bank with the same reset stub, so they start whichever
