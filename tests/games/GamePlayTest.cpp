@@ -96,6 +96,24 @@ TEST(GamePlayTest, EachGamePlaysMusicOnEveryChannelOnTheTitleAndInPlay) {
     }
 }
 
+// The console's reset button in the middle of a game: back to the title with its music.
+TEST(GamePlayTest, EachGameReturnsToItsTitleAfterAReset) {
+    for (const char* name : kGames) {
+        SCOPED_TRACE(name);
+        GameMachine m(name);
+        startGame(m);
+        m.run(200);
+        m.nes->reset();
+        int sounding = m.run(150);
+        EXPECT_EQ(m.var("state"), 0) << "on the title";
+        EXPECT_GT(m.nonBlackPixels(), 3000);
+        EXPECT_GT(sounding, 60) << "title music";
+        EXPECT_FALSE(m.nes->cpu->crash);
+        startGame(m);
+        EXPECT_NE(m.var("state"), 0) << "and START plays again";
+    }
+}
+
 // START leaves the title; then a joypad press changes what the rules say it changes.
 struct RuleCase {
     const char* game;
