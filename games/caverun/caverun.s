@@ -650,6 +650,10 @@ paused: .res 1
   inc score
   bne :+
   inc score+1
+  bne :+
+  lda #$FF               ; the top: the score holds there
+  sta score
+  sta score+1
 : lda #1
   sta score_dirty
   lda score
@@ -883,6 +887,10 @@ paused: .res 1
   sta score
   bcc :+
   inc score+1
+  bne :+
+  lda #$FF               ; the top: the score holds there
+  sta score
+  sta score+1
 : lda #1
   sta score_dirty
   lda #SFX_GEM

@@ -448,6 +448,10 @@ paused: .res 1
   sta score
   bcc :+
   inc score+1
+  bne :+
+  lda #$FF               ; the top: the score holds there
+  sta score
+  sta score+1
 : lda #1
   sta score_dirty
   ; faster every 64 points

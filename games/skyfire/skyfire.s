@@ -1025,6 +1025,10 @@ enemy_hp: .byte 1, 1, 4
   sta score
   bcc :+
   inc score+1
+  bne :+
+  lda #$FF               ; the top: the score holds there
+  sta score
+  sta score+1
 : lda #$FF
   sta en_type,x
   lda #1

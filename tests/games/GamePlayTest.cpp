@@ -194,6 +194,19 @@ TEST(GamePlayTest, StartPausesAndResumesPlay) {
     }
 }
 
+// A score at the top of its 16 bits holds there instead of wrapping round to zero.
+TEST(GamePlayTest, ScoresHoldAtTheTopInsteadOfWrapping) {
+    for (const char* name : {"caverun", "roadrush"}) {
+        SCOPED_TRACE(name);
+        GameMachine m(name);
+        startGame(m);
+        m.setVar("score", 0, 0xFD);
+        m.setVar("score", 1, 0xFF);
+        m.run(60);
+        EXPECT_EQ(m.var("score") | m.var("score", 1) << 8, 0xFFFF);
+    }
+}
+
 // Long random play: no crash, the game keeps making sound. (One test per game, so ctest can
 // run them side by side.) OCTOPAD_GAME_SOAK_FRAMES sets a longer run (`make soak`).
 class RandomPlayTest : public ::testing::TestWithParam<const char*> {};
