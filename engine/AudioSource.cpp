@@ -48,7 +48,7 @@ void AudioSource::WithDeviceLocked(const std::function<void()>& aFunction) {
     _device->Unlock();
 }
 
-AudioSource::Spec AudioSource::Obtained() const {
+AudioSource::Format AudioSource::Obtained() const {
     const auto& o = _device->Obtained();
     return {o.frequency, o.channels, o.isFloat32, o.samples};
 }

@@ -40,14 +40,14 @@ class AudioSource : public Component {
     bool IsPlaying() const { return _playing; }
     void WithDeviceLocked(const std::function<void()>& aFunction);
 
-    struct Spec {
+    struct Format {
         int frequency = 0;
         int channels = 0;
         bool isFloat32 = false;
         int blockFrames = 0;
     };
     // What the device gave (zeros before the device is open).
-    Spec Obtained() const;
+    Format Obtained() const;
 
     void OnDestroy() override;
 

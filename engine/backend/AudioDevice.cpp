@@ -78,7 +78,7 @@ std::string AudioDevice::DriverName() {
 void AudioDevice::Callback(void* aUser, unsigned char* aStream, int aLength) {
     auto* self = static_cast<AudioDevice*>(aUser);
     std::memset(aStream, 0, static_cast<size_t>(aLength)); // float 0.0 is all zero bits: silence
-    const Spec& o = self->_obtained;
+    const Format& o = self->_obtained;
     if (o.frequency != self->_wanted.frequency || o.channels != self->_wanted.channels || !o.isFloat32) {
         // A block in another format would be misread as ours: play silence instead.
         if (!self->_mismatchLogged) {

@@ -14,7 +14,7 @@ class AudioDevice {
     // Fills one block of interleaved samples; the block arrives cleared to silence.
     using Fill = std::function<void(std::span<float> aBlock, int aChannels)>;
 
-    struct Spec {
+    struct Format {
         int frequency = 0;
         int channels = 0;
         bool isFloat32 = false;
@@ -33,15 +33,15 @@ class AudioDevice {
     void SetPaused(bool aPaused);
     void Lock(); // no callback runs until Unlock
     void Unlock();
-    const Spec& Obtained() const { return _obtained; }
+    const Format& Obtained() const { return _obtained; }
     static std::string DriverName();
 
   private:
     static void Callback(void* aUser, unsigned char* aStream, int aLength);
     unsigned _device = 0;
     unsigned _subsystem = 0;
-    Spec _wanted;
-    Spec _obtained;
+    Format _wanted;
+    Format _obtained;
     Fill _fill;
     bool _mismatchLogged = false;
 };

@@ -68,10 +68,10 @@ TEST(AudioSourceTest, DummyDeviceIsStereoFloatAt44100AndPullsBlocksOrSilence) {
         q.blocks.push_back(std::vector<float>(floats, -0.5f));
     }
     ASSERT_TRUE(source->Play()) << "the dummy driver is always there";
-    const AudioSource::Spec spec = source->Obtained();
-    EXPECT_EQ(spec.frequency, 44100);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_TRUE(spec.isFloat32);
+    const AudioSource::Format format = source->Obtained();
+    EXPECT_EQ(format.frequency, 44100);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_TRUE(format.isFloat32);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
 
     ASSERT_TRUE(WaitFor([&] {
