@@ -439,7 +439,7 @@ void PPU::startFrame() {
     std::copy(pixrenderedCache.begin(), pixrenderedCache.end(), pixrendered.begin());
 }
 
-bool PPU::advance(int32_t dots, bool aIsSkip) {
+bool PPU::advanceEvents(int32_t dots, bool aIsSkip) {
     // Equivalent to running the dot step `dots` times; the dots between events (the sprite 0
     // flag dot, the last dot of the end-of-frame countdown, the end of the line) are taken at once.
     while (dots > 0) {
@@ -583,11 +583,14 @@ void PPU::renderFramePartially(int32_t startScan, int32_t scanCount) {
         if (sp) renderSpritesPartially(startScan, scanCount, true);
         if (f_bgVisibility == 1) {
             const int32_t end = std::min((startScan + scanCount) * SCREEN_W, SCAN_LENGTH);
-            uint32_t* dst = buffer.data();
-            const uint32_t* src = bgbuffer.data();
-            const uint16_t* pri = pixrendered.data();
-            for (int32_t i = startScan * SCREEN_W; i < end; ++i)
-                if (pri[i] > 0xFF) dst[i] = src[i];
+            uint32_t* __restrict dst = buffer.data();
+            const uint32_t* __restrict src = bgbuffer.data();
+            const uint16_t* __restrict pri = pixrendered.data();
+            // A mask select rather than a branch per pixel, so the loop compiles to vector code.
+            for (int32_t i = startScan * SCREEN_W; i < end; ++i) {
+                const uint32_t take = 0u - static_cast<uint32_t>(pri[i] >> 8 != 0);
+                dst[i] = (src[i] & take) | (dst[i] & ~take);
+            }
         }
         if (sp) renderSpritesPartially(startScan, scanCount, false);
     }
@@ -626,13 +629,25 @@ void PPU::renderBgScanline(bool isBgbuffer, int32_t scan) {
                 p = regFH;
                 dest += regFH;
             }
-            const int32_t* row = t->pix.data() + rowOffset;
-            const uint32_t* pal = imgPixel.data() + att;
-            for (; p < 8; ++p, ++dest) {
-                const int32_t c = row[p];
-                if (c != 0) {
-                    target[dest] = pal[c];
-                    pri[dest] |= 0x100;
+            const uint32_t bits = t->rowBits[cntFV & 7] >> p;
+            if (bits == 0) {
+                dest += 8 - p; // nothing opaque: the pixels stay as they are
+            } else {
+                const int32_t* row = t->pix.data() + rowOffset;
+                const uint32_t* pal = imgPixel.data() + att;
+                if (bits == 0xFFu >> p) {
+                    for (; p < 8; ++p, ++dest) {
+                        target[dest] = pal[row[p]];
+                        pri[dest] |= 0x100;
+                    }
+                } else {
+                    for (; p < 8; ++p, ++dest) {
+                        const int32_t c = row[p];
+                        if (c != 0) {
+                            target[dest] = pal[c];
+                            pri[dest] |= 0x100;
+                        }
+                    }
                 }
             }
             if (++cntHT == 32) {

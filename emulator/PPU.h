@@ -147,7 +147,17 @@ public:
 
     // Frame timing (driven by NES::frame).
     // Runs up to `dots` PPU dots; true when the frame ended on one of them (the rest are dropped).
-    bool advance(int32_t dots, bool aIsSkip);
+    // Most calls stay inside the line with nothing due (no line end, no sprite 0 flag, no end of
+    // frame countdown): those only move curX, inline.
+    bool advance(int32_t dots, bool aIsSkip) {
+        const int32_t x = curX + dots;
+        if (x < DOTS_PER_LINE && !requestEndFrame && (scanline != spr0HitY + 21 || f_spVisibility != 1) &&
+            curX >= 0) {
+            curX = x;
+            return false;
+        }
+        return advanceEvents(dots, aIsSkip);
+    }
     void beginFrame(bool aIsSkip); // startFrame unless skipped; priority words reset always
     void triggerRendering();
     void startFrame();
@@ -169,6 +179,7 @@ public:
     void relinkRowCache();
 
 private:
+    bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
     void dotStep(bool aIsSkip, bool& ended);
     void countSpritesOnLine(int32_t line);
     void loadCountersFromLatches();

@@ -15,14 +15,26 @@ void TILE::setScanline(int32_t sline, int32_t b1, int32_t b2, bool isUpdated) {
     sline &= 7;
     initialized = true;
     tIndex = sline << 3;
+    uint8_t bits = 0;
     for (x = 0; x < 8; ++x) {
         int32_t p = ((b1 >> (7 - x)) & 1) | (((b2 >> (7 - x)) & 1) << 1);
         pix[tIndex + x] = p;
+        if (p != 0) bits |= static_cast<uint8_t>(1 << x);
         if (p == 0) {
             opaque[sline] = false;
         } else if (isUpdated) {
             isOriginal = false;
         }
+    }
+    rowBits[sline] = bits;
+}
+
+void TILE::updateRowBits() {
+    for (int32_t r = 0; r < 8; ++r) {
+        uint8_t bits = 0;
+        for (int32_t c = 0; c < 8; ++c)
+            if (pix[(r << 3) + c] != 0) bits |= static_cast<uint8_t>(1 << c);
+        rowBits[r] = bits;
     }
 }
 
@@ -88,7 +100,10 @@ bool TILE::FromBytes(std::span<const uint8_t> aData) {
         for (int32_t p : t.pix)
             if (p < 0 || p > 3) throw StreamError("EMU: tile pixel out of range");
     });
-    if (ok) *this = t;
+    if (ok) {
+        *this = t;
+        updateRowBits();
+    }
     return ok;
 }
 

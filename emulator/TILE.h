@@ -21,6 +21,9 @@ public:
     bool isOriginal = true;          // false once a pattern write decoded a non-zero pixel into it
     std::array<int32_t, 64> pix{};   // colour index of pixel (column c, row r) at r * 8 + c
     std::array<bool, 8> opaque{};    // per row; cleared when a row decodes with a 0 pixel, never set
+    // Per row, bit c set where pixel c is not colour 0: drawing skips empty rows and copies full
+    // ones without a test per pixel. Derived from pix (kept up to date, not in the record).
+    std::array<uint8_t, 8> rowBits{};
     // Loop positions of the last render / setScanline call (kept in the record, never read back).
     int32_t fbIndex = 0, tIndex = 0, x = 0, y = 0;
     int32_t w = 0, h = 0;            // source window of the last render
@@ -33,6 +36,7 @@ public:
     // Decodes row sline (0-7) from its low (b1) and high (b2) plane bytes; bit 7 is the leftmost
     // pixel. isUpdated: the write comes from the game through the PPU (clears isOriginal).
     void setScanline(int32_t sline, int32_t b1, int32_t b2, bool isUpdated);
+    void updateRowBits(); // recomputes rowBits from pix
     bool isTransparent(int32_t px, int32_t py) const { return pix[((py & 7) << 3) | (px & 7)] == 0; }
 
     // Draws source columns srcx1..srcx2-1 and rows srcy1..srcy2-1 of the tile with its top-left

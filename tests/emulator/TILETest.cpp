@@ -12,6 +12,7 @@ TEST(TILETest, RowDecoding) {
     EXPECT_EQ(t.pix[2 * 8 + 7], 2);
     for (int x = 1; x < 7; ++x)
         EXPECT_EQ(t.pix[2 * 8 + x], 0);
+    EXPECT_EQ(t.rowBits[2], 0x81) << "bit c for an opaque pixel c";
     EXPECT_TRUE(t.isTransparent(3, 2));
     EXPECT_FALSE(t.isTransparent(0, 2));
     EXPECT_TRUE(t.initialized);
@@ -40,6 +41,8 @@ TEST(TILETest, Record) {
     ASSERT_TRUE(target.FromBytes(*rec));
     EXPECT_EQ(target.Id, changed.Id);
     EXPECT_EQ(target.pix, changed.pix);
+    EXPECT_EQ(target.rowBits, changed.rowBits) << "the drawing shortcuts follow the restored pixels";
+    EXPECT_EQ(target.rowBits[7], 0);
     EXPECT_FALSE(target.isOriginal);
 
     TILE original;
