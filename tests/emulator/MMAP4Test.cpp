@@ -87,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{0x0000, 9}, {0x1000, 0}, {0x1400, 1}}}));
 
+TEST(MMAP4Test, A000SetsMirroringExceptOnAFourScreenBoard) {
+    // $A000 (and its repeats) picks vertical (bit 0 clear) or horizontal mirroring.
+    auto nes = makeMachine(makeBankImage(4, 8, 8));
+    nes->mmap->write(0xA000, 1);
+    EXPECT_EQ(nes->ppu->currentMirroring, ROM::HORIZONTAL_MIRRORING);
+    nes->mmap->write(0xBFFE, 0);
+    EXPECT_EQ(nes->ppu->currentMirroring, ROM::VERTICAL_MIRRORING);
+    // A four-screen image (header byte 6 bit 3) wires its own name tables: the register is ignored.
+    auto four = makeMachine(makeBankImage(4, 8, 8, 0x08));
+    ASSERT_EQ(four->ppu->currentMirroring, ROM::FOURSCREEN_MIRRORING);
+    four->mmap->write(0xA000, 1);
+    four->mmap->write(0xA000, 0);
+    EXPECT_EQ(four->ppu->currentMirroring, ROM::FOURSCREEN_MIRRORING);
+}
+
 // One scanline clock after another; returns the clocks at which the mapper's IRQ line rose.
 std::vector<int> irqClocks(NES& nes, int clocks, bool acknowledge) {
     std::vector<int> at;
