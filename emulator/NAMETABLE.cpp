@@ -51,10 +51,12 @@ bool NAMETABLE::FromBytes(std::span<const uint8_t> aData) {
         StreamUtils::Read(r, std::span<int32_t>(t.tile));
         StreamUtils::Read(r, std::span<int32_t>(t.attrib));
         if (t.width != width || t.height != height) throw StreamError("PPU: name table shape differs");
+        for (const int32_t v : t.tile)
+            if (v < 0 || v > 0xFF) throw StreamError("PPU: name table tile out of range");
+        for (const int32_t v : t.attrib)
+            if ((v & ~12) != 0) throw StreamError("PPU: name table attribute out of range");
     });
     if (!ok) return false;
-    for (auto& v : t.tile) v &= 0xFF;
-    for (auto& v : t.attrib) v &= 12;
     *this = std::move(t);
     return true;
 }

@@ -803,6 +803,20 @@ std::optional<std::vector<uint8_t>> PPU::ToBytes() {
     });
 }
 
+namespace {
+// A serializable array whose every element must accept its record: a tile or name table that
+// refuses its own makes the whole PPU record fail.
+template <class Ptr> void readEach(StreamReader& r, std::span<Ptr> aArray) {
+    const int32_t n = StreamUtils::ReadInt32(r);
+    if (n < 0 || static_cast<size_t>(n) != aArray.size())
+        throw StreamError("TEMO: wrong size array - serializable!");
+    for (auto& e : aArray) {
+        if (!e) throw StreamError("TEMO: Read to NULL element!");
+        if (!StreamUtils::Read(r, *e)) throw StreamError("PPU: a tile or name table refused its record");
+    }
+}
+} // namespace
+
 bool PPU::FromBytes(std::span<const uint8_t> aData) {
     // Fields are read in place, as the record lays them out; afterwards every value that is used
     // as an index or a range is brought inside its range, so a damaged or hostile record cannot
@@ -850,18 +864,43 @@ bool PPU::FromBytes(std::span<const uint8_t> aData) {
         StreamUtils::Read(r, hitSpr0);
         StreamUtils::Read(r, std::span<int32_t>(sprPalette));
         StreamUtils::Read(r, std::span<int32_t>(imgPalette));
-        if (!StreamUtils::ReadArray(r, std::span<TILE*>(ptTile))) throw StreamError("TEMO: wrong size array - serializable!");
+        readEach(r, std::span<TILE*>(ptTile));
         StreamUtils::Read(r, std::span<int32_t>(ntable1));
-        if (!StreamUtils::ReadArray(r, std::span<std::unique_ptr<NAMETABLE>>(nameTable)))
-            throw StreamError("TEMO: wrong size array - serializable!");
+        readEach(r, std::span<std::unique_ptr<NAMETABLE>>(nameTable));
         StreamUtils::Read(r, std::span<uint16_t>(vramMirrorTable));
         if (!StreamUtils::Read(r, palTable)) throw StreamError("PPU: bad colour table");
         StreamUtils::Read(r, std::span<uint32_t>(startFrameLine));
         StreamUtils::Read(r, showSpr0Hit);
         StreamUtils::Read(r, clipToTvSize);
+        checkRecordRanges();
     });
     sanitize();
     return ok;
+}
+
+void PPU::checkRecordRanges() const {
+    // The ranges an honest record always has; the values serve as indices, bounds and bit fields.
+    auto within = [](const auto& values, int32_t lo, int32_t hi) {
+        for (const auto v : values)
+            if (static_cast<int32_t>(v) < lo || static_cast<int32_t>(v) > hi) return false;
+        return true;
+    };
+    auto colours = [](const auto& values) {
+        for (const int32_t v : values)
+            if ((v & ~12) != 0) return false;
+        return true;
+    };
+    const bool ok = within(vramMem, 0, 0xFF) && within(spriteMem, 0, 0xFF) && vramBufferedReadValue >= 0 &&
+                    vramBufferedReadValue <= 0xFF && sramAddress >= 0 && sramAddress <= 0xFF &&
+                    within(std::array{cntFV, regFV, regFH}, 0, 7) &&
+                    within(std::array{cntV, cntH, regV, regH, regS}, 0, 1) &&
+                    within(std::array{cntVT, cntHT, regVT, regHT}, 0, 31) && curNt >= 0 && curNt <= 3 &&
+                    within(ntable1, 0, 3) && colours(attrib) && within(sprX, 0, 0xFF) &&
+                    within(sprY, 0, 0xFF) && within(sprTile, 0, 0xFF) && colours(sprCol) &&
+                    within(vramMirrorTable, 0, 0x7FFF) && scanline >= 0 && scanline <= 261 && curX >= 0 &&
+                    curX < DOTS_PER_LINE && (!requestEndFrame || (nmiCounter >= 1 && nmiCounter <= 9)) &&
+                    lastRenderedScanline >= -1 && lastRenderedScanline < SCREEN_H;
+    if (!ok) throw StreamError("PPU: record value out of range");
 }
 
 void PPU::relinkRowCache() {

@@ -187,6 +187,7 @@ private:
     TILE* spriteTile(int32_t i, bool second) const;
     void buildMirrorTable(int32_t mirroring);
     void sanitize(); // brings every restored index and counter inside its range
+    void checkRecordRanges() const; // raises StreamError for a value no honest record holds
 
     // Pixel values ((colour << 8) | 0xFF) of imgPalette and sprPalette, kept with them.
     std::array<uint32_t, 16> imgPixel{};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace octopad {
@@ -546,7 +547,7 @@ TEST(PPUTest, HostileRegisterWritesStayInBounds) {
     }
 }
 
-TEST(PPUTest, RecordRoundTripsAndRestoredValuesAreBounded) {
+TEST(PPUTest, RecordRoundTripsAndOutOfRangeValuesRefuseIt) {
     PpuMachine m;
     m.standardPalette();
     m.solidTile(1, 1);
@@ -559,14 +560,30 @@ TEST(PPUTest, RecordRoundTripsAndRestoredValuesAreBounded) {
     ASSERT_TRUE(other.ppu().FromBytes(*rec));
     EXPECT_EQ(other.ppu().vramMem, m.ppu().vramMem);
     EXPECT_EQ(other.ppu().imgPalette, m.ppu().imgPalette);
-    other.ppu().curX = 9999;
-    other.ppu().ntable1[2] = 77;
-    other.ppu().sprX[0] = -400;
-    auto bad = other.ppu().ToBytes();
-    ASSERT_TRUE(bad);
-    ASSERT_TRUE(m.ppu().FromBytes(*bad));
-    EXPECT_LT(m.ppu().curX, 341);
-    EXPECT_LT(m.ppu().ntable1[2], 4);
+    // A value no honest record holds refuses the record (the machine snapshot then refuses all).
+    const std::vector<std::pair<const char*, std::function<void(PPU&)>>> damage = {
+        {"curX 341", [](PPU& p) { p.curX = 341; }},
+        {"scanline 262", [](PPU& p) { p.scanline = 262; }},
+        {"ntable1 entry 4", [](PPU& p) { p.ntable1[2] = 4; }},
+        {"sprite X -1", [](PPU& p) { p.sprX[0] = -1; }},
+        {"sprite colour 5", [](PPU& p) { p.sprCol[3] = 5; }},
+        {"video memory 256", [](PPU& p) { p.vramMem[0x2000] = 256; }},
+        {"mirror entry 0x8000", [](PPU& p) { p.vramMirrorTable[0x2400] = 0x8000; }},
+        {"fine X 8", [](PPU& p) { p.regFH = 8; }},
+        {"end of frame with no countdown", [](PPU& p) { p.requestEndFrame = true, p.nmiCounter = 0; }},
+        {"name table tile 256", [](PPU& p) { p.nameTable[1]->tile[5] = 256; }},
+        {"name table attribute 2", [](PPU& p) { p.nameTable[0]->attrib[5] = 2; }},
+        {"tile pixel 4", [](PPU& p) { p.ptTile[1]->pix[3] = 4; }},
+    };
+    for (const auto& [what, change] : damage) {
+        PpuMachine damaged;
+        ASSERT_TRUE(damaged.ppu().FromBytes(*rec));
+        change(damaged.ppu());
+        const auto bad = damaged.ppu().ToBytes();
+        ASSERT_TRUE(bad) << what;
+        EXPECT_FALSE(m.ppu().FromBytes(*bad)) << what;
+    }
+    ASSERT_TRUE(m.ppu().FromBytes(*rec));
     m.frames(2);
     EXPECT_FALSE(m.ppu().FromBytes(std::vector<uint8_t>(10, 0xFF)));
 }
