@@ -417,10 +417,19 @@ txt_level: .byte "LEVEL", 0
   bcc @die
   cmp #BOT_ROW + 1
   bcs @die
-  ; the tail moves away first, unless the snake is growing
+  ; the tail moves away first, unless the snake is growing (it stops at 250 segments, the
+  ; ring buffer's size)
   lda grow
   beq @move_tail
-  dec grow
+  lda head
+  sec
+  sbc tail
+  cmp #250
+  bcc :+
+  lda #0
+  sta grow
+  beq @move_tail
+: dec grow
   jmp @check
 @move_tail:
   jsr drop_tail

@@ -585,6 +585,20 @@ TEST(GamePlayTest, BankedGamesStartFromTheirSecondProgramBank) {
     }
 }
 
+// Hiss's segments live in a 256-entry ring: a snake of 250 stops growing instead of running
+// its head into its own tail in the ring.
+TEST(GamePlayTest, HissStopsGrowingAtTheRingsSize) {
+    GameMachine m("hiss");
+    startGame(m);
+    m.run(30);
+    m.setVar("tail", 0, (m.var("head") - 249) & 0xFF); // a snake of 249 (the rest of its ring unused)
+    m.setVar("grow", 0, 100);
+    m.run(40);
+    EXPECT_EQ(m.var("grow"), 0);
+    EXPECT_LE((m.var("head") - m.var("tail")) & 0xFF, 250);
+    EXPECT_FALSE(m.nes->cpu->crash);
+}
+
 // Hiss keeps all its code in the last 8 KiB program page, the one an MMC5 board maps at
 // $E000 from power-on: no instruction runs below $E000 outside RAM, in play and on the title.
 TEST(GamePlayTest, HissRunsOnlyFromTheLastProgramPage) {
