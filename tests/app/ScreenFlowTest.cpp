@@ -300,9 +300,11 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     NES* nes = app.Play()->Machine();
     app.driver.Down(app.CenterOf("ButtonA"), 0);
     app.driver.Key(engine::Key::Left, true);
+    app.driver.Key(engine::Key::PadBack, true); // a game controller's Back: SELECT
     app.driver.Down(app.CenterOf("DragButtonLeft") + engine::Vec2(-200, 0), 1);
     EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_A), CONTROLLER::PRESSED);
     EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_LEFT), CONTROLLER::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_SELECT), CONTROLLER::PRESSED);
     app.driver.SendToBackground(true);
     EXPECT_FALSE(app.Play()->IsRunning());
     for (int b = 0; b < 8; ++b)
@@ -319,6 +321,7 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     app.driver.Up({10, 10}, 0);
     app.driver.Up({10, 10}, 1);
     app.driver.Key(engine::Key::Left, false);
+    app.driver.Key(engine::Key::PadBack, false);
     ASSERT_TRUE(app.Tap("BackButton"));
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
     for (int b = 0; b < 8; ++b)
