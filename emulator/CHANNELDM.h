@@ -29,13 +29,32 @@ class CHANNELDM : public ISerializable {
     void endOfSample();
     void nextSample();
 
-    // Output bits for the n CPU cycles of one PAPU call (only while enabled).
-    void clockTimer(int32_t n) {
-        shiftCounter -= n << 3;
-        while (shiftCounter <= 0 && dmaFrequency > 0) {
+    // Output bits for the n CPU cycles of one PAPU call (only while enabled), adding the level
+    // of each of the n cycles to `levelSum`. A bit falls on the cycle on which `shiftCounter`
+    // (eighths, 8 fewer per cycle) reaches 0 or less, and that cycle already has the new level.
+    // Summed cycle by cycle here, the bits within a byte need no event of PAPU: only the bit
+    // that ends a byte (a fetch, a stall, maybe the interrupt) does, see cyclesToByteEnd.
+    void clockTimer(int32_t n, int32_t& levelSum) {
+        if (dmaFrequency <= 0) {
+            shiftCounter -= n << 3;
+            levelSum += sample * n;
+            return;
+        }
+        int32_t done = 0; // cycles summed
+        while (shiftCounter <= n << 3) {
+            const int32_t at = shiftCounter > 0 ? (shiftCounter + 7) >> 3 : 1; // cycle of the bit
+            levelSum += sample * (at - 1 - done);
+            done = at - 1;
             shiftCounter += dmaFrequency;
             clockDmc();
         }
+        levelSum += sample * (n - done);
+        shiftCounter -= n << 3;
+    }
+    // CPU cycles from now to the bit that ends the current byte (rounded up).
+    int32_t cyclesToByteEnd() const {
+        const int32_t bits = dmaCounter > 1 ? dmaCounter : 1;
+        return (shiftCounter + (bits - 1) * dmaFrequency + 7) >> 3;
     }
 
     std::optional<std::vector<uint8_t>> ToBytes() override;

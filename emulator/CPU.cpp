@@ -148,6 +148,14 @@ int32_t CPU::doResetInterrupt() {
 
 __attribute__((noinline)) int32_t CPU::serviceInterrupt() {
     if (!irqRequested) return 0;
+    // A masked request stays pending and is checked before every instruction while it does (a
+    // frame interrupt that the game never acknowledges stays up for good): leave before building
+    // the status byte, with the same state as the full path leaves.
+    if (irqType == IRQ_NORMAL && F_INTERRUPT != 0) {
+        REG_PC_NEW = REG_PC;
+        F_INTERRUPT_NEW = F_INTERRUPT;
+        return 0;
+    }
     // Hardware interrupts push B (bit 4) clear and bit 5 set.
     int32_t status = (getStatus() & ~0x10) | 0x20;
     REG_PC_NEW = REG_PC;
@@ -155,7 +163,6 @@ __attribute__((noinline)) int32_t CPU::serviceInterrupt() {
     int32_t cycles = 0;
     switch (irqType) {
     case IRQ_NORMAL:
-        if (F_INTERRUPT != 0) return 0; // masked: stays pending until I is clear
         cycles = doIrq(status);
         irqLines = 0;
         break;

@@ -231,7 +231,8 @@ void PAPU::updateEventDistance() {
     // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event.
     const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
     int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
-    if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, (dmc.shiftCounter + 7) >> 3);
+    // The DMC sums its level itself; only the bit that ends a byte (the fetch) is an event.
+    if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, dmc.cyclesToByteEnd());
     // A square's steps matter only while it can sound; below period 8, disabled or with its
     // length run out its level is 0 whatever its duty position.
     for (const CHANNELSQUARE* sq : {&square1, &square2}) {
@@ -261,7 +262,6 @@ inline void PAPU::accumulateLevels(int32_t cycles) {
         triValue = t + triangle.sampleValue;
     }
     smpTriangle += triValue * cycles;
-    smpDmc += dmc.sample * cycles;
     smpSquare1 += square1.sampleValue * cycles;
     smpSquare2 += square2.sampleValue * cycles;
     accCount += cycles;
@@ -278,7 +278,11 @@ void PAPU::advance(int32_t nCycles) {
         extraCycles = 0;
     }
 
-    if (dmc.isEnabled) dmc.clockTimer(n);
+    if (dmc.isEnabled) {
+        dmc.clockTimer(n, smpDmc);
+    } else {
+        smpDmc += dmc.sample * n; // a disabled channel holds its level
+    }
     if (triangle.progTimerMax > 0) triangle.clockTimer(n);
     square1.clockTimer(n);
     square2.clockTimer(n);
@@ -326,6 +330,7 @@ void PAPU::frameCounterTick() {
 
 void PAPU::accSample(int32_t cycles) {
     accumulateLevels(cycles);
+    smpDmc += dmc.sample * cycles; // the clocking lets the DMC sum its own level
 }
 
 // One step of the high-pass filter (pole 1 - 1/1024) that removes the DC offset of the mix.

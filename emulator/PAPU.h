@@ -33,10 +33,11 @@ class PAPU : public ISerializable {
     void resetCounter();
     void updateChannelEnable(int32_t value);
     // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
-    // Cycles in which nothing audible can change (no output pair, sequencer tick, DMC bit, or duty
-    // or triangle step of a sounding channel) are only counted here and processed in one go with
-    // the call that reaches such an event, so every pair, tick, interrupt and DMC stall still falls
-    // in the same instruction as when each call is processed on its own.
+    // Cycles without an event (an output pair, a sequencer tick, the end of a DMC byte, or a duty
+    // or triangle step of a sounding channel; the noise and DMC channels sum their own levels
+    // cycle by cycle) are only counted here and processed in one go with the call that reaches
+    // such an event, so every pair, tick, interrupt and DMC stall still falls in the same
+    // instruction as when each call is processed on its own.
     void clockFrameCounter(int32_t nCycles) {
         if (initingHardware && holdCycles(nCycles)) return;
         if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();

@@ -63,6 +63,47 @@ TEST(CHANNELDMTest, EachRateFetchesAByteEveryEightBitTimesAndHaltsTheCpu) {
     }
 }
 
+TEST(CHANNELDMTest, LevelSumCountsEachCycleAtItsLevelHoweverTheCyclesAreSplit) {
+    // The channel sums its own level, so the bits inside a byte need no event: one call over many
+    // bits must sum, fetch and end exactly as cycle-by-cycle calls do (the bit's cycle already has
+    // the new level). Rate 15 (54 cycles a bit), looping over $C040.. (bytes of mixed bits).
+    SoundMachine whole, single;
+    for (SoundMachine* m : {&whole, &single}) {
+        CHANNELDM& d = m->papu().dmc;
+        d.writeReg(0x4010, 0x4F);
+        d.writeReg(0x4011, 0x40);
+        d.writeReg(0x4012, 0x01);
+        d.writeReg(0x4013, 0x01);
+        d.setEnabled(true);
+        d.writeReg(0x4015, 0x10);
+    }
+    int32_t sumWhole = 0, sumSingle = 0, levelSum = 0;
+    for (const int32_t n : {1, 53, 54, 55, 200, 431, 432, 433, 1000, 3000}) {
+        whole.papu().dmc.clockTimer(n, sumWhole);
+        for (int32_t c = 0; c < n; ++c) {
+            single.papu().dmc.clockTimer(1, sumSingle);
+            levelSum += single.papu().dmc.sample; // the level each cycle ends with
+        }
+        ASSERT_EQ(sumWhole, sumSingle) << "after a call of " << n;
+        EXPECT_EQ(whole.papu().dmc.shiftCounter, single.papu().dmc.shiftCounter);
+        EXPECT_EQ(whole.papu().dmc.playAddress, single.papu().dmc.playAddress);
+        EXPECT_EQ(whole.papu().dmc.sample, single.papu().dmc.sample);
+    }
+    EXPECT_EQ(sumSingle, levelSum);
+    EXPECT_EQ(whole.cpu().cyclesToHalt, single.cpu().cyclesToHalt);
+    EXPECT_GT(whole.cpu().cyclesToHalt, 4 * 10) << "bytes were fetched";
+    // The next event is the bit that ends the byte: cycle by cycle, it comes exactly then.
+    CHANNELDM& d = single.papu().dmc;
+    const int32_t toEnd = d.cyclesToByteEnd();
+    const int32_t halt = single.cpu().cyclesToHalt;
+    int32_t unused = 0;
+    for (int32_t c = 1; c < toEnd; ++c)
+        d.clockTimer(1, unused);
+    EXPECT_EQ(single.cpu().cyclesToHalt, halt) << "fetched before the byte's last bit";
+    d.clockTimer(1, unused);
+    EXPECT_EQ(single.cpu().cyclesToHalt, halt + 4) << "the byte's last bit fetches the next";
+}
+
 TEST(CHANNELDMTest, FetchReadsTheMappedProgramAndWrapsFromFFFFTo8000) {
     SoundMachine m;
     CHANNELDM& d = m.papu().dmc;
