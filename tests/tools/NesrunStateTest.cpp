@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,10 @@ std::vector<char> pcmOf(const std::string& path) {
 TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
     const fs::path rom = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures" / "mapper66.nes";
     if (!fs::exists(rom)) GTEST_SKIP() << "fixture images not built (ca65/ld65 missing)";
-    const std::string state = (fs::temp_directory_path() / "nesrun_state_test.sav").string();
-
-    const fs::path tmp = fs::temp_directory_path();
+    // A folder of this process: suites of several checkouts may run at the same time.
+    const fs::path tmp = fs::temp_directory_path() / ("nesrun_state_test_" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    const std::string state = (tmp / "nesrun_state_test.sav").string();
     const std::string wholeWav = (tmp / "nesrun_state_whole.wav").string();
     const std::string firstWav = (tmp / "nesrun_state_first.wav").string();
     const std::string restWav = (tmp / "nesrun_state_rest.wav").string();
@@ -81,7 +83,7 @@ TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("not a snapshot this machine can restore"), std::string::npos) << bad.err;
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
-    fs::remove(state);
+    fs::remove_all(tmp);
 
     EXPECT_EQ(run({"--save-state", "0:x.sav", rom.string()}).status, 2);
     EXPECT_EQ(run({"--load-state", "/nonexistent/x.sav", "--frames", "1", rom.string()}).status, 2);
