@@ -14,9 +14,9 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -172,6 +172,24 @@ TEST(NesrunFramesTest, SkippingAlternateFramesStillDrawsNamedAndLastFrames) {
     fs::remove(rom);
 }
 
+// "fps=<digits>.<digit> ms_per_frame=<digits>.<4 digits>\n", checked by hand: std::regex trips
+// gcc 12's -Wmaybe-uninitialized in the sanitize build.
+bool isBenchLine(const std::string& s) {
+    size_t i = 0;
+    auto text = [&](const std::string& t) {
+        if (s.compare(i, t.size(), t) != 0) return false;
+        i += t.size();
+        return true;
+    };
+    auto digits = [&](size_t least, size_t most) {
+        size_t k = 0;
+        for (; i < s.size() && k < most && std::isdigit(static_cast<unsigned char>(s[i])) != 0; ++i) ++k;
+        return k >= least;
+    };
+    return text("fps=") && digits(1, 20) && text(".") && digits(1, 1) && text(" ms_per_frame=") &&
+           digits(1, 20) && text(".") && digits(4, 4) && text("\n") && i == s.size();
+}
+
 TEST(NesrunFramesTest, BenchmarkPrintsOneLineInItsFixedFormat) {
     const fs::path rom = image("bench", PICTURE_PROGRAM);
     for (const std::vector<std::string>& extra :
@@ -181,9 +199,7 @@ TEST(NesrunFramesTest, BenchmarkPrintsOneLineInItsFixedFormat) {
         args.push_back(rom.string());
         const RunResult r = run(args);
         EXPECT_EQ(r.status, Nesrun::EXIT_OK) << r.err;
-        EXPECT_TRUE(
-            std::regex_match(r.out, std::regex("fps=[0-9]+\\.[0-9] ms_per_frame=[0-9]+\\.[0-9]{4}\n")))
-            << r.out;
+        EXPECT_TRUE(isBenchLine(r.out)) << r.out;
     }
     fs::remove(rom);
 }
