@@ -44,6 +44,8 @@ const RomCase CASES[] = {
     {"instr_test-v5/rom_singles/14-rti.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"instr_test-v5/rom_singles/15-brk.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"instr_test-v5/rom_singles/16-special.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    // Branch cycles, timed with the sound unit's length counter.
+    {"instr_timing/rom_singles/2-branch_timing.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
     {"cpu_timing_test6/cpu_timing_test.nes", {"--screen-text", "--frames", "1200"}, 0, "PASSED", ""},
     {"blargg_ppu_tests_2005.09.15b/palette_ram.nes", {"--result-byte", "F0", "--frames", "300"}, 0,
      "result: code 1 (passed)", ""},
