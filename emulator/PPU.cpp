@@ -8,6 +8,7 @@
 #include "emulator/StreamUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <stdexcept>
 
@@ -635,19 +636,23 @@ void PPU::renderBgScanline(bool isBgbuffer, int32_t scan) {
             } else {
                 const int32_t* row = t->pix.data() + rowOffset;
                 const uint32_t* pal = imgPixel.data() + att;
-                if (bits == 0xFFu >> p) {
-                    for (; p < 8; ++p, ++dest) {
-                        target[dest] = pal[row[p]];
-                        pri[dest] |= 0x100;
-                    }
+                if (bits == 0xFF) {
+                    // A whole opaque row (the common case): fixed counts, unrolled and vectorised.
+                    uint32_t* d = target + dest;
+                    uint16_t* q = pri + dest;
+                    for (int32_t k = 0; k < 8; ++k)
+                        d[k] = pal[row[k]];
+                    for (int32_t k = 0; k < 8; ++k)
+                        q[k] |= 0x100;
+                    dest += 8;
                 } else {
-                    for (; p < 8; ++p, ++dest) {
-                        const int32_t c = row[p];
-                        if (c != 0) {
-                            target[dest] = pal[c];
-                            pri[dest] |= 0x100;
-                        }
+                    // Opaque pixels only (bit j is pixel p + j).
+                    for (uint32_t b = bits; b != 0; b &= b - 1) {
+                        const int32_t j = std::countr_zero(b);
+                        target[dest + j] = pal[row[p + j]];
+                        pri[dest + j] |= 0x100;
                     }
+                    dest += 8 - p;
                 }
             }
             if (++cntHT == 32) {
