@@ -30,28 +30,13 @@ class CHANNELNOISE : public ISerializable {
     // expire take one addition; otherwise the call is walked from shift to shift. While no period
     // has been set (0, before the first $400E write) the count is held, so no deficit builds up.
     void clockTimer(int32_t n) {
-        if (progTimerMax <= 0) {
+        if (progTimerMax <= 0 || progTimerCount - n > 0) {
+            if (progTimerMax > 0) progTimerCount -= n;
             accValue += sampleValue * n;
             accCount += n;
             return;
         }
-        while (n > 0) {
-            if (progTimerCount - n > 0) {
-                progTimerCount -= n;
-                accValue += sampleValue * n;
-                accCount += n;
-                return;
-            }
-            // k cycles up to and including the one on which the count reaches 0.
-            const int32_t k = progTimerCount > 0 ? progTimerCount : 1;
-            accValue += sampleValue * (k - 1);
-            progTimerCount -= k;
-            shift();
-            progTimerCount += progTimerMax;
-            accValue += sampleValue;
-            accCount += k;
-            n -= k;
-        }
+        walk(n);
     }
 
     std::optional<std::vector<uint8_t>> ToBytes() override;
@@ -80,22 +65,12 @@ class CHANNELNOISE : public ISerializable {
     int32_t tmp = 0; // feedback bit of the last shift, 0 or 0x8000
 
   private:
-    // One shift of the register: the new bit 0 is bit 14 XOR bit 13 (long) or bit 8 (short)
-    // of the old register.
-    void shift() {
-        const uint32_t shifted = static_cast<uint32_t>(shiftReg) << 1;
-        const uint32_t feedback = (shifted ^ (shifted << (randomMode == 0 ? 1 : 6))) & 0x8000;
-        tmp = static_cast<int32_t>(feedback);
-        if (feedback != 0) {
-            shiftReg = static_cast<int32_t>(shifted | 1);
-            randomBit = 0;
-            sampleValue = 0;
-        } else {
-            shiftReg = static_cast<int32_t>(shifted);
-            randomBit = 1;
-            sampleValue = (isEnabled && lengthCounter > 0) ? masterVolume : 0;
-        }
-    }
+    // The shifts of a call of n cycles in which the timer expires at least once. Each shift
+    // falls on the cycle on which the count reaches 0, and that cycle already has the new level.
+    // The new bit 0 of the register is bit 14 XOR bit 13 (long mode) or bit 8 (short mode) of
+    // the old one; the channel sounds while it is 0. The register's bits are random, so the
+    // loop computes the level without a branch on them.
+    void walk(int32_t n);
 
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace octopad {
 
@@ -149,7 +150,7 @@ int32_t PAPU::readReg(int32_t /*address*/) {
     // or a $4010 write (apu_test 7-dmc_basics).
     frameIrqActive = false;
     nes.cpu->clearIrq(CPU::IRQ_SRC_APU_FRAME);
-    irqLinesHeld = wantedIrqLines();
+    holdIrqLines();
     return value;
 }
 
@@ -198,6 +199,21 @@ void PAPU::reassertIrqs() {
         cpu.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_DMC);
 }
 
+void PAPU::checkCall(int32_t nCycles) {
+    pendingCycles -= nCycles;
+    if (initingHardware && holdCycles(nCycles)) {
+        if (!initingHardware) updateEventDistance(); // the hold has ended
+        return;
+    }
+    if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();
+    const int32_t waiting = pendingCycles + nCycles;
+    if (waiting < cyclesToEvent) {
+        pendingCycles = waiting;
+        return;
+    }
+    clockEvent(nCycles);
+}
+
 void PAPU::clockEvent(int32_t nCycles) {
     if (pendingCycles + nCycles < cyclesToChange) {
         // Only an output pair falls in this call: every level is the same over the counted
@@ -243,8 +259,14 @@ void PAPU::updateEventDistance() {
     if (triangle.progTimerMax > 0 && triangle.sampleCondition) d = std::min(d, triangle.progTimerCount);
     // The noise channel sums its level cycle by cycle itself, so its shifts need no event.
     cyclesToChange = d - extraCycles;
-    cyclesToEvent = std::min(d, toSample) - extraCycles;
+    cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min()
+                                                       : std::min(d, toSample) - extraCycles;
+    holdIrqLines();
+}
+
+void PAPU::holdIrqLines() {
     irqLinesHeld = wantedIrqLines();
+    cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
 }
 
 inline void PAPU::accumulateLevels(int32_t cycles) {

@@ -38,15 +38,15 @@ class PAPU : public ISerializable {
     // cycle by cycle) are only counted here and processed in one go with the call that reaches
     // such an event, so every pair, tick, interrupt and DMC stall still falls in the same
     // instruction as when each call is processed on its own.
+    // The common case, an instruction that reaches no event, is one addition and one compare.
+    // While a flag of this unit holds an interrupt line, the CPU may take the interrupt (and so
+    // consume the request) at any instruction: the lines are compared as well. The start-up
+    // hold sends every call to the full check.
     void clockFrameCounter(int32_t nCycles) {
-        if (initingHardware && holdCycles(nCycles)) return;
-        if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();
-        const int32_t waiting = pendingCycles + nCycles;
-        if (waiting < cyclesToEvent) {
-            pendingCycles = waiting;
-            return;
-        }
-        clockEvent(nCycles);
+        pendingCycles += nCycles;
+        if (pendingCycles < cyclesToCheck) return;
+        if (pendingCycles < cyclesToEvent && (irqLinesHeld & ~cpu.irqLines) == 0) return;
+        checkCall(nCycles);
     }
     // Processes the counted cycles and recomputes the distance to the next event. Register
     // accesses and snapshots do it themselves; code that changes the fields directly calls it.
@@ -148,7 +148,10 @@ class PAPU : public ISerializable {
     // its reciprocal.
     CPU& cpu; // the machine's CPU (built before this unit), for the interrupt lines
     int32_t pendingCycles = 0;
-    int32_t cyclesToEvent = 0;  // counted cycles that reach the next event (held-back ones included)
+    // Counted cycles that reach the next event (held-back ones included); INT32_MIN during the
+    // start-up hold. cyclesToCheck is the same, or INT32_MIN while interrupt lines are held.
+    int32_t cyclesToEvent = 0;
+    int32_t cyclesToCheck = 0;
     int32_t cyclesToChange = 0; // the same for events that change a level (all but output pairs)
     uint32_t irqLinesHeld = 0;  // wantedIrqLines() as of the last event or register access
     // The high-pass filter's state below output units, left and right (saved with the hidden
@@ -167,6 +170,8 @@ class PAPU : public ISerializable {
     inline void accumulateLevels(int32_t cycles); // accSample, inlined into the clocking
     bool holdCycles(int32_t nCycles);             // true while the start-up hold takes the cycles
     void reassertIrqs();
+    void checkCall(int32_t nCycles); // the call's cycles are already in pendingCycles
+    void holdIrqLines();             // irqLinesHeld and cyclesToCheck from the current state
     void clockEvent(int32_t nCycles);
     void advance(int32_t nCycles); // the whole per-call work for nCycles
     void flushPending();
