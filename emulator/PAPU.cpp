@@ -221,12 +221,18 @@ void PAPU::clockEvent(int32_t nCycles) {
         const int32_t n = pendingCycles + nCycles;
         pendingCycles = 0;
         advance(n);
-    } else {
-        // A level changes in this call: the counted cycles (in which nothing happens) first, then
-        // this call on its own, so the new level covers this call's cycles only.
-        flushPending();
-        advance(nCycles);
+        // Nothing but the pair happened, so every other event is n cycles nearer (the held-back
+        // cycles cancel out); only the next pair's distance needs working out.
+        cyclesToChange -= n;
+        const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+        cyclesToEvent = std::min(cyclesToChange, toSample - extraCycles);
+        cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
+        return;
     }
+    // A level changes in this call: the counted cycles (in which nothing happens) first, then
+    // this call on its own, so the new level covers this call's cycles only.
+    flushPending();
+    advance(nCycles);
     updateEventDistance();
 }
 
