@@ -535,7 +535,19 @@ inline __attribute__((always_inline)) int32_t CPU::execute() {
 int32_t CPU::emulate() {
     if (crash) [[unlikely]]
         return JAM_CYCLES;
-    const int32_t entryCycles = irqRequested ? serviceInterrupt() : 0;
+    int32_t entryCycles = 0;
+    if (irqRequested) [[unlikely]] {
+        // A masked request stays pending and is checked before every instruction while it does
+        // (a frame interrupt that the game never acknowledges stays up for good): that check
+        // stays here, with the same state as the full path leaves, and only a request that is
+        // taken goes out of line.
+        if (irqType == IRQ_NORMAL && F_INTERRUPT != 0) {
+            REG_PC_NEW = REG_PC;
+            F_INTERRUPT_NEW = F_INTERRUPT;
+        } else {
+            entryCycles = serviceInterrupt();
+        }
+    }
     return entryCycles + execute();
 }
 
