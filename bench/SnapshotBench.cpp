@@ -1,5 +1,6 @@
-// Machine snapshot: the time of ToBytes and FromBytes and the compressed size, on games of the
-// public ROM folder after a few hundred frames (targets: under 2 ms each, under 40 KB).
+// Machine snapshot: the time of ToBytes and FromBytes and the compressed size, on built-in games
+// and games of the public ROM folder after a few hundred frames (targets: under 2 ms each, under
+// 40 KB for a typical game).
 #include "emulator/NES.h"
 
 #include <benchmark/benchmark.h>
@@ -11,9 +12,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// folder "" is the built games' resource folder, anything else a folder of the public ROMs.
+fs::path folderOf(const std::string& folder) {
+    return folder.empty() ? fs::path(OCTOPAD_RESOURCES_DIR) : fs::path(OCTOPAD_SHARED_ROMS) / folder;
+}
+
 std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::string& file) {
     auto opts = std::make_shared<octopad::OPTS>();
-    const fs::path dir = fs::path(OCTOPAD_SHARED_ROMS) / folder;
+    const fs::path dir = folderOf(folder);
     opts->loadRom = [dir](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         std::ifstream in(dir / name, std::ios::binary);
         if (!in) return std::nullopt;
@@ -30,8 +36,8 @@ std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::stri
 }
 
 void BM_ToBytes(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(fs::path(OCTOPAD_SHARED_ROMS) / folder / file)) {
-        state.SkipWithError("public test ROMs not found");
+    if (!fs::exists(folderOf(folder) / file)) {
+        state.SkipWithError("game not found");
         return;
     }
     auto nes = playing(folder, file);
@@ -45,8 +51,8 @@ void BM_ToBytes(benchmark::State& state, const char* folder, const char* file) {
 }
 
 void BM_FromBytes(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(fs::path(OCTOPAD_SHARED_ROMS) / folder / file)) {
-        state.SkipWithError("public test ROMs not found");
+    if (!fs::exists(folderOf(folder) / file)) {
+        state.SkipWithError("game not found");
         return;
     }
     auto nes = playing(folder, file);
@@ -58,6 +64,12 @@ void BM_FromBytes(benchmark::State& state, const char* folder, const char* file)
     }
 }
 
+BENCHMARK_CAPTURE(BM_ToBytes, rally, "", "rally.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, rally, "", "rally.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, caverun, "", "caverun.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, caverun, "", "caverun.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, picslide, "", "picslide.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, picslide, "", "picslide.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ToBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FromBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ToBytes, nes15_nrom, "nes15-1.0.0", "nes15-NTSC.nes")->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace octopad {
@@ -11,7 +12,10 @@ namespace octopad {
 namespace {
 
 constexpr int RAW_WINDOW_BITS = -15;
-constexpr int MEM_LEVEL = 8;
+// Small blocks of 1 K symbols each: every block gets Huffman codes fitted to its own part of the
+// record (tables of different kinds follow each other closely), smaller than larger blocks.
+constexpr int MEM_LEVEL = 4;
+constexpr int TUNE_GOOD = 4, TUNE_LAZY = 8, TUNE_NICE = 16, TUNE_CHAIN = 8;
 constexpr size_t CHUNK = 32768;
 
 // DEFLATE reaches back at most WINDOW bytes, but zlib's matcher stops MIN_LOOKAHEAD (262) bytes
@@ -21,8 +25,16 @@ constexpr size_t CHUNK = 32768;
 constexpr size_t WINDOW = 32768;
 constexpr size_t LONG_REPEAT_MIN = 1024;
 // A stretch is coded here only when zlib, trying its first SAMPLE bytes, needs well over what
-// these back-references cost (runs zlib codes at short distance, such as zeros, stay with zlib).
+// these back-references cost (stretches zlib codes well at a short distance stay with zlib).
 constexpr size_t SAMPLE = 1024;
+// Stretches of at least SHORT_REPEAT_MIN bytes that repeat the bytes SHORT_PERIOD earlier (runs of
+// one value, or of a 2- or 4-byte pattern such as an int array of one value) are coded here as
+// back-references at that distance: zlib codes them no smaller and spends most of its time on them.
+constexpr size_t SHORT_PERIOD = 4;
+constexpr size_t SHORT_REPEAT_MIN = 512;
+// The window each zlib part starts with (the last bytes coded before it). Setting it costs a hash
+// insertion per byte in every part, and a longer one saves next to nothing.
+constexpr size_t DICTIONARY = 512;
 constexpr int SAMPLE_WINDOW_BITS = 10; // a 1 KiB window for the trial
 
 std::string zlibMessage(const char* aWhat, int aCode, const z_stream& aStream) {
@@ -31,35 +43,45 @@ std::string zlibMessage(const char* aWhat, int aCode, const z_stream& aStream) {
     return text + ")";
 }
 
-// Appends the raw DEFLATE coding of [aData, aData + aSize) to aOut, zlib at its default level. The
-// aDictSize bytes before aData are the window the coding may refer to (already coded before it).
-// Z_SYNC_FLUSH ends on a byte boundary without a final block, Z_FINISH with the final block.
-void zlibPart(std::vector<uint8_t>& aOut, const uint8_t* aData, size_t aSize, size_t aDictSize, int aFlush,
-              int aLevel = Z_DEFAULT_COMPRESSION) {
-    z_stream stream{};
-    int rc = deflateInit2(&stream, aLevel, Z_DEFLATED, RAW_WINDOW_BITS, MEM_LEVEL, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK) throw CompressError(zlibMessage("deflateInit2", rc, stream));
-    if (aDictSize > 0) {
-        rc = deflateSetDictionary(&stream, aData - aDictSize, static_cast<uInt>(aDictSize));
-        if (rc != Z_OK) {
-            deflateEnd(&stream);
-            throw CompressError(zlibMessage("deflateSetDictionary", rc, stream));
-        }
+// One zlib stream at the default level for all the parts zlib codes, reset between them.
+class ZlibCoder {
+  public:
+    ZlibCoder() {
+        const int rc = deflateInit2(&_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, RAW_WINDOW_BITS, MEM_LEVEL,
+                                    Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK) throw CompressError(zlibMessage("deflateInit2", rc, _stream));
     }
-    const size_t start = aOut.size();
-    // deflateBound covers the whole stream in one call; a sync flush adds at most 5 bytes more.
-    aOut.resize(start + deflateBound(&stream, static_cast<uLong>(aSize)) + 8);
-    stream.next_in = const_cast<Bytef*>(aData);
-    stream.avail_in = static_cast<uInt>(aSize);
-    stream.next_out = aOut.data() + start;
-    stream.avail_out = static_cast<uInt>(aOut.size() - start);
-    rc = deflate(&stream, aFlush);
-    const size_t produced = stream.total_out;
-    const bool done = aFlush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && stream.avail_in == 0;
-    deflateEnd(&stream);
-    if (!done) throw CompressError(zlibMessage("deflate", rc, stream));
-    aOut.resize(start + produced);
-}
+    ~ZlibCoder() { deflateEnd(&_stream); }
+    ZlibCoder(const ZlibCoder&) = delete;
+    ZlibCoder& operator=(const ZlibCoder&) = delete;
+
+    // Appends the raw DEFLATE coding of [aData, aData + aSize) to aOut. The aDictSize bytes before
+    // aData are the window the coding may refer to (already coded before it). Z_SYNC_FLUSH ends on
+    // a byte boundary without a final block, Z_FINISH with the final block.
+    void part(std::vector<uint8_t>& aOut, const uint8_t* aData, size_t aSize, size_t aDictSize, int aFlush) {
+        int rc = deflateReset(&_stream);
+        // The default level's block coding, with short match searches: the record's near-periodic
+        // tables give zlib endless hash chains, and longer searches gain next to nothing there.
+        if (rc == Z_OK) rc = deflateTune(&_stream, TUNE_GOOD, TUNE_LAZY, TUNE_NICE, TUNE_CHAIN);
+        if (rc == Z_OK && aDictSize > 0)
+            rc = deflateSetDictionary(&_stream, aData - aDictSize, static_cast<uInt>(aDictSize));
+        if (rc != Z_OK) throw CompressError(zlibMessage("deflateReset", rc, _stream));
+        const size_t start = aOut.size();
+        // deflateBound covers the whole stream in one call; a sync flush adds at most 5 bytes more.
+        aOut.resize(start + deflateBound(&_stream, static_cast<uLong>(aSize)) + 8);
+        _stream.next_in = const_cast<Bytef*>(aData);
+        _stream.avail_in = static_cast<uInt>(aSize);
+        _stream.next_out = aOut.data() + start;
+        _stream.avail_out = static_cast<uInt>(aOut.size() - start);
+        rc = deflate(&_stream, aFlush);
+        const bool done = aFlush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && _stream.avail_in == 0;
+        if (!done) throw CompressError(zlibMessage("deflate", rc, _stream));
+        aOut.resize(start + _stream.total_out);
+    }
+
+  private:
+    z_stream _stream{};
+};
 
 // DEFLATE's bit order: values least significant bit first, Huffman codes most significant first.
 class BitWriter {
@@ -89,39 +111,85 @@ class BitWriter {
     int _count = 0;
 };
 
-// One fixed-Huffman block of back-references at distance WINDOW covering aLength (>= 3) bytes,
-// then an empty stored block, so the stream goes on at a byte boundary.
-void longRepeatBlock(std::vector<uint8_t>& aOut, size_t aLength) {
+// One block of back-references at distance aDistance (SHORT_PERIOD or WINDOW), then an empty
+// stored block, so the stream goes on at a byte boundary. The block has its own Huffman codes:
+// one bit for a 258-byte piece, one for the distance (plus its extra bits), two for the last
+// shorter piece and the end. It covers aLength (>= 258) bytes except a last 1 or 2 (no piece is
+// that short), and returns how many it covers.
+size_t repeatBlock(std::vector<uint8_t>& aOut, size_t aLength, size_t aDistance) {
     static constexpr int BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
     static constexpr int EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    const size_t tail = aLength % 258 < 3 ? 0 : aLength % 258;
+    const size_t covered = aLength / 258 * 258 + tail;
+    int tailIndex = 28; // the length code of the last piece (if any)
+    while (BASE[tailIndex] > static_cast<int>(tail) && tailIndex > 0)
+        --tailIndex;
+    const int tailSymbol = 257 + tailIndex;
+    const bool window = aDistance == WINDOW;
+    const int distanceSymbol = window ? 29 : static_cast<int>(aDistance) - 1; // 29: 24577-32768
+
     BitWriter w(aOut);
-    w.bits(0, 1); // not the final block
-    w.bits(1, 2); // fixed Huffman codes
-    for (size_t left = aLength; left > 0;) {
-        // Pieces of 258 bytes; the last two share what is left so that none is below 3.
-        size_t len = left;
-        if (len > 258) len = left - 258 < 3 ? left - 3 : 258;
-        left -= len;
-        int i = 28;
-        while (BASE[i] > static_cast<int>(len))
-            --i;
-        const int symbol = 257 + i;
-        if (symbol <= 279) {
-            w.code(static_cast<uint32_t>(symbol - 256), 7);
-        } else {
-            w.code(static_cast<uint32_t>(0xC0 + symbol - 280), 8);
+    w.bits(0, 1);  // not the final block
+    w.bits(2, 2);  // own Huffman codes
+    w.bits(29, 5); // 286 length codes
+    w.bits(static_cast<uint32_t>(distanceSymbol), 5);
+    w.bits(14, 4); // 18 code length codes, in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+    // The code length code: 0, 17 and 18 two bits (codes 00, 01, 10), 1 and 2 three (110, 111).
+    for (int len : {0, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3})
+        w.bits(static_cast<uint32_t>(len), 3);
+    auto zeros = [&w](int aCount) {
+        for (; aCount >= 11; aCount -= std::min(aCount, 138)) {
+            w.code(2, 2); // 18: 11-138 zeros
+            w.bits(static_cast<uint32_t>(std::min(aCount, 138) - 11), 7);
         }
-        w.bits(static_cast<uint32_t>(len - BASE[i]), EXTRA[i]);
-        w.code(29, 5);              // distance code 29: 24577-32768
-        w.bits(WINDOW - 24577, 13); // distance 32768
+        if (aCount >= 3) {
+            w.code(1, 2); // 17: 3-10 zeros
+            w.bits(static_cast<uint32_t>(aCount - 3), 3);
+            aCount = 0;
+        }
+        for (; aCount > 0; --aCount)
+            w.code(0, 2);
+    };
+    auto length = [&w](int aLength) { w.code(aLength == 1 ? 6 : 7, 3); };
+    // Literal and length codes: 285 (258 bytes) one bit; the end (256) and the last piece's code
+    // two, or the end one bit when there is no last piece.
+    zeros(256);
+    length(tail > 0 ? 2 : 1);
+    if (tail > 0) {
+        zeros(tailSymbol - 257);
+        length(2);
+        zeros(284 - tailSymbol);
+    } else {
+        zeros(28);
     }
-    w.code(0, 7); // end of block
+    length(1);
+    // Distance codes: only distanceSymbol, one bit.
+    zeros(distanceSymbol);
+    length(1);
+
+    // Canonical codes: without a last piece 256 is 0 and 285 is 1; with one 285 is 0, 256 is 10
+    // and the last piece's code 11. The one distance code is 0.
+    auto reference = [&](int aSymbolCode, int aCodeLength, size_t aPiece, int aIndex) {
+        w.code(static_cast<uint32_t>(aSymbolCode), aCodeLength);
+        w.bits(static_cast<uint32_t>(aPiece - BASE[aIndex]), EXTRA[aIndex]);
+        w.code(0, 1);
+        if (window) w.bits(WINDOW - 24577, 13); // distance 32768
+    };
+    for (size_t n = aLength / 258; n > 0; --n)
+        tail > 0 ? reference(0, 1, 258, 28) : reference(1, 1, 258, 28);
+    if (tail > 0) {
+        reference(3, 2, tail, tailIndex);
+        w.code(2, 2); // end of block
+    } else {
+        w.code(0, 1); // end of block
+    }
     w.bits(0, 3); // empty stored block: not final, type 0, then LEN 0 and NLEN
     w.align();
     for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF})
         aOut.push_back(b);
+    return covered;
 }
 
 // Whether the stretch [aAt, aAt + aLength) is worth coding as long back-references: zlib, with a
@@ -139,34 +207,69 @@ bool zlibCodesItPoorly(const uint8_t* aAt, size_t aLength) {
     rc = deflate(&stream, Z_FINISH);
     const size_t produced = stream.total_out;
     deflateEnd(&stream);
-    if (rc != Z_STREAM_END) return true;           // it did not even fit: far more than ours
-    const size_t ours = sample / 258 * 26 / 8 + 8; // 26 bits per back-reference, and the block ends
+    if (rc != Z_STREAM_END) return true;            // it did not even fit: far more than ours
+    const size_t ours = sample / 258 * 15 / 8 + 20; // 15 bits per back-reference, the block's codes
     return produced > 4 * ours;
+}
+
+} // namespace
+
+namespace {
+
+// Length of the stretch from aAt on (at most aEnd) whose bytes repeat those aDistance earlier.
+size_t repeatLength(const uint8_t* aData, size_t aAt, size_t aEnd, size_t aDistance) {
+    size_t end = aAt;
+    while (end + 8 <= aEnd && std::memcmp(aData + end, aData + end - aDistance, 8) == 0)
+        end += 8;
+    while (end < aEnd && aData[end] == aData[end - aDistance])
+        ++end;
+    return end - aAt;
 }
 
 } // namespace
 
 std::vector<uint8_t> CompressUtils::Compress(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> out;
+    out.reserve(data.size() / 8 + 64);
+    ZlibCoder zlib;
     const uint8_t* d = data.data();
     const size_t n = data.size();
     size_t coded = 0; // bytes before this are coded
-    for (size_t i = WINDOW; i < n;) {
-        if (d[i] != d[i - WINDOW]) {
-            ++i;
+    auto repeat = [&](size_t aAt, size_t aLength, size_t aDistance) {
+        zlib.part(out, d + coded, aAt - coded, std::min(coded, DICTIONARY), Z_SYNC_FLUSH);
+        coded = aAt + repeatBlock(out, aLength, aDistance);
+    };
+    // A stretch that proved too short (or zlib's to code) is not tried again from inside itself.
+    size_t shortTried = 0, longTried = 0;
+    for (size_t i = SHORT_PERIOD; i < n;) {
+        // A word that differs from both 4 and 32 KiB earlier is skipped whole: a stretch found a
+        // few bytes late costs nothing that matters.
+        if (i + 8 <= n && std::memcmp(d + i, d + i - SHORT_PERIOD, 8) != 0 &&
+            (i < WINDOW || std::memcmp(d + i, d + i - WINDOW, 8) != 0)) {
+            i += 8;
             continue;
         }
-        size_t end = i;
-        while (end < n && d[end] == d[end - WINDOW])
-            ++end;
-        if (end - i >= LONG_REPEAT_MIN && zlibCodesItPoorly(d + i, end - i)) {
-            zlibPart(out, d + coded, i - coded, std::min(coded, WINDOW), Z_SYNC_FLUSH);
-            longRepeatBlock(out, end - i);
-            coded = end;
+        if (i >= shortTried) {
+            const size_t run = repeatLength(d, i, n, SHORT_PERIOD);
+            if (run >= SHORT_REPEAT_MIN) {
+                repeat(i, run, SHORT_PERIOD);
+                i = coded;
+                continue;
+            }
+            shortTried = i + run + 1;
         }
-        i = end + 1;
+        if (i >= WINDOW && i >= longTried) {
+            const size_t run = repeatLength(d, i, n, WINDOW);
+            if (run >= LONG_REPEAT_MIN && zlibCodesItPoorly(d + i, run)) {
+                repeat(i, run, WINDOW);
+                i = coded;
+                continue;
+            }
+            longTried = i + run + 1;
+        }
+        ++i;
     }
-    zlibPart(out, d + coded, n - coded, std::min(coded, WINDOW), Z_FINISH);
+    zlib.part(out, d + coded, n - coded, std::min(coded, DICTIONARY), Z_FINISH);
     return out;
 }
 

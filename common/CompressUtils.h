@@ -22,9 +22,10 @@ class CompressUtils {
     // file that inflates to gigabytes fails instead of exhausting memory.
     static constexpr size_t MAX_DECOMPRESSED_SIZE = 16u * 1024u * 1024u;
 
-    // Compresses the whole array at zlib's default level; throws CompressError on failure. Long
+    // Compresses the whole array (one raw DEFLATE stream); throws CompressError on failure. Long
+    // runs that repeat the bytes 4 earlier (one value, or a 2- or 4-byte pattern), and long
     // stretches that repeat the bytes exactly 32 KiB earlier, which zlib's matcher cannot reach,
-    // are coded as back-references at that distance (one raw DEFLATE stream all the same).
+    // are coded here as back-references at that distance; zlib codes the parts in between.
     static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
     // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
     // the output would exceed aMaxOutput bytes.

@@ -30,20 +30,29 @@ void StreamUtils::Write(StreamWriter& aStream, std::span<const uint8_t> aData) {
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const int32_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 4));
-    for (int32_t v : aData)
-        aStream.writeInt32(v);
+    uint8_t* out = aStream.extend(aData.size() * 4);
+    for (int32_t v : aData) {
+        StreamWriter::putUInt32(out, static_cast<uint32_t>(v));
+        out += 4;
+    }
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const uint32_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 4));
-    for (uint32_t v : aData)
-        aStream.writeUInt32(v);
+    uint8_t* out = aStream.extend(aData.size() * 4);
+    for (uint32_t v : aData) {
+        StreamWriter::putUInt32(out, v);
+        out += 4;
+    }
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const uint16_t> aData) {
     aStream.writeInt32(checkedCount(aData.size() * 2));
-    for (uint16_t v : aData)
-        aStream.writeUInt16(v);
+    uint8_t* out = aStream.extend(aData.size() * 2);
+    for (uint16_t v : aData) {
+        StreamWriter::putUInt16(out, v);
+        out += 2;
+    }
 }
 
 void StreamUtils::Write(StreamWriter& aStream, std::span<const bool> aData) {

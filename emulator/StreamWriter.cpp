@@ -8,15 +8,17 @@ void StreamWriter::writeInt32(int32_t v) {
 }
 
 void StreamWriter::writeUInt32(uint32_t v) {
-    _bytes.push_back(static_cast<uint8_t>(v));
-    _bytes.push_back(static_cast<uint8_t>(v >> 8));
-    _bytes.push_back(static_cast<uint8_t>(v >> 16));
-    _bytes.push_back(static_cast<uint8_t>(v >> 24));
+    putUInt32(extend(4), v);
 }
 
 void StreamWriter::writeUInt16(uint16_t v) {
-    _bytes.push_back(static_cast<uint8_t>(v));
-    _bytes.push_back(static_cast<uint8_t>(v >> 8));
+    putUInt16(extend(2), v);
+}
+
+uint8_t* StreamWriter::extend(size_t aCount) {
+    const size_t at = _bytes.size();
+    _bytes.resize(at + aCount);
+    return _bytes.data() + at;
 }
 
 } // namespace octopad

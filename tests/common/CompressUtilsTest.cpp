@@ -55,6 +55,40 @@ TEST(CompressUtilsTest, LongRepeatsAt32KiBRoundTripAndCostLittle) {
     EXPECT_LT(CompressUtils::Compress(withLongRepeats({32768}, 0)).size(), 33500u);
 }
 
+// Random bytes and runs of a 1-, 2- or 4-byte pattern (as int arrays of one value give), each run
+// aLengths[i] bytes long; the runs follow each other directly when aGap is 0.
+std::vector<uint8_t> withRuns(const std::vector<size_t>& aLengths, size_t aGap) {
+    std::vector<uint8_t> v = randomBytes(100, 4);
+    const std::vector<std::vector<uint8_t>> patterns = {{0}, {0x41, 0x00}, {0xFF, 0, 0, 0}, {1, 2, 3, 4}};
+    for (size_t i = 0; i < aLengths.size(); ++i) {
+        const auto& pattern = patterns[i % patterns.size()];
+        for (size_t k = 0; k < aLengths[i]; ++k)
+            v.push_back(pattern[k % pattern.size()]);
+        const auto gap = randomBytes(aGap, static_cast<uint32_t>(i));
+        v.insert(v.end(), gap.begin(), gap.end());
+    }
+    return v;
+}
+
+TEST(CompressUtilsTest, RunsOfShortPatternsRoundTripAndCostLittle) {
+    const std::vector<std::vector<uint8_t>> inputs = {
+        withRuns({515, 516, 517, 600}, 3),                    // around the shortest run taken
+        withRuns({258 * 4 + 4, 258 * 4 + 5, 258 * 5 + 6}, 9), // last pieces 3-258
+        withRuns({2000, 3000, 4000, 5000}, 0),                // runs back to back
+        withRuns({70000}, 0),                                 // a run to the very end
+        std::vector<uint8_t>(4 + 600, 7),                     // a run from the start
+    };
+    for (const auto& in : inputs)
+        ASSERT_EQ(CompressUtils::Decompress(CompressUtils::Compress(in)), in) << in.size();
+    // A run beside a 32 KiB repeat: both kinds of back-reference in one stream.
+    auto mixed = withLongRepeats({5000}, 0);
+    const auto runs = withRuns({3000, 2000}, 50);
+    mixed.insert(mixed.end(), runs.begin(), runs.end());
+    ASSERT_EQ(CompressUtils::Decompress(CompressUtils::Compress(mixed)), mixed);
+    // 1 MiB of one 4-byte pattern: a few bits per 258 bytes.
+    EXPECT_LT(CompressUtils::Compress(withRuns({0, 0, 1u << 20}, 0)).size(), 8000u);
+}
+
 TEST(CompressUtilsTest, IsRawDeflateWithoutHeaderOrChecksum) {
     // An empty input is the single final fixed-Huffman block 03 00; a zlib stream would start 78.
     EXPECT_EQ(CompressUtils::Compress({}), (std::vector<uint8_t>{0x03, 0x00}));
