@@ -142,7 +142,10 @@ void NES::frame(bool aIsSkip) {
             c.cyclesToHalt = 0;
             cycles = c.emulate();
             // An invalid opcode ends the frame (the CPU has sent its status text once).
-            if (c.crash) return;
+            if (c.crash) {
+                if (sound) a.endFrame();
+                return;
+            }
         } else if (c.cyclesToHalt > 8) {
             // Halted time (sprite DMA) passes in chunks of 8 CPU cycles.
             cycles = 8;
@@ -154,6 +157,7 @@ void NES::frame(bool aIsSkip) {
         // The APU takes the whole step's cycles before the PPU dots of the same cycles.
         if (sound) a.clockFrameCounter(cycles);
         if (p.advance(cycles * 3, aIsSkip)) {
+            if (sound) a.endFrame();
             ++fpsFrameCount;
             return;
         }

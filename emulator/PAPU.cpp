@@ -96,6 +96,7 @@ void PAPU::reset() {
     frameIrqActive = false;
     extraCycles = 0;
     pendingCycles = 0;
+    lastCallCycles = std::numeric_limits<int32_t>::max();
     writeReg(0x4017, 0x00);
 }
 
@@ -202,33 +203,22 @@ void PAPU::reassertIrqs() {
 void PAPU::checkCall(int32_t nCycles) {
     pendingCycles -= nCycles;
     if (initingHardware && holdCycles(nCycles)) {
-        if (!initingHardware) updateEventDistance(); // the hold has ended
+        lastCallCycles = std::numeric_limits<int32_t>::max(); // the hold takes the cycles
+        if (!initingHardware) updateEventDistance();          // the hold has ended
         return;
     }
     if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();
     const int32_t waiting = pendingCycles + nCycles;
     if (waiting < cyclesToEvent) {
         pendingCycles = waiting;
+        lastCallCycles = nCycles;
         return;
     }
     clockEvent(nCycles);
+    lastCallCycles = nCycles;
 }
 
 void PAPU::clockEvent(int32_t nCycles) {
-    if (pendingCycles + nCycles < cyclesToChange) {
-        // Only an output pair falls in this call: every level is the same over the counted
-        // cycles and this call's, so one step over all of them gives the same pair.
-        const int32_t n = pendingCycles + nCycles;
-        pendingCycles = 0;
-        advance(n);
-        // Nothing but the pair happened, so every other event is n cycles nearer (the held-back
-        // cycles cancel out); only the next pair's distance needs working out.
-        cyclesToChange -= n;
-        const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
-        cyclesToEvent = std::min(cyclesToChange, toSample - extraCycles);
-        cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
-        return;
-    }
     // A level changes in this call: the counted cycles (in which nothing happens) first, then
     // this call on its own, so the new level covers this call's cycles only.
     flushPending();
@@ -236,12 +226,37 @@ void PAPU::clockEvent(int32_t nCycles) {
     updateEventDistance();
 }
 
-void PAPU::flushPending() {
-    if (pendingCycles > 0) {
-        const int32_t n = pendingCycles;
-        pendingCycles = 0;
-        advance(n);
+void PAPU::makePairs() {
+    // The held-back cycles hold no level change: each pair's stretch, from the last pair point
+    // (or the last processed call) to the next, is one step, as when the call reaching it ran.
+    int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    while (extraCycles >= toSample) {
+        advance(0);
+        toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
     }
+}
+
+void PAPU::flushPending() {
+    if (pendingCycles > 0) { // held-back cycles alone reach no pair point
+        extraCycles += pendingCycles;
+        pendingCycles = 0;
+        makePairs();
+    }
+    // The cycles past the last pair point are one step of their own, unless the last call made
+    // that pair: that call holds them back for the next one (they are fewer than its cycles).
+    if (extraCycles > 0 && extraCycles >= lastCallCycles) advance(0);
+}
+
+void PAPU::endFrame() {
+    const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    if (pendingCycles + extraCycles < toSample) return;
+    // The counted cycles become held-back ones; every event stays as far away as it was.
+    cyclesToChange -= pendingCycles;
+    extraCycles += pendingCycles;
+    pendingCycles = 0;
+    makePairs();
+    if (cyclesToEvent != std::numeric_limits<int32_t>::min()) cyclesToEvent = cyclesToChange;
+    cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
 }
 
 void PAPU::sync() {
@@ -250,8 +265,8 @@ void PAPU::sync() {
 }
 
 void PAPU::updateEventDistance() {
-    // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event.
-    const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event
+    // that changes a level; output pairs are made on the way (makePairs).
     int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
     // The DMC sums its level itself; only the bit that ends a byte (the fetch) is an event.
     if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, dmc.cyclesToByteEnd());
@@ -265,8 +280,7 @@ void PAPU::updateEventDistance() {
     if (triangle.progTimerMax > 0 && triangle.sampleCondition) d = std::min(d, triangle.progTimerCount);
     // The noise channel sums its level cycle by cycle itself, so its shifts need no event.
     cyclesToChange = d - extraCycles;
-    cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min()
-                                                       : std::min(d, toSample) - extraCycles;
+    cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min() : cyclesToChange;
     holdIrqLines();
 }
 
@@ -563,6 +577,7 @@ void PAPU::readRecord(StreamReader& r) {
     S::Read(r, minSample);
     sanitize();
     pendingCycles = 0; // counted for the state being replaced
+    lastCallCycles = std::numeric_limits<int32_t>::max();
     accumFractionL = accumFractionR = 0;
     updateEventDistance();
 }
@@ -673,6 +688,7 @@ void PAPU::readHiddenState(StreamReader& r) {
     dmc.hasSample = hasSample;
     accumFractionL = fractionL;
     accumFractionR = fractionR;
+    lastCallCycles = std::numeric_limits<int32_t>::max();
     updateEventDistance(); // held-back cycles and levels changed
 }
 

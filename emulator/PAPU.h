@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace octopad {
 
@@ -33,21 +34,31 @@ class PAPU : public ISerializable {
     void resetCounter();
     void updateChannelEnable(int32_t value);
     // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
-    // Cycles without an event (an output pair, a sequencer tick, the end of a DMC byte, or a duty
-    // or triangle step of a sounding channel; the noise and DMC channels sum their own levels
-    // cycle by cycle) are only counted here and processed in one go with the call that reaches
-    // such an event, so every pair, tick, interrupt and DMC stall still falls in the same
-    // instruction as when each call is processed on its own.
-    // The common case, an instruction that reaches no event, is one addition and one compare.
+    // Cycles without an event that changes a level (a sequencer tick, the end of a DMC byte, or a
+    // duty or triangle step of a sounding channel; the noise and DMC channels sum their own
+    // levels cycle by cycle) are only counted here and processed in one go with the call that
+    // reaches such an event, so every tick, interrupt and DMC stall still falls in the same
+    // instruction as when each call is processed on its own. The output pairs of the counted
+    // cycles are made then, or at the end of the frame (endFrame), in one loop: where a pair
+    // falls depends only on the cycle count, and each pair's stretch of cycles is averaged
+    // exactly as when the call that reaches it makes it.
+    // The common case, an instruction that reaches no event, is one addition, one compare and the
+    // call's length kept (the next event needs to know whether the last call made a pair).
     // While a flag of this unit holds an interrupt line, the CPU may take the interrupt (and so
     // consume the request) at any instruction: the lines are compared as well. The start-up
     // hold sends every call to the full check.
     void clockFrameCounter(int32_t nCycles) {
         pendingCycles += nCycles;
-        if (pendingCycles < cyclesToCheck) return;
-        if (pendingCycles < cyclesToEvent && (irqLinesHeld & ~cpu.irqLines) == 0) return;
+        if (pendingCycles < cyclesToCheck ||
+            (pendingCycles < cyclesToEvent && (irqLinesHeld & ~cpu.irqLines) == 0)) {
+            lastCallCycles = nCycles;
+            return;
+        }
         checkCall(nCycles);
     }
+    // Makes the output pairs of the counted cycles (the frame loop calls it at the end of a frame,
+    // so every pair is out by the end of the frame it falls in).
+    void endFrame();
     // Processes the counted cycles and recomputes the distance to the next event. Register
     // accesses and snapshots do it themselves; code that changes the fields directly calls it.
     void sync();
@@ -148,12 +159,17 @@ class PAPU : public ISerializable {
     // its reciprocal.
     CPU& cpu; // the machine's CPU (built before this unit), for the interrupt lines
     int32_t pendingCycles = 0;
-    // Counted cycles that reach the next event (held-back ones included); INT32_MIN during the
-    // start-up hold. cyclesToCheck is the same, or INT32_MIN while interrupt lines are held.
+    // Counted cycles that reach the next event that changes a level (held-back ones included;
+    // output pairs are made on the way, see makePairs); INT32_MIN during the start-up hold.
+    // cyclesToCheck is the same, or INT32_MIN while interrupt lines are held.
     int32_t cyclesToEvent = 0;
     int32_t cyclesToCheck = 0;
-    int32_t cyclesToChange = 0; // the same for events that change a level (all but output pairs)
-    uint32_t irqLinesHeld = 0;  // wantedIrqLines() as of the last event or register access
+    int32_t cyclesToChange = 0; // the same, outside the start-up hold
+    // The last call's cycles (INT32_MAX when none came since the state was set outright). The
+    // counted cycles past the last pair point are fewer than this exactly when that call made
+    // the pair, i.e. when call-by-call processing would have no cycles of its own waiting.
+    int32_t lastCallCycles = std::numeric_limits<int32_t>::max();
+    uint32_t irqLinesHeld = 0; // wantedIrqLines() as of the last event or register access
     // The high-pass filter's state below output units, left and right (saved with the hidden
     // state: a restored machine must round exactly as the saved one).
     int32_t accumFractionL = 0;
@@ -175,6 +191,7 @@ class PAPU : public ISerializable {
     void clockEvent(int32_t nCycles);
     void advance(int32_t nCycles); // the whole per-call work for nCycles
     void flushPending();
+    void makePairs(); // the pairs that the held-back cycles reach
     void updateEventDistance();
     void setHostTiming(); // sampleRate, sampleTimerMax and frameTime from the options
     void readRecord(StreamReader& r);

@@ -60,6 +60,7 @@ TEST(PAPUTest, MakesOnePairEverySamplePeriodAndHoldsBackCyclesPastIt) {
     p.sync();
     const size_t before = m.pairs.size();
     p.clockFrameCounter(5); // room 558: one cycle reaches the sample point, four wait
+    p.endFrame();           // the frame loop makes the counted cycles' pairs by the frame's end
     EXPECT_EQ(p.extraCycles, 4);
     EXPECT_EQ(m.pairs.size(), before + 1);
     EXPECT_EQ(p.sampleTimer, 41000 + 1024 - 41558);

@@ -42,13 +42,15 @@ struct SoundMachine {
     PAPU& papu() { return *nes->papu; }
     CPU& cpu() { return *nes->cpu; }
 
-    // Advances the sound unit as the frame loop does, in instruction-sized steps.
+    // Advances the sound unit as the frame loop does, in instruction-sized steps, and makes the
+    // pairs of the run by its end as the frame loop does at the end of a frame.
     void run(int64_t cycles, int32_t step = 3) {
         while (cycles > 0) {
             const int32_t n = static_cast<int32_t>(std::min<int64_t>(step, cycles));
             papu().clockFrameCounter(n);
             cycles -= n;
         }
+        papu().endFrame();
     }
     // Pairs per emulated second at the current settings.
     double pairRate() { return 1789772.5 * 1024.0 / papu().sampleTimerMax; }
