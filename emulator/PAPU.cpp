@@ -229,9 +229,14 @@ void PAPU::clockEvent(int32_t nCycles) {
 void PAPU::makePairs() {
     // The held-back cycles hold no level change: each pair's stretch, from the last pair point
     // (or the last processed call) to the next, is one step, as when the call reaching it ran.
+    // Each step runs exactly to the next pair point, which it always reaches.
     int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
     while (extraCycles >= toSample) {
-        advance(0);
+        extraCycles -= toSample;
+        clockChannels(toSample);
+        sampleTimer += toSample << 10;
+        sample();
+        sampleTimer -= sampleTimerMax;
         toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
     }
 }
@@ -320,6 +325,15 @@ void PAPU::advance(int32_t nCycles) {
         extraCycles = 0;
     }
 
+    clockChannels(n);
+    sampleTimer += n << 10;
+    if (sampleTimer >= sampleTimerMax) {
+        sample();
+        sampleTimer -= sampleTimerMax;
+    }
+}
+
+inline void PAPU::clockChannels(int32_t n) {
     if (dmc.isEnabled) {
         dmc.clockTimer(n, smpDmc);
     } else {
@@ -337,12 +351,6 @@ void PAPU::advance(int32_t nCycles) {
     }
 
     accumulateLevels(n);
-
-    sampleTimer += n << 10;
-    if (sampleTimer >= sampleTimerMax) {
-        sample();
-        sampleTimer -= sampleTimerMax;
-    }
 }
 
 void PAPU::frameCounterTick() {

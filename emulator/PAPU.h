@@ -189,7 +189,8 @@ class PAPU : public ISerializable {
     void checkCall(int32_t nCycles); // the call's cycles are already in pendingCycles
     void holdIrqLines();             // irqLinesHeld and cyclesToCheck from the current state
     void clockEvent(int32_t nCycles);
-    void advance(int32_t nCycles); // the whole per-call work for nCycles
+    void advance(int32_t nCycles);        // the whole per-call work for nCycles
+    inline void clockChannels(int32_t n); // advance without the pair point: n cycles of every unit
     void flushPending();
     void makePairs(); // the pairs that the held-back cycles reach
     void updateEventDistance();
