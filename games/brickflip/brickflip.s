@@ -498,27 +498,7 @@ brick_tiles: .byte 0, T_BRICK, T_HARD, T_CRACK
 .endproc
 
 ; START in play pauses and resumes. Returns with Z clear while paused.
-.proc pause_check
-  lda pad_pressed
-  and #BTN_START
-  beq @same
-  lda paused
-  eor #1
-  sta paused
-  bne @on
-  print_at NT_ADDR(0, 13, 16), txt_unpaused
-  jmp @same
-@on:
-  print_at NT_ADDR(0, 13, 16), txt_paused
-@same:
-  lda paused
-  rts
-.endproc
-txt_paused:   .byte "PAUSED", 0
-txt_unpaused: .byte "      ", 0
-.segment "ZEROPAGE"
-paused: .res 1
-.segment "CODE"
+pause_check_at NT_ADDR(0, 13, 16)
 
 .proc move_paddle
   lda pad_held

@@ -330,27 +330,7 @@ txt_lives: .byte "LIVES", 0
 txt_tune:  .byte "TUNE", 0
 
 ; START in play pauses and resumes. Returns with Z clear while paused.
-.proc pause_check
-  lda pad_pressed
-  and #BTN_START
-  beq @same
-  lda paused
-  eor #1
-  sta paused
-  bne @on
-  print_at NT_ADDR(0, 13, 4), txt_unpaused
-  jmp @same
-@on:
-  print_at NT_ADDR(0, 13, 4), txt_paused
-@same:
-  lda paused
-  rts
-.endproc
-txt_paused:   .byte "PAUSED", 0
-txt_unpaused: .byte "      ", 0
-.segment "ZEROPAGE"
-paused: .res 1
-.segment "CODE"
+pause_check_at NT_ADDR(0, 13, 4)
 
 ; One more random note on the tune; the notes get shorter as it grows.
 .proc add_note

@@ -736,27 +736,7 @@ txt_go:    .byte "  FIND PAIRS  ", 0
 .endproc
 
 ; START in play pauses and resumes. Returns with Z clear while paused.
-.proc pause_check
-  lda pad_pressed
-  and #BTN_START
-  beq @same
-  lda paused
-  eor #1
-  sta paused
-  bne @on
-  print_at NT_ADDR(0, 12, 4), txt_unpaused
-  jmp @same
-@on:
-  print_at NT_ADDR(0, 12, 4), txt_paused
-@same:
-  lda paused
-  rts
-.endproc
-txt_paused:   .byte "PAUSED", 0
-txt_unpaused: .byte "      ", 0
-.segment "ZEROPAGE"
-paused: .res 1
-.segment "CODE"
+pause_check_at NT_ADDR(0, 12, 4)
 
 .proc move_cursor
   lda pad_pressed
