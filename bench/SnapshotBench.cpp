@@ -1,5 +1,5 @@
-// Machine snapshot: the time of ToBytes and FromBytes and the compressed size, on built-in games
-// and games of the public ROM folder after a few hundred frames (targets: under 2 ms each, under
+// Machine snapshot: the time of ToBytes and FromBytes and the compressed size, on every built-in
+// game and games of the public ROM folder after a few hundred frames (targets: under 2 ms each, under
 // 40 KB for a typical game).
 #include "emulator/NES.h"
 
@@ -70,6 +70,20 @@ BENCHMARK_CAPTURE(BM_ToBytes, caverun, "", "caverun.nes")->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_FromBytes, caverun, "", "caverun.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ToBytes, picslide, "", "picslide.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FromBytes, picslide, "", "picslide.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, roadrush, "", "roadrush.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, roadrush, "", "roadrush.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, brickflip, "", "brickflip.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, brickflip, "", "brickflip.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, echoes, "", "echoes.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, echoes, "", "echoes.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, hiss, "", "hiss.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, hiss, "", "hiss.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, pairup, "", "pairup.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, pairup, "", "pairup.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, skyfire, "", "skyfire.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, skyfire, "", "skyfire.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToBytes, stacker, "", "stacker.nes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FromBytes, stacker, "", "stacker.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ToBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FromBytes, smwstomp_mmc3, "stomper", "smwstomp.nes")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ToBytes, nes15_nrom, "nes15-1.0.0", "nes15-NTSC.nes")->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
-// Raw DEFLATE through zlib with windowBits -15 (no header, no trailer), and long repeats coded here.
+// Raw DEFLATE (no header, no trailer): our own encoder, and zlib's inflate with windowBits -15.
 #include "common/CompressUtils.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -12,30 +14,7 @@ namespace octopad {
 namespace {
 
 constexpr int RAW_WINDOW_BITS = -15;
-// Small blocks of 1 K symbols each: every block gets Huffman codes fitted to its own part of the
-// record (tables of different kinds follow each other closely), smaller than larger blocks.
-constexpr int MEM_LEVEL = 4;
-constexpr int TUNE_GOOD = 4, TUNE_LAZY = 8, TUNE_NICE = 16, TUNE_CHAIN = 8;
 constexpr size_t CHUNK = 32768;
-
-// DEFLATE reaches back at most WINDOW bytes, but zlib's matcher stops MIN_LOOKAHEAD (262) bytes
-// short of that. Stretches of at least LONG_REPEAT_MIN bytes that repeat the bytes exactly WINDOW
-// earlier, which zlib would code as new bytes, are coded here as back-references at distance
-// WINDOW (a snapshot's table of 0x8000 video addresses is one: its upper half repeats the lower).
-constexpr size_t WINDOW = 32768;
-constexpr size_t LONG_REPEAT_MIN = 1024;
-// A stretch is coded here only when zlib, trying its first SAMPLE bytes, needs well over what
-// these back-references cost (stretches zlib codes well at a short distance stay with zlib).
-constexpr size_t SAMPLE = 1024;
-// Stretches of at least SHORT_REPEAT_MIN bytes that repeat the bytes SHORT_PERIOD earlier (runs of
-// one value, or of a 2- or 4-byte pattern such as an int array of one value) are coded here as
-// back-references at that distance: zlib codes them no smaller and spends most of its time on them.
-constexpr size_t SHORT_PERIOD = 4;
-constexpr size_t SHORT_REPEAT_MIN = 512;
-// The window each zlib part starts with (the last bytes coded before it). Setting it costs a hash
-// insertion per byte in every part, and a longer one saves next to nothing.
-constexpr size_t DICTIONARY = 512;
-constexpr int SAMPLE_WINDOW_BITS = 10; // a 1 KiB window for the trial
 
 std::string zlibMessage(const char* aWhat, int aCode, const z_stream& aStream) {
     std::string text = std::string("Compress: ") + aWhat + " failed (zlib " + std::to_string(aCode);
@@ -43,233 +22,539 @@ std::string zlibMessage(const char* aWhat, int aCode, const z_stream& aStream) {
     return text + ")";
 }
 
-// One zlib stream at the default level for all the parts zlib codes, reset between them.
-class ZlibCoder {
-  public:
-    ZlibCoder() {
-        const int rc = deflateInit2(&_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, RAW_WINDOW_BITS, MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY);
-        if (rc != Z_OK) throw CompressError(zlibMessage("deflateInit2", rc, _stream));
-    }
-    ~ZlibCoder() { deflateEnd(&_stream); }
-    ZlibCoder(const ZlibCoder&) = delete;
-    ZlibCoder& operator=(const ZlibCoder&) = delete;
+// --- The encoder (RFC 1951) ---------------------------------------------------------------
+//
+// LZ77 over a hash table of 4-byte strings with short chains. At every position the candidates
+// are the last match's distance (runs and strides of int arrays) and a few earlier places with
+// the same hash, as far back as the whole window (32768: a table whose upper half repeats its
+// lower half); the longest wins, and a short match gives way to a longer one a byte on.
+// Symbols are gathered in segments; a segment whose statistics differ enough from the block's
+// starts a new block. Each block goes out with its own Huffman codes (at most 15 bits), the fixed
+// codes, or stored, whichever is smallest.
 
-    // Appends the raw DEFLATE coding of [aData, aData + aSize) to aOut. The aDictSize bytes before
-    // aData are the window the coding may refer to (already coded before it). Z_SYNC_FLUSH ends on
-    // a byte boundary without a final block, Z_FINISH with the final block.
-    void part(std::vector<uint8_t>& aOut, const uint8_t* aData, size_t aSize, size_t aDictSize, int aFlush) {
-        int rc = deflateReset(&_stream);
-        // The default level's block coding, with short match searches: the record's near-periodic
-        // tables give zlib endless hash chains, and longer searches gain next to nothing there.
-        if (rc == Z_OK) rc = deflateTune(&_stream, TUNE_GOOD, TUNE_LAZY, TUNE_NICE, TUNE_CHAIN);
-        if (rc == Z_OK && aDictSize > 0)
-            rc = deflateSetDictionary(&_stream, aData - aDictSize, static_cast<uInt>(aDictSize));
-        if (rc != Z_OK) throw CompressError(zlibMessage("deflateReset", rc, _stream));
-        const size_t start = aOut.size();
-        // deflateBound covers the whole stream in one call; a sync flush adds at most 5 bytes more.
-        aOut.resize(start + deflateBound(&_stream, static_cast<uLong>(aSize)) + 8);
-        _stream.next_in = const_cast<Bytef*>(aData);
-        _stream.avail_in = static_cast<uInt>(aSize);
-        _stream.next_out = aOut.data() + start;
-        _stream.avail_out = static_cast<uInt>(aOut.size() - start);
-        rc = deflate(&_stream, aFlush);
-        const bool done = aFlush == Z_FINISH ? rc == Z_STREAM_END : rc == Z_OK && _stream.avail_in == 0;
-        if (!done) throw CompressError(zlibMessage("deflate", rc, _stream));
-        aOut.resize(start + _stream.total_out);
-    }
+constexpr size_t WINDOW = 32768;
+constexpr size_t MIN_MATCH = 4;
+constexpr size_t MAX_MATCH = 258;
+constexpr int HASH_BITS = 15;
+constexpr int CHAIN_DEPTH = 4;
+// The places inside a match are entered into the hash table only for matches up to this length;
+// inside longer ones (runs, long copies) only the last few.
+constexpr size_t INSERT_LIMIT = 8;
+// Symbols are collected in segments of SEGMENT_SYMBOLS; a block is at most MAX_BLOCK_SYMBOLS.
+constexpr size_t SEGMENT_SYMBOLS = 256;
+constexpr size_t MAX_BLOCK_SYMBOLS = 16384;
+// About what a second block's header costs, in bits.
+constexpr double SPLIT_COST = 400;
+// Matches shorter than this are weighed against the match one byte on.
+constexpr size_t LAZY_LIMIT = 8;
 
-  private:
-    z_stream _stream{};
+constexpr int LIT_CODES = 286, DIST_CODES = 30, LEN_CODES = 19;
+constexpr int MAX_BITS = 15, MAX_CL_BITS = 7;
+
+constexpr uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t DIST_BASE[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t DIST_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order in which the code length code's lengths are sent.
+constexpr uint8_t CL_ORDER[LEN_CODES] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+struct CodeTables {
+    uint8_t lengthCode[MAX_MATCH + 1]; // match length -> length code index 0-28
+    uint8_t distCode[512];             // distance d: [d - 1] below 257, else [256 + ((d - 1) >> 7)]
+    CodeTables() {
+        for (int i = 0; i < 29; ++i)
+            for (int len = LENGTH_BASE[i]; len < LENGTH_BASE[i] + (1 << LENGTH_EXTRA[i]) && len <= 258; ++len)
+                lengthCode[len] = static_cast<uint8_t>(i);
+        lengthCode[258] = 28; // 258 has its own code (227 + 31 would also reach it)
+        for (int i = 0; i < 30; ++i)
+            for (int d = DIST_BASE[i]; d < DIST_BASE[i] + (1 << DIST_EXTRA[i]); ++d) {
+                if (d <= 256)
+                    distCode[d - 1] = static_cast<uint8_t>(i);
+                else
+                    distCode[256 + ((d - 1) >> 7)] = static_cast<uint8_t>(i);
+            }
+    }
+    int dist(size_t d) const { return d <= 256 ? distCode[d - 1] : distCode[256 + ((d - 1) >> 7)]; }
 };
 
-// DEFLATE's bit order: values least significant bit first, Huffman codes most significant first.
+const CodeTables& tables() {
+    static const CodeTables t;
+    return t;
+}
+
+// log2(x) for x > 0, to about 0.01: the float's exponent, and a parabola through its mantissa.
+double fastLog2(uint32_t x) {
+    const float f = static_cast<float>(x);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u; // the mantissa as a float in [1, 2)
+    float m;
+    std::memcpy(&m, &bits, 4);
+    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Length of the common start of a and b (b before a), at most aMax.
+size_t matchLength(const uint8_t* a, const uint8_t* b, size_t aMax) {
+    size_t len = 0;
+    while (len + 8 <= aMax) {
+        const uint64_t diff = load64(a + len) ^ load64(b + len);
+        if (diff != 0) return len + static_cast<size_t>(__builtin_ctzll(diff) >> 3);
+        len += 8;
+    }
+    while (len < aMax && a[len] == b[len])
+        ++len;
+    return len;
+}
+
+// Huffman code lengths of at most aLimit bits for aFreq[0, aCount): a Huffman tree over the
+// used symbols; when it is too deep, the same with flatter frequencies. At least two symbols get
+// a code (an unused one is added), so every code is complete, as inflate requires.
+void buildLengths(const uint32_t* aFreq, int aCount, int aLimit, uint8_t* aLengths) {
+    // Sort keys: frequency above, symbol below (ties by symbol).
+    std::array<uint64_t, LIT_CODES> key{};
+    int used = 0;
+    for (int s = 0; s < aCount; ++s)
+        if (aFreq[s] > 0) key[used++] = static_cast<uint64_t>(aFreq[s]) << 16 | static_cast<uint64_t>(s);
+    for (int s = 0; used < 2; ++s)
+        if (aFreq[s] == 0) key[used++] = uint64_t{1} << 16 | static_cast<uint64_t>(s);
+    std::fill(aLengths, aLengths + aCount, 0);
+    std::array<uint32_t, 2 * LIT_CODES> weight;
+    std::array<uint16_t, 2 * LIT_CODES> parent;
+    std::array<uint8_t, 2 * LIT_CODES> depth;
+    for (;;) {
+        std::sort(key.begin(), key.begin() + used);
+        // Two queues: the sorted leaves and the inner nodes, which come out in weight order too.
+        for (int i = 0; i < used; ++i)
+            weight[i] = static_cast<uint32_t>(key[i] >> 16);
+        int leaf = 0, inner = used, next = used;
+        auto smallest = [&]() {
+            if (leaf < used && (inner >= next || weight[leaf] <= weight[inner])) return leaf++;
+            return inner++;
+        };
+        for (; next < 2 * used - 1; ++next) {
+            const int a = smallest(), b = smallest();
+            weight[next] = weight[a] + weight[b];
+            parent[a] = parent[b] = static_cast<uint16_t>(next);
+        }
+        depth[2 * used - 2] = 0;
+        int deepest = 0;
+        for (int i = 2 * used - 3; i >= 0; --i) {
+            depth[i] = static_cast<uint8_t>(depth[parent[i]] + 1);
+            if (i < used) deepest = std::max<int>(deepest, depth[i]);
+        }
+        if (deepest <= aLimit) {
+            for (int i = 0; i < used; ++i)
+                aLengths[key[i] & 0xFFFF] = depth[i];
+            return;
+        }
+        for (int i = 0; i < used; ++i)
+            key[i] = ((key[i] >> 16) + 1) / 2 << 16 | (key[i] & 0xFFFF);
+    }
+}
+
+// Canonical codes for the lengths (RFC 1951 3.2.2), bit-reversed for the LSB-first stream.
+void buildCodes(const uint8_t* aLengths, int aCount, uint16_t* aCodes) {
+    int count[MAX_BITS + 1] = {};
+    for (int s = 0; s < aCount; ++s)
+        ++count[aLengths[s]];
+    count[0] = 0;
+    int next[MAX_BITS + 2] = {};
+    int code = 0;
+    for (int bits = 1; bits <= MAX_BITS; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    static const auto reversedByte = [] {
+        std::array<uint8_t, 256> r{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                r[b] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+        return r;
+    }();
+    for (int s = 0; s < aCount; ++s) {
+        const int len = aLengths[s];
+        const int c = len == 0 ? 0 : next[len]++;
+        const int reversed16 = reversedByte[c & 0xFF] << 8 | reversedByte[c >> 8];
+        aCodes[s] = static_cast<uint16_t>(len == 0 ? 0 : reversed16 >> (16 - len));
+    }
+}
+
 class BitWriter {
   public:
     explicit BitWriter(std::vector<uint8_t>& aOut) : _out(aOut) {}
-    void bits(uint32_t aValue, int aCount) {
-        _acc |= aValue << _count;
+    // Room for aBytes more bytes (plus the word the writer stores ahead).
+    void reserve(size_t aBytes) {
+        if (_pos + aBytes + 16 > _out.size()) _out.resize(std::max(_out.size() * 2, _pos + aBytes + 16));
+    }
+    void put(uint32_t aValue, int aCount) { // aCount <= 32
+        _acc |= static_cast<uint64_t>(aValue) << _count;
         _count += aCount;
-        for (; _count >= 8; _count -= 8, _acc >>= 8)
-            _out.push_back(static_cast<uint8_t>(_acc & 0xFF));
+        if (_count >= 32) {
+            const uint32_t word = static_cast<uint32_t>(_acc);
+            std::memcpy(_out.data() + _pos, &word, 4);
+            _pos += 4;
+            _acc >>= 32;
+            _count -= 32;
+        }
     }
-    void code(uint32_t aCode, int aLength) {
-        uint32_t reversed = 0;
-        for (int i = 0; i < aLength; ++i)
-            reversed |= ((aCode >> i) & 1u) << (aLength - 1 - i);
-        bits(reversed, aLength);
-    }
+    // To the next byte boundary (zero bits).
     void align() {
-        if (_count > 0) _out.push_back(static_cast<uint8_t>(_acc & 0xFF));
+        while (_count > 0) {
+            _out[_pos++] = static_cast<uint8_t>(_acc);
+            _acc >>= 8;
+            _count = std::max(0, _count - 8);
+        }
         _acc = 0;
-        _count = 0;
+    }
+    void bytes(const uint8_t* aData, size_t aSize) { // after align()
+        std::memcpy(_out.data() + _pos, aData, aSize);
+        _pos += aSize;
+    }
+    // The stream so far, padded to whole bytes.
+    void finish() {
+        align();
+        _out.resize(_pos);
     }
 
   private:
     std::vector<uint8_t>& _out;
-    uint32_t _acc = 0;
+    size_t _pos = 0;
+    uint64_t _acc = 0;
     int _count = 0;
 };
 
-// One block of back-references at distance aDistance (SHORT_PERIOD or WINDOW), then an empty
-// stored block, so the stream goes on at a byte boundary. The block has its own Huffman codes:
-// one bit for a 258-byte piece, one for the distance (plus its extra bits), two for the last
-// shorter piece and the end. It covers aLength (>= 258) bytes except a last 1 or 2 (no piece is
-// that short), and returns how many it covers.
-size_t repeatBlock(std::vector<uint8_t>& aOut, size_t aLength, size_t aDistance) {
-    static constexpr int BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr int EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    const size_t tail = aLength % 258 < 3 ? 0 : aLength % 258;
-    const size_t covered = aLength / 258 * 258 + tail;
-    int tailIndex = 28; // the length code of the last piece (if any)
-    while (BASE[tailIndex] > static_cast<int>(tail) && tailIndex > 0)
-        --tailIndex;
-    const int tailSymbol = 257 + tailIndex;
-    const bool window = aDistance == WINDOW;
-    const int distanceSymbol = window ? 29 : static_cast<int>(aDistance) - 1; // 29: 24577-32768
-
-    BitWriter w(aOut);
-    w.bits(0, 1);  // not the final block
-    w.bits(2, 2);  // own Huffman codes
-    w.bits(29, 5); // 286 length codes
-    w.bits(static_cast<uint32_t>(distanceSymbol), 5);
-    w.bits(14, 4); // 18 code length codes, in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
-    // The code length code: 0, 17 and 18 two bits (codes 00, 01, 10), 1 and 2 three (110, 111).
-    for (int len : {0, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3})
-        w.bits(static_cast<uint32_t>(len), 3);
-    auto zeros = [&w](int aCount) {
-        for (; aCount >= 11; aCount -= std::min(aCount, 138)) {
-            w.code(2, 2); // 18: 11-138 zeros
-            w.bits(static_cast<uint32_t>(std::min(aCount, 138) - 11), 7);
-        }
-        if (aCount >= 3) {
-            w.code(1, 2); // 17: 3-10 zeros
-            w.bits(static_cast<uint32_t>(aCount - 3), 3);
-            aCount = 0;
-        }
-        for (; aCount > 0; --aCount)
-            w.code(0, 2);
-    };
-    auto length = [&w](int aLength) { w.code(aLength == 1 ? 6 : 7, 3); };
-    // Literal and length codes: 285 (258 bytes) one bit; the end (256) and the last piece's code
-    // two, or the end one bit when there is no last piece.
-    zeros(256);
-    length(tail > 0 ? 2 : 1);
-    if (tail > 0) {
-        zeros(tailSymbol - 257);
-        length(2);
-        zeros(284 - tailSymbol);
-    } else {
-        zeros(28);
+class DeflateEncoder {
+  public:
+    DeflateEncoder(const std::vector<uint8_t>& aData, std::vector<uint8_t>& aOut)
+        : _d(aData.data()), _n(aData.size()), _w(aOut), _t(tables()) {
+        _head.assign(size_t{1} << HASH_BITS, -1);
+        _prev.assign(WINDOW, -1);
+        _symbols.reserve(MAX_BLOCK_SYMBOLS + SEGMENT_SYMBOLS);
     }
-    length(1);
-    // Distance codes: only distanceSymbol, one bit.
-    zeros(distanceSymbol);
-    length(1);
 
-    // Canonical codes: without a last piece 256 is 0 and 285 is 1; with one 285 is 0, 256 is 10
-    // and the last piece's code 11. The one distance code is 0.
-    auto reference = [&](int aSymbolCode, int aCodeLength, size_t aPiece, int aIndex) {
-        w.code(static_cast<uint32_t>(aSymbolCode), aCodeLength);
-        w.bits(static_cast<uint32_t>(aPiece - BASE[aIndex]), EXTRA[aIndex]);
-        w.code(0, 1);
-        if (window) w.bits(WINDOW - 24577, 13); // distance 32768
-    };
-    for (size_t n = aLength / 258; n > 0; --n)
-        tail > 0 ? reference(0, 1, 258, 28) : reference(1, 1, 258, 28);
-    if (tail > 0) {
-        reference(3, 2, tail, tailIndex);
-        w.code(2, 2); // end of block
-    } else {
-        w.code(0, 1); // end of block
+    void run() {
+        size_t pos = 0;
+        Match cur = find(0);
+        while (pos < _n) {
+            if (cur.length >= MIN_MATCH) {
+                // One step lazy: a longer match one byte on wins over this one.
+                bool nextInserted = false;
+                if (cur.length < LAZY_LIMIT && pos + 1 < _n) {
+                    const Match next = find(pos + 1);
+                    nextInserted = true;
+                    if (next.length > cur.length) {
+                        addLiteral(_d[pos]);
+                        ++pos;
+                        cur = next;
+                        continue;
+                    }
+                }
+                addMatch(cur.length, cur.distance);
+                const size_t end = pos + cur.length;
+                size_t from = pos + (nextInserted ? 2 : 1);
+                if (cur.length > INSERT_LIMIT) from = std::max(from, end - 3);
+                for (size_t at = from; at < end && at + MIN_MATCH <= _n; ++at)
+                    insert(at, load32(_d + at));
+                _rep = cur.distance;
+                pos = end;
+            } else {
+                addLiteral(_d[pos]);
+                ++pos;
+            }
+            if (_symbols.size() - _blockSymbols >= SEGMENT_SYMBOLS || pos == _n) endSegment(pos);
+            if (pos < _n) cur = find(pos);
+        }
+        if (_n == 0) {
+            _segStart = 0;
+            endSegment(0);
+        }
+        _w.finish();
     }
-    w.bits(0, 3); // empty stored block: not final, type 0, then LEN 0 and NLEN
-    w.align();
-    for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF})
-        aOut.push_back(b);
-    return covered;
-}
 
-// Whether the stretch [aAt, aAt + aLength) is worth coding as long back-references: zlib, with a
-// small window over the stretch's first SAMPLE bytes alone, needs well over what they cost.
-bool zlibCodesItPoorly(const uint8_t* aAt, size_t aLength) {
-    const size_t sample = std::min(aLength, SAMPLE);
-    z_stream stream{};
-    int rc = deflateInit2(&stream, 1, Z_DEFLATED, -SAMPLE_WINDOW_BITS, 1, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK) throw CompressError(zlibMessage("deflateInit2", rc, stream));
-    uint8_t trial[SAMPLE + 64];
-    stream.next_in = const_cast<Bytef*>(aAt);
-    stream.avail_in = static_cast<uInt>(sample);
-    stream.next_out = trial;
-    stream.avail_out = sizeof trial;
-    rc = deflate(&stream, Z_FINISH);
-    const size_t produced = stream.total_out;
-    deflateEnd(&stream);
-    if (rc != Z_STREAM_END) return true;            // it did not even fit: far more than ours
-    const size_t ours = sample / 258 * 15 / 8 + 20; // 15 bits per back-reference, the block's codes
-    return produced > 4 * ours;
-}
+  private:
+    struct Match {
+        size_t length = 0, distance = 0;
+    };
 
-} // namespace
+    // The longest match at aPos (length 0 when none of MIN_MATCH), after entering aPos in the
+    // hash table.
+    Match find(size_t aPos) {
+        Match best;
+        if (aPos + MIN_MATCH > _n) return best;
+        const uint32_t cur = load32(_d + aPos);
+        int32_t cand = insert(aPos, cur);
+        const size_t maxLen = std::min(MAX_MATCH, _n - aPos);
+        if (_rep != 0 && load32(_d + aPos - _rep) == cur)
+            best = {matchLength(_d + aPos, _d + aPos - _rep, maxLen), _rep};
+        for (int depth = 0; depth < CHAIN_DEPTH && cand >= 0 && best.length < maxLen; ++depth) {
+            const size_t dist = aPos - static_cast<size_t>(cand);
+            if (dist > WINDOW) break;
+            const uint8_t* c = _d + cand;
+            if (c[best.length] == _d[aPos + best.length] && load32(c) == cur) {
+                const size_t len = matchLength(_d + aPos, c, maxLen);
+                if (len > best.length) best = {len, dist};
+            }
+            const int32_t older = _prev[static_cast<size_t>(cand) & (WINDOW - 1)];
+            if (older >= cand) break;
+            cand = older;
+        }
+        return best;
+    }
 
-namespace {
+    int32_t insert(size_t aPos, uint32_t aValue) {
+        const uint32_t h = (aValue * 2654435761u) >> (32 - HASH_BITS);
+        const int32_t cand = _head[h];
+        _head[h] = static_cast<int32_t>(aPos);
+        _prev[aPos & (WINDOW - 1)] = cand;
+        return cand;
+    }
+    void addLiteral(uint8_t aByte) {
+        ++_segLit[aByte];
+        _symbols.push_back(aByte);
+    }
+    void addMatch(size_t aLength, size_t aDist) {
+        ++_segLit[257 + _t.lengthCode[aLength]];
+        ++_segDist[_t.dist(aDist)];
+        _symbols.push_back(static_cast<uint32_t>(aDist << 9 | aLength));
+    }
 
-// Length of the stretch from aAt on (at most aEnd) whose bytes repeat those aDistance earlier.
-size_t repeatLength(const uint8_t* aData, size_t aAt, size_t aEnd, size_t aDistance) {
-    size_t end = aAt;
-    while (end + 8 <= aEnd && std::memcmp(aData + end, aData + end - aDistance, 8) == 0)
-        end += 8;
-    while (end < aEnd && aData[end] == aData[end - aDistance])
-        ++end;
-    return end - aAt;
-}
+    // A segment of symbols ends at input position aPos: it joins the block, or, when its
+    // statistics differ enough that two sets of codes pay for a second header, the block is
+    // written and the segment starts the next one.
+    void endSegment(size_t aPos) {
+        if (_blockSymbols > 0 && splitPays()) {
+            flushBlock(_blockStart, _segStart, false, _blockSymbols);
+            _symbols.erase(_symbols.begin(), _symbols.begin() + static_cast<std::ptrdiff_t>(_blockSymbols));
+            std::fill(std::begin(_litFreq), std::end(_litFreq), 0);
+            std::fill(std::begin(_distFreq), std::end(_distFreq), 0);
+            _blockStart = _segStart;
+        }
+        for (int s = 0; s < LIT_CODES; ++s)
+            _litFreq[s] += _segLit[s];
+        for (int s = 0; s < DIST_CODES; ++s)
+            _distFreq[s] += _segDist[s];
+        std::fill(std::begin(_segLit), std::end(_segLit), 0);
+        std::fill(std::begin(_segDist), std::end(_segDist), 0);
+        _blockSymbols = _symbols.size();
+        _segStart = aPos;
+        if (aPos == _n || _blockSymbols >= MAX_BLOCK_SYMBOLS) {
+            flushBlock(_blockStart, aPos, aPos == _n, _blockSymbols);
+            _symbols.clear();
+            std::fill(std::begin(_litFreq), std::end(_litFreq), 0);
+            std::fill(std::begin(_distFreq), std::end(_distFreq), 0);
+            _blockSymbols = 0;
+            _blockStart = aPos;
+        }
+    }
+
+    // Whether block and segment coded apart (entropy estimates, plus a header) cost less than
+    // coded together.
+    bool splitPays() const {
+        auto part = [](uint32_t f) { return f == 0 ? 0.0 : f * fastLog2(f); };
+        // Symbols the segment lacks cost the same either way and drop out.
+        double gain = 0; // bits saved by coding apart, before the second header
+        uint32_t nBlock = 0, nSeg = 0;
+        for (int s = 0; s < LIT_CODES; ++s) {
+            nBlock += _litFreq[s];
+            if (_segLit[s] == 0) continue;
+            nSeg += _segLit[s];
+            gain += part(_litFreq[s]) + part(_segLit[s]) - part(_litFreq[s] + _segLit[s]);
+        }
+        gain += part(nBlock + nSeg) - part(nBlock) - part(nSeg);
+        nBlock = nSeg = 0;
+        for (int s = 0; s < DIST_CODES; ++s) {
+            nBlock += _distFreq[s];
+            if (_segDist[s] == 0) continue;
+            nSeg += _segDist[s];
+            gain += part(_distFreq[s]) + part(_segDist[s]) - part(_distFreq[s] + _segDist[s]);
+        }
+        gain += part(nBlock + nSeg) - part(nBlock) - part(nSeg);
+        return gain > SPLIT_COST;
+    }
+
+    // Bits of the block's symbols with the given code lengths (extra bits included).
+    uint64_t symbolBits(const uint8_t* aLit, const uint8_t* aDist) const {
+        uint64_t bits = 0;
+        for (int s = 0; s < LIT_CODES; ++s)
+            bits += static_cast<uint64_t>(_litFreq[s]) * (aLit[s] + (s >= 257 ? LENGTH_EXTRA[s - 257] : 0));
+        for (int s = 0; s < DIST_CODES; ++s)
+            bits += static_cast<uint64_t>(_distFreq[s]) * (aDist[s] + DIST_EXTRA[s]);
+        return bits;
+    }
+
+    // Writes the block of the first aCount symbols (input bytes [aStart, aEnd)).
+    void flushBlock(size_t aStart, size_t aEnd, bool aFinal, size_t aCount) {
+        ++_litFreq[256];
+        // Own codes.
+        uint8_t litLen[LIT_CODES], distLen[DIST_CODES];
+        buildLengths(_litFreq, LIT_CODES, MAX_BITS, litLen);
+        buildLengths(_distFreq, DIST_CODES, MAX_BITS, distLen);
+        int hlit = LIT_CODES, hdist = DIST_CODES;
+        while (hlit > 257 && litLen[hlit - 1] == 0)
+            --hlit;
+        while (hdist > 1 && distLen[hdist - 1] == 0)
+            --hdist;
+        // The code lengths, run-length coded: symbol | extra value << 8.
+        uint8_t all[LIT_CODES + DIST_CODES];
+        std::copy(litLen, litLen + hlit, all);
+        std::copy(distLen, distLen + hdist, all + hlit);
+        const int total = hlit + hdist;
+        uint16_t rle[LIT_CODES + DIST_CODES];
+        int rleCount = 0;
+        uint32_t clFreq[LEN_CODES] = {};
+        auto emit = [&](int aSymbol, int aExtra) {
+            rle[rleCount++] = static_cast<uint16_t>(aSymbol | aExtra << 8);
+            ++clFreq[aSymbol];
+        };
+        for (int i = 0; i < total;) {
+            const uint8_t v = all[i];
+            int run = 1;
+            while (i + run < total && all[i + run] == v)
+                ++run;
+            i += run;
+            if (v == 0) {
+                for (; run >= 11; run -= std::min(run, 138))
+                    emit(18, std::min(run, 138) - 11);
+                if (run >= 3) {
+                    emit(17, run - 3);
+                    run = 0;
+                }
+            } else {
+                emit(v, 0);
+                --run;
+                for (; run >= 3; run -= std::min(run, 6))
+                    emit(16, std::min(run, 6) - 3);
+            }
+            for (; run > 0; --run)
+                emit(v, 0);
+        }
+        uint8_t clLen[LEN_CODES];
+        buildLengths(clFreq, LEN_CODES, MAX_CL_BITS, clLen);
+        int hclen = LEN_CODES;
+        while (hclen > 4 && clLen[CL_ORDER[hclen - 1]] == 0)
+            --hclen;
+        uint64_t dynamicBits = 3 + 5 + 5 + 4 + 3 * static_cast<uint64_t>(hclen);
+        for (int i = 0; i < rleCount; ++i) {
+            const int s = rle[i] & 0xFF;
+            dynamicBits += clLen[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
+        }
+        dynamicBits += symbolBits(litLen, distLen);
+
+        // Fixed codes (288 literal/length codes, as the canonical codes count all of them).
+        static const auto fixed = [] {
+            std::array<uint8_t, 288 + DIST_CODES> f{};
+            for (int s = 0; s < 288; ++s)
+                f[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            for (int s = 0; s < DIST_CODES; ++s)
+                f[288 + s] = 5;
+            return f;
+        }();
+        const uint64_t fixedBits = 3 + symbolBits(fixed.data(), fixed.data() + 288);
+
+        // Stored: a header and LEN/NLEN for every 65535 bytes (the padding counted as 7 bits).
+        const size_t raw = aEnd - aStart;
+        const size_t pieces = std::max<size_t>(1, (raw + 65534) / 65535);
+        const uint64_t storedBits = pieces * (3 + 7 + 32) + 8 * static_cast<uint64_t>(raw);
+
+        if (storedBits <= dynamicBits && storedBits <= fixedBits) {
+            _w.reserve(storedBits / 8 + 8);
+            for (size_t at = aStart, k = 0; k < pieces; ++k) {
+                const size_t len = std::min<size_t>(65535, aEnd - at);
+                _w.put((aFinal && k + 1 == pieces) ? 1 : 0, 3);
+                _w.align();
+                _w.put(static_cast<uint32_t>(len | (~len & 0xFFFF) << 16), 32);
+                _w.align();
+                _w.bytes(_d + at, len);
+                at += len;
+            }
+        } else if (fixedBits <= dynamicBits) {
+            _w.reserve(fixedBits / 8 + 8);
+            _w.put(aFinal ? 3 : 2, 3);
+            uint16_t litCode[288], distCode[DIST_CODES];
+            buildCodes(fixed.data(), 288, litCode);
+            buildCodes(fixed.data() + 288, DIST_CODES, distCode);
+            writeSymbols(aCount, fixed.data(), litCode, fixed.data() + 288, distCode);
+        } else {
+            _w.reserve(dynamicBits / 8 + 8);
+            _w.put(aFinal ? 5 : 4, 3);
+            _w.put(static_cast<uint32_t>(hlit - 257), 5);
+            _w.put(static_cast<uint32_t>(hdist - 1), 5);
+            _w.put(static_cast<uint32_t>(hclen - 4), 4);
+            for (int i = 0; i < hclen; ++i)
+                _w.put(clLen[CL_ORDER[i]], 3);
+            uint16_t clCode[LEN_CODES];
+            buildCodes(clLen, LEN_CODES, clCode);
+            for (int i = 0; i < rleCount; ++i) {
+                const int s = rle[i] & 0xFF;
+                _w.put(clCode[s], clLen[s]);
+                if (s >= 16) _w.put(rle[i] >> 8, s == 16 ? 2 : s == 17 ? 3 : 7);
+            }
+            uint16_t litCode[LIT_CODES], distCode[DIST_CODES];
+            buildCodes(litLen, LIT_CODES, litCode);
+            buildCodes(distLen, DIST_CODES, distCode);
+            writeSymbols(aCount, litLen, litCode, distLen, distCode);
+        }
+    }
+
+    void writeSymbols(size_t aCount, const uint8_t* aLitLen, const uint16_t* aLitCode,
+                      const uint8_t* aDistLen, const uint16_t* aDistCode) {
+        for (size_t i = 0; i < aCount; ++i) {
+            const uint32_t sym = _symbols[i];
+            const uint32_t dist = sym >> 9;
+            if (dist == 0) {
+                _w.put(aLitCode[sym], aLitLen[sym]);
+                continue;
+            }
+            const uint32_t len = sym & 0x1FF;
+            const int lc = _t.lengthCode[len];
+            _w.put(aLitCode[257 + lc] | (len - LENGTH_BASE[lc]) << aLitLen[257 + lc],
+                   aLitLen[257 + lc] + LENGTH_EXTRA[lc]);
+            const int dc = _t.dist(dist);
+            _w.put(aDistCode[dc] | (dist - DIST_BASE[dc]) << aDistLen[dc], aDistLen[dc] + DIST_EXTRA[dc]);
+        }
+        _w.put(aLitCode[256], aLitLen[256]);
+    }
+
+    const uint8_t* _d;
+    size_t _n;
+    BitWriter _w;
+    const CodeTables& _t;
+    std::vector<int32_t> _head, _prev;
+    // The block's symbols, then the segment's. A literal is its byte, a match distance << 9 | length.
+    std::vector<uint32_t> _symbols;
+    size_t _blockSymbols = 0;
+    size_t _blockStart = 0, _segStart = 0;                         // input positions
+    size_t _rep = 0;                                               // the last match's distance
+    uint32_t _litFreq[LIT_CODES] = {}, _distFreq[DIST_CODES] = {}; // the block's
+    uint32_t _segLit[LIT_CODES] = {}, _segDist[DIST_CODES] = {};   // the segment's
+};
 
 } // namespace
 
 std::vector<uint8_t> CompressUtils::Compress(const std::vector<uint8_t>& data) {
+    // Positions are 32-bit in the hash table.
+    if (data.size() > static_cast<size_t>(INT32_MAX)) throw CompressError("Compress: input too large");
     std::vector<uint8_t> out;
-    out.reserve(data.size() / 8 + 64);
-    ZlibCoder zlib;
-    const uint8_t* d = data.data();
-    const size_t n = data.size();
-    size_t coded = 0; // bytes before this are coded
-    auto repeat = [&](size_t aAt, size_t aLength, size_t aDistance) {
-        zlib.part(out, d + coded, aAt - coded, std::min(coded, DICTIONARY), Z_SYNC_FLUSH);
-        coded = aAt + repeatBlock(out, aLength, aDistance);
-    };
-    // A stretch that proved too short (or zlib's to code) is not tried again from inside itself.
-    size_t shortTried = 0, longTried = 0;
-    for (size_t i = SHORT_PERIOD; i < n;) {
-        // A word that differs from both 4 and 32 KiB earlier is skipped whole: a stretch found a
-        // few bytes late costs nothing that matters.
-        if (i + 8 <= n && std::memcmp(d + i, d + i - SHORT_PERIOD, 8) != 0 &&
-            (i < WINDOW || std::memcmp(d + i, d + i - WINDOW, 8) != 0)) {
-            i += 8;
-            continue;
-        }
-        if (i >= shortTried) {
-            const size_t run = repeatLength(d, i, n, SHORT_PERIOD);
-            if (run >= SHORT_REPEAT_MIN) {
-                repeat(i, run, SHORT_PERIOD);
-                i = coded;
-                continue;
-            }
-            shortTried = i + run + 1;
-        }
-        if (i >= WINDOW && i >= longTried) {
-            const size_t run = repeatLength(d, i, n, WINDOW);
-            if (run >= LONG_REPEAT_MIN && zlibCodesItPoorly(d + i, run)) {
-                repeat(i, run, WINDOW);
-                i = coded;
-                continue;
-            }
-            longTried = i + run + 1;
-        }
-        ++i;
-    }
-    zlib.part(out, d + coded, n - coded, std::min(coded, DICTIONARY), Z_FINISH);
+    out.resize(data.size() / 8 + 1024);
+    DeflateEncoder(data, out).run();
     return out;
 }
 

@@ -1,5 +1,5 @@
 // Raw DEFLATE (RFC 1951: no zlib or gzip header, no checksum) compression of byte arrays,
-// the format of snapshot files. Uses zlib only.
+// the format of snapshot files. Compression is our own encoder; inflation is zlib's.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +22,10 @@ class CompressUtils {
     // file that inflates to gigabytes fails instead of exhausting memory.
     static constexpr size_t MAX_DECOMPRESSED_SIZE = 16u * 1024u * 1024u;
 
-    // Compresses the whole array (one raw DEFLATE stream); throws CompressError on failure. Long
-    // runs that repeat the bytes 4 earlier (one value, or a 2- or 4-byte pattern), and long
-    // stretches that repeat the bytes exactly 32 KiB earlier, which zlib's matcher cannot reach,
-    // are coded here as back-references at that distance; zlib codes the parts in between.
+    // Compresses the whole array into one raw DEFLATE stream that any inflater reads (zlib's
+    // among them). Matches reach the whole 32 KiB window, the last match's distance is tried
+    // first at every byte (runs, int arrays of one value), and the blocks follow the data's
+    // changing statistics. Throws CompressError for an input of 2 GiB or more.
     static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
     // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
     // the output would exceed aMaxOutput bytes.

@@ -94,7 +94,8 @@ inline void streamReader(const uint8_t* data, size_t size) {
 // (compressed here, so the fuzzer works on the record's structure); otherwise as a script of
 // damage applied to an honest record of the running game (pairs of a 3-byte offset and a
 // value, a final cut), the way files get damaged. A restore either succeeds, after which the
-// machine must run, or changes nothing.
+// machine must run, or changes nothing. Every record compressed here must inflate back to
+// itself byte for byte (the encoder's round trip on the fuzzer's bytes).
 inline void snapshot(const uint8_t* data, size_t size) {
     static auto opts = [] {
         auto o = std::make_shared<OPTS>();
@@ -129,7 +130,9 @@ inline void snapshot(const uint8_t* data, size_t size) {
     if (mode == 0) {
         snapshot.assign(data + 1, data + size);
     } else if (mode == 1) {
-        snapshot = CompressUtils::Compress(std::vector<uint8_t>(data + 1, data + size));
+        const std::vector<uint8_t> record(data + 1, data + size);
+        snapshot = CompressUtils::Compress(record);
+        if (CompressUtils::Decompress(snapshot) != record) __builtin_trap();
     } else {
         std::vector<uint8_t> record = honest;
         size_t i = 1;
@@ -139,6 +142,7 @@ inline void snapshot(const uint8_t* data, size_t size) {
         }
         if (i < size) record.resize(record.size() - data[i] % 64);
         snapshot = CompressUtils::Compress(record);
+        if (CompressUtils::Decompress(snapshot) != record) __builtin_trap();
     }
     const int32_t pcBefore = nes.cpu->REG_PC;
     const std::vector<int32_t> ramBefore(nes.cpu->mem.begin(), nes.cpu->mem.begin() + 0x800);

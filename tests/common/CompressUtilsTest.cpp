@@ -26,8 +26,8 @@ TEST(CompressUtilsTest, RoundTrips) {
         EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(in)), in) << in.size();
 }
 
-// Data that repeats itself exactly 32 KiB later (beyond zlib's own matcher): random bytes, then
-// stretches copied from 32 KiB back, of lengths around the piece sizes of the back-references.
+// Data that repeats itself exactly 32 KiB later (the window's far end): random bytes, then
+// stretches copied from 32 KiB back, of lengths around 258 and 1024.
 std::vector<uint8_t> withLongRepeats(const std::vector<size_t>& aStretches, size_t aGap) {
     std::vector<uint8_t> v = randomBytes(32768, 3);
     for (size_t len : aStretches) {
@@ -87,6 +87,87 @@ TEST(CompressUtilsTest, RunsOfShortPatternsRoundTripAndCostLittle) {
     ASSERT_EQ(CompressUtils::Decompress(CompressUtils::Compress(mixed)), mixed);
     // 1 MiB of one 4-byte pattern: a few bits per 258 bytes.
     EXPECT_LT(CompressUtils::Compress(withRuns({0, 0, 1u << 20}, 0)).size(), 8000u);
+}
+
+// Random bytes with copies of aLength bytes from aDistance back, for every pair given.
+std::vector<uint8_t> withCopies(const std::vector<std::pair<size_t, size_t>>& aCopies) {
+    std::vector<uint8_t> v = randomBytes(32768, 6);
+    for (const auto& [distance, length] : aCopies) {
+        for (size_t k = 0; k < length; ++k)
+            v.push_back(v[v.size() - distance]);
+        const auto gap = randomBytes(20, static_cast<uint32_t>(distance * 1000 + length));
+        v.insert(v.end(), gap.begin(), gap.end());
+    }
+    return v;
+}
+
+// Bytes drawn from aAlphabet values starting at aFirst, most of them from the first few.
+std::vector<uint8_t> skewed(size_t n, int aFirst, int aAlphabet, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = static_cast<uint8_t>(aFirst + std::min<uint32_t>(rng() % aAlphabet, rng() % aAlphabet));
+    return v;
+}
+
+std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> aParts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : aParts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+// Every stream is inflated by zlib and must give the input back byte for byte.
+TEST(CompressUtilsTest, EncoderRoundTripsThroughZlib) {
+    std::vector<uint8_t> allBytes(256);
+    for (int i = 0; i < 256; ++i)
+        allBytes[i] = static_cast<uint8_t>(255 - i);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"one byte with a 9-bit fixed code", {0xC8}},
+        {"every byte value, high ones first (fixed codes)", allBytes},
+        {"short text",
+         std::vector<uint8_t>{'a', 'b', 'a', 'b', 'a', 'b', 'c', 'a', 'b', 'a', 'b', 'a', 'b', 'c'}},
+        {"distances at the code edges", withCopies({{1, 300},
+                                                    {2, 7},
+                                                    {3, 4},
+                                                    {4, 258},
+                                                    {5, 259},
+                                                    {256, 30},
+                                                    {257, 30},
+                                                    {384, 30},
+                                                    {385, 30},
+                                                    {24576, 40},
+                                                    {24577, 40},
+                                                    {32767, 600},
+                                                    {32768, 600}})},
+        {"lengths at the code edges", withCopies({{1000, 4},
+                                                  {1000, 10},
+                                                  {1000, 11},
+                                                  {1000, 18},
+                                                  {1000, 19},
+                                                  {1000, 130},
+                                                  {1000, 131},
+                                                  {1000, 257},
+                                                  {1000, 258},
+                                                  {1000, 259},
+                                                  {1000, 516},
+                                                  {1000, 517}})},
+        {"statistics that change: skewed, random, skewed high, long run",
+         concat({skewed(30000, 0, 40, 1), randomBytes(30000, 7), skewed(30000, 180, 70, 2),
+                 std::vector<uint8_t>(100000, 0x55), skewed(5000, 60, 8, 3)})},
+        {"int array of one value then its 32 KiB repeat",
+         concat({randomBytes(100, 8), withRuns({0, 0, 40000}, 0), randomBytes(30000, 9)})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(c.data)), c.data) << c.what;
+    // Incompressible bytes go out stored: a few bytes per block more than the input.
+    const auto noise = randomBytes(300000, 10);
+    const auto packed = CompressUtils::Compress(noise);
+    EXPECT_EQ(CompressUtils::Decompress(packed), noise);
+    EXPECT_LT(packed.size(), noise.size() + noise.size() / 1000 + 16);
 }
 
 TEST(CompressUtilsTest, IsRawDeflateWithoutHeaderOrChecksum) {

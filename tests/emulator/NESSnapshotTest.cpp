@@ -67,6 +67,18 @@ TEST(NESSnapshotTest, RecordStartsWithTheNameAndTheFixedMapperField) {
     EXPECT_EQ(split(*snap).records.size(), 5u); // mapper, CPU, APU, PPU, the board's registers
 }
 
+// A whole record (about 600 KB, the video address table among it) inflates back byte for byte,
+// and its repeats, runs of one value and the table's second half (32 KiB on) cost next to nothing.
+TEST(NESSnapshotTest, RecordPacksSmallAndInflatesExactly) {
+    Running m;
+    for (int i = 0; i < 2000; ++i) m.nes->cpu->emulate();
+    const auto snap = m.state();
+    const auto record = CompressUtils::Decompress(snap);
+    EXPECT_GT(record.size(), 500000u);
+    EXPECT_LT(snap.size(), 40000u);
+    EXPECT_EQ(CompressUtils::Decompress(CompressUtils::Compress(record)), record);
+}
+
 TEST(NESSnapshotTest, NoGameNoSnapshot) {
     Machine m;
     EXPECT_FALSE(m.nes->ToBytes());
