@@ -49,6 +49,10 @@ void NES::loadROM(const std::string& aRomId) {
     std::unique_ptr<MMAP> oldMmap = std::move(mmap);
     rom = std::move(newRom);
     mmap = std::move(newMmap);
+    startImage();
+}
+
+void NES::startImage() {
     powerUp(false);
     // A trainer is loaded into cartridge RAM once, when the game is loaded.
     if (rom->trainer && !rom->trainerData.empty())
@@ -246,8 +250,17 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) 
     return true;
 }
 
-bool NES::restoreParts(const SnapshotParts& aParts) {
-    loadROM(aParts.name);
+bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
+    if (aImageLoaded) {
+        // The running game's image, parsed once and never changed: a new mapper on it is what
+        // loading it again would give.
+        auto newMmap = rom->createMapper();
+        newMmap->checkROM(*rom);
+        mmap = std::move(newMmap);
+        startImage();
+    } else {
+        loadROM(aParts.name);
+    }
     // Tile records are read into the PPU's own tiles, never into the image's shared ones, and
     // relinked by Id afterwards: a restore never changes the image's tiles.
     for (size_t i = 0; i < ppu->ptTile.size(); ++i) ppu->ptTile[i] = ppu->ownTiles[i].get();
@@ -280,35 +293,68 @@ void NES::relinkTiles() {
 
 bool NES::FromBytes(std::span<const uint8_t> aData) {
     if (aData.empty()) return false;
-    const int32_t savedCounter = TILE::ID_COUNTER;
+    SnapshotParts parts;
     try {
-        SnapshotParts parts;
         decodeSnapshot(aData, parts);
-
-        // Phase 1: restore into a spare machine built from the same options, without the front
-        // end's callbacks. Any refusal ends here, with the running machine untouched.
-        auto spareOpts = std::make_shared<OPTS>(*opts);
-        spareOpts->onFrame = nullptr;
-        spareOpts->onAudioSample = nullptr;
-        spareOpts->onStatusUpdate = nullptr;
-        spareOpts->onBatteryRamWrite = nullptr;
-        auto spare = std::make_unique<NES>(spareOpts);
-        if (!spare->restoreParts(parts)) {
-            TILE::ID_COUNTER = savedCounter;
-            return false;
-        }
-
-        // Phase 2: the same bytes on this machine, from the image the spare read (the store is
-        // not asked twice). Everything here already succeeded once on an identical machine.
-        _romId = parts.name;
-        romData = std::move(spare->romData);
-        spare.reset();
-        return restoreParts(parts);
     } catch (const std::exception& e) {
         MyLog::logException(e);
-        TILE::ID_COUNTER = savedCounter;
         return false;
     }
+
+    // The running machine's parts are set aside whole, and the snapshot is restored into new
+    // ones built for this machine (in the constructor's order: the sound unit holds the CPU).
+    // Any refusal puts the old parts back as they were; nothing of them was touched. Restoring
+    // runs no instruction, so no callback of the front end is called on the way.
+    struct Kept {
+        std::unique_ptr<CPU> cpu;
+        std::unique_ptr<PPU> ppu;
+        std::unique_ptr<PAPU> papu;
+        std::unique_ptr<MMAP> mmap;
+        std::unique_ptr<ROM> rom;
+        std::optional<std::string> romId;
+        std::optional<std::vector<uint8_t>> romData; // only when the snapshot names another game
+        std::chrono::steady_clock::time_point lastFpsTime;
+        int32_t fpsFrameCount;
+        int32_t tileCounter;
+    } kept{std::move(cpu), std::move(ppu), std::move(papu), std::move(mmap), std::move(rom),
+           _romId,         std::nullopt,   lastFpsTime,     fpsFrameCount,   TILE::ID_COUNTER};
+    // A snapshot of the running game goes onto its image as it is (the restore only reads it);
+    // another game's image is loaded, and the cached bytes of the running one kept.
+    const bool sameImage = kept.rom && _romId && *_romId == parts.name;
+    if (sameImage) rom = std::move(kept.rom);
+    else kept.romData = std::move(romData);
+    try {
+        cpu = std::make_unique<CPU>(*this);
+        ppu = std::make_unique<PPU>(*this);
+        papu = std::make_unique<PAPU>(*this);
+        if (restoreParts(parts, sameImage)) {
+            // Loading the image again would have numbered its tiles from 0 again, leaving the
+            // count where the running game had it; the new PPU's own tiles took their Ids from
+            // the record.
+            if (sameImage) TILE::ID_COUNTER = kept.tileCounter;
+            return true;
+        }
+    } catch (const std::exception& e) {
+        MyLog::logException(e);
+    }
+    // Refused: the new parts go first (they may refer to the new image), then the old come back.
+    papu.reset();
+    ppu.reset();
+    cpu.reset();
+    mmap.reset();
+    if (sameImage) kept.rom = std::move(rom);
+    else rom.reset();
+    cpu = std::move(kept.cpu);
+    ppu = std::move(kept.ppu);
+    papu = std::move(kept.papu);
+    mmap = std::move(kept.mmap);
+    rom = std::move(kept.rom);
+    _romId = std::move(kept.romId);
+    if (kept.romData) romData = std::move(kept.romData);
+    lastFpsTime = kept.lastFpsTime;
+    fpsFrameCount = kept.fpsFrameCount;
+    TILE::ID_COUNTER = kept.tileCounter;
+    return false;
 }
 
 std::vector<uint8_t> NES::getBatteryRam() const {

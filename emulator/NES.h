@@ -78,10 +78,11 @@ public:
     // the board's registers as an optional trailing record) compressed with raw DEFLATE. None
     // when no game is loaded or a record could not be built (logged).
     std::optional<std::vector<uint8_t>> ToBytes();
-    // Restores a snapshot. Everything is inflated, decoded, range-checked and restored into a
-    // spare machine first; the running machine changes only when all of that succeeded. A
-    // damaged, truncated or foreign snapshot, or one whose game is not in the store, gives false
-    // and leaves the machine exactly as it was. Never raises.
+    // Restores a snapshot. Everything is inflated and decoded, then restored and range-checked
+    // into new CPU, PPU, APU, image and mapper while the running ones are kept aside; they are
+    // put back untouched unless all of that succeeded. A damaged, truncated or foreign snapshot,
+    // or one whose game is not in the store, gives false and leaves the machine exactly as it
+    // was. A snapshot of the running game uses the image already loaded. Never raises.
     bool FromBytes(std::span<const uint8_t> aData);
     // A snapshot names its game; the name is outside input (files get shared), so only a plain
     // resource name is accepted: no directory separators, no "..", no drive, no control
@@ -100,7 +101,11 @@ public:
 private:
     struct SnapshotParts;
     static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
-    bool restoreParts(const SnapshotParts& aParts);
+    // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)
+    // and restores the records into the components; false or an exception when one refuses.
+    bool restoreParts(const SnapshotParts& aParts, bool aImageLoaded);
+    // Powers up the image just placed in rom and mmap and loads its trainer.
+    void startImage();
     void relinkTiles();
     void resetComponents();
     void powerUp(bool keepCartRam);
