@@ -70,10 +70,42 @@ class CHANNELNOISE : public ISerializable {
     // The new bit 0 of the register is bit 14 XOR bit 13 (long mode) or bit 8 (short mode) of
     // the old one; the channel sounds while it is 0. The register's bits are random, so the
     // loop computes the level without a branch on them.
-    void walk(int32_t n);
+    inline void walk(int32_t n);
 
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();
 };
+
+inline void CHANNELNOISE::walk(int32_t n) {
+    const int32_t level = (isEnabled && lengthCounter > 0) ? masterVolume : 0;
+    const uint32_t tap = randomMode == 0 ? 1 : 6;
+    uint32_t reg = static_cast<uint32_t>(shiftReg);
+    uint32_t feedback = 0;
+    int32_t value = sampleValue;
+    int32_t sum = accValue;
+    accCount += n;
+    // k: cycles up to and including the next shift (a count already at 0 or below shifts on
+    // the first cycle).
+    int32_t k = progTimerCount > 0 ? progTimerCount : 1;
+    int32_t count = progTimerCount - k + progTimerMax; // the count after the first shift
+    for (;;) {
+        sum += value * (k - 1);
+        const uint32_t shifted = reg << 1;
+        feedback = ((shifted ^ (shifted << tap)) >> 15) & 1;
+        reg = shifted | feedback;
+        value = level & static_cast<int32_t>(feedback - 1); // level while the new bit is 0
+        sum += value;
+        n -= k;
+        if (count - n > 0) break;
+        k = count > 0 ? count : 1;
+        count += progTimerMax - k;
+    }
+    progTimerCount = count - n;
+    accValue = sum + value * n;
+    shiftReg = static_cast<int32_t>(reg);
+    tmp = static_cast<int32_t>(feedback << 15);
+    randomBit = static_cast<int32_t>(feedback ^ 1);
+    sampleValue = value;
+}
 
 } // namespace octopad

@@ -231,14 +231,42 @@ void PAPU::makePairs() {
     // (or the last processed call) to the next, is one step, as when the call reaching it ran.
     // Each step runs exactly to the next pair point, which it always reaches.
     int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
-    while (extraCycles >= toSample) {
+    if (extraCycles < toSample) return;
+    // The first pair also averages the cycles processed since the last one.
+    extraCycles -= toSample;
+    clockChannels(toSample);
+    sampleTimer += toSample << 10;
+    sample();
+    sampleTimer -= sampleTimerMax;
+    toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    if (extraCycles < toSample) return;
+
+    // Every further pair covers its own cycles alone, and nothing on the way changes a level
+    // except the noise and DMC channels (which sum their own) and the triangle's interpolation:
+    // the squares' averages are their levels, the triangle's its interpolated value, the same
+    // values the general step's sums and divisions give. No sequencer tick falls on the way.
+    const int32_t sq1 = square1.sampleValue << 4;
+    const int32_t sq2 = square2.sampleValue << 4;
+    const int32_t squaresL = squareMix(sq1, sq2, stereoPosLSquare1, stereoPosLSquare2);
+    const int32_t squaresR = squareMix(sq1, sq2, stereoPosRSquare1, stereoPosRSquare2);
+    do {
         extraCycles -= toSample;
-        clockChannels(toSample);
-        sampleTimer += toSample << 10;
-        sample();
-        sampleTimer -= sampleTimerMax;
+        int32_t dmcSum = 0;
+        if (dmc.isEnabled) {
+            dmc.clockTimer(toSample, dmcSum);
+        } else {
+            dmcSum = dmc.sample * toSample;
+        }
+        if (triangle.progTimerMax > 0) triangle.clockTimer(toSample);
+        square1.clockTimer(toSample);
+        square2.clockTimer(toSample);
+        noise.clockTimer(toSample);
+        masterFrameCounter += toSample << 1;
+        if (triangle.sampleCondition) triValue = triangleLevel();
+        sampleTimer += (toSample << 10) - sampleTimerMax;
+        emitPair(squaresL, squaresR, triValue, average(dmcSum << 4, toSample, countReciprocal));
         toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
-    }
+    } while (extraCycles >= toSample);
 }
 
 void PAPU::flushPending() {
@@ -294,20 +322,22 @@ void PAPU::holdIrqLines() {
     cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
 }
 
-inline void PAPU::accumulateLevels(int32_t cycles) {
-    if (triangle.sampleCondition) {
-        // Interpolate within the current 16-unit step as the timer counts down (the count is
-        // at most 2048, the period at most 2048: the reciprocal is exact here).
-        const int32_t divisor = triangle.progTimerMax + 1;
-        if (divisor != triDivisor) {
-            triDivisor = divisor;
-            triReciprocal = reciprocal(static_cast<uint32_t>(divisor));
-        }
-        int32_t t = divide(std::max(triangle.progTimerCount, 0) << 4, triReciprocal);
-        if (t > 16) t = 16;
-        if (triangle.triangleCounter >= 16) t = 16 - t;
-        triValue = t + triangle.sampleValue;
+inline int32_t PAPU::triangleLevel() {
+    // Interpolate within the current 16-unit step as the timer counts down (the count is at
+    // most 2048, the period at most 2048: the reciprocal is exact here).
+    const int32_t divisor = triangle.progTimerMax + 1;
+    if (divisor != triDivisor) {
+        triDivisor = divisor;
+        triReciprocal = reciprocal(static_cast<uint32_t>(divisor));
     }
+    int32_t t = divide(std::max(triangle.progTimerCount, 0) << 4, triReciprocal);
+    if (t > 16) t = 16;
+    if (triangle.triangleCounter >= 16) t = 16 - t;
+    return t + triangle.sampleValue;
+}
+
+inline void PAPU::accumulateLevels(int32_t cycles) {
+    if (triangle.sampleCondition) triValue = triangleLevel();
     smpTriangle += triValue * cycles;
     smpSquare1 += square1.sampleValue * cycles;
     smpSquare2 += square2.sampleValue * cycles;
@@ -414,24 +444,30 @@ void PAPU::sample() {
         smpTriangle = triangle.sampleValue;
         smpDmc = dmc.sample << 4;
     }
+    emitPair(squareMix(smpSquare1, smpSquare2, stereoPosLSquare1, stereoPosLSquare2),
+             squareMix(smpSquare1, smpSquare2, stereoPosRSquare1, stereoPosRSquare2), smpTriangle, smpDmc);
+    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = 0;
+}
 
+inline int32_t PAPU::squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) const {
+    const int32_t i = std::clamp((sq1 * w1 + sq2 * w2) >> 8, 0, static_cast<int32_t>(square_table.size()) - 1);
+    return square_table[i];
+}
+
+inline void PAPU::emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32_t dmcLevel) {
     const int32_t smpNoise = noise.accCount > 0
                                  ? average(noise.accValue << 4, noise.accCount, countReciprocal)
                                  : noise.sampleValue << 4;
     noise.accValue = smpNoise >> 4;
     noise.accCount = 1;
 
-    auto mix = [&](int32_t wSq1, int32_t wSq2, int32_t wTri, int32_t wNoise, int32_t wDmc) {
-        const int32_t sq = std::clamp((smpSquare1 * wSq1 + smpSquare2 * wSq2) >> 8, 0,
-                                      static_cast<int32_t>(square_table.size()) - 1);
-        const int32_t tnd = std::clamp((3 * smpTriangle * wTri + 2 * smpNoise * wNoise + smpDmc * wDmc) >> 8,
-                                       0, static_cast<int32_t>(tnd_table.size()) - 1);
-        return square_table[sq] + tnd_table[tnd] - dcValue;
+    auto tnd = [&](int32_t wTri, int32_t wNoise, int32_t wDmc) {
+        const int32_t i = std::clamp((3 * tri * wTri + 2 * smpNoise * wNoise + dmcLevel * wDmc) >> 8, 0,
+                                     static_cast<int32_t>(tnd_table.size()) - 1);
+        return tnd_table[i];
     };
-    const int32_t valueL =
-        mix(stereoPosLSquare1, stereoPosLSquare2, stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC);
-    const int32_t valueR =
-        mix(stereoPosRSquare1, stereoPosRSquare2, stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC);
+    const int32_t valueL = squaresL + tnd(stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC) - dcValue;
+    const int32_t valueR = squaresR + tnd(stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC) - dcValue;
 
     const int32_t outL = highPass(valueL, prevSampleL, smpAccumL, accumFractionL);
     const int32_t outR = highPass(valueR, prevSampleR, smpAccumR, accumFractionR);
@@ -441,8 +477,6 @@ void PAPU::sample() {
 
     const auto& onAudioSample = nes.opts->onAudioSample;
     if (onAudioSample) onAudioSample(outL * 0.000030517578125, outR * 0.000030517578125);
-
-    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
