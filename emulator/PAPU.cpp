@@ -422,7 +422,11 @@ void PAPU::accSample(int32_t cycles) {
 static inline int32_t highPass(int32_t value, int32_t& prev, int32_t& accum, int32_t& fraction) {
     int64_t state = (static_cast<int64_t>(accum) << 10) + fraction;
     state += static_cast<int64_t>(value - prev) << 10;
-    state -= state >= 0 ? -((-state) >> 10) : state >> 10;
+    // The leak, state / 1024 rounded away from zero, without a branch on the sign (a signal near
+    // zero changes it from pair to pair).
+    const int64_t sign = state >> 63; // 0 or -1
+    const int64_t leak = ((((state ^ sign) - sign) + 1023) >> 10 ^ sign) - sign;
+    state -= leak;
     prev = value;
     const int64_t out = (state + 512) >> 10;
     accum = static_cast<int32_t>(out);
