@@ -49,6 +49,24 @@ class CHANNELSQUARE : public ISerializable {
         updateSampleValue();
     }
 
+    // CPU cycles from now to the step that changes the level (rounded as progTimerCount is), or
+    // NO_CHANGE when no step can: most duty steps keep the level, and a silent channel keeps 0.
+    // Only the sequencer and register writes change what the steps give.
+    static constexpr int32_t NO_CHANGE = 1 << 28;
+    int32_t cyclesToLevelChange() const {
+        if (progTimerMax < 8) return sampleValue != 0 ? progTimerCount : NO_CHANGE; // the step mutes it
+        int32_t volume = 0;
+        if (isEnabled && lengthCounter > 0 &&
+            !(sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX))
+            volume = masterVolume;
+        const int32_t stepCycles = (progTimerMax + 1) * 2;
+        for (int32_t j = 1; j <= 8; ++j) {
+            if (volume * dutyLookup[(dutyMode << 3) + ((squareCounter + j) & 7)] != sampleValue)
+                return progTimerCount + (j - 1) * stepCycles;
+        }
+        return NO_CHANGE;
+    }
+
     void updateSampleValue() {
         if (isEnabled && lengthCounter > 0 && progTimerMax >= 8) {
             // The sweep unit mutes the channel whenever its raising target leaves the 11-bit

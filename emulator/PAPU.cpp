@@ -303,15 +303,12 @@ void PAPU::updateEventDistance() {
     int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
     // The DMC sums its level itself; only the bit that ends a byte (the fetch) is an event.
     if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, dmc.cyclesToByteEnd());
-    // A square's steps matter only while it can sound; below period 8, disabled or with its
-    // length run out its level is 0 whatever its duty position.
-    for (const CHANNELSQUARE* sq : {&square1, &square2}) {
-        if (sq->sampleValue != 0 || (sq->isEnabled && sq->lengthCounter > 0 && sq->progTimerMax >= 8))
-            d = std::min(d, sq->progTimerCount);
-    }
-    // The triangle's level is sampled only while it sounds; otherwise PAPU holds triValue.
-    if (triangle.progTimerMax > 0 && triangle.sampleCondition) d = std::min(d, triangle.progTimerCount);
-    // The noise channel sums its level cycle by cycle itself, so its shifts need no event.
+    // A square's steps matter only where they change its level (two of a duty cycle's eight,
+    // none while it is silent).
+    d = std::min({d, square1.cyclesToLevelChange(), square2.cyclesToLevelChange()});
+    // The triangle's interpolated level runs on without a jump across its steps (and PAPU holds
+    // it while the channel is silent), so it is sampled wherever cycles are processed; the noise
+    // channel sums its level cycle by cycle itself. Neither needs an event.
     cyclesToChange = d - extraCycles;
     cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min() : cyclesToChange;
     holdIrqLines();

@@ -35,13 +35,14 @@ class PAPU : public ISerializable {
     void updateChannelEnable(int32_t value);
     // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
     // Cycles without an event that changes a level (a sequencer tick, the end of a DMC byte, or a
-    // duty or triangle step of a sounding channel; the noise and DMC channels sum their own
-    // levels cycle by cycle) are only counted here and processed in one go with the call that
-    // reaches such an event, so every tick, interrupt and DMC stall still falls in the same
-    // instruction as when each call is processed on its own. The output pairs of the counted
-    // cycles are made then, or at the end of the frame (endFrame), in one loop: where a pair
-    // falls depends only on the cycle count, and each pair's stretch of cycles is averaged
-    // exactly as when the call that reaches it makes it.
+    // square's duty step that changes its level; the noise and DMC channels sum their own levels
+    // cycle by cycle, and the triangle's interpolated level has no jumps) are only counted here
+    // and processed in one go with the call that reaches such an event, so every tick, interrupt
+    // and DMC stall still falls in the same instruction as when each call is processed on its
+    // own. The output pairs of the counted cycles are made then, or at the end of the frame
+    // (endFrame), in one loop: where a pair falls depends only on the cycle count, and each
+    // pair's stretch of cycles is averaged exactly as when the call that reaches it makes it
+    // (the triangle's level as of the end of each processed stretch).
     // The common case, an instruction that reaches no event, is one addition, one compare and the
     // call's length kept (the next event needs to know whether the last call made a pair).
     // While a flag of this unit holds an interrupt line, the CPU may take the interrupt (and so

@@ -68,36 +68,48 @@ TEST(PAPUTest, MakesOnePairEverySamplePeriodAndHoldsBackCyclesPastIt) {
 
 TEST(PAPUTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
     // Cycles without an event are processed in batches; processing every call at once (sync)
-    // must give the same pairs, stalls and state. Squares with sweep and envelope, noise and a
-    // looping DMC sample; the triangle is left out, its in-step interpolation is sampled per batch.
-    SoundMachine batched, direct;
-    for (SoundMachine* m : {&batched, &direct}) {
-        PAPU& p = m->papu();
-        const std::pair<int32_t, int32_t> writes[] = {
-            {0x4015, 0x1B}, {0x4017, 0x00}, {0x4000, 0x9A}, {0x4001, 0xA3}, {0x4002, 0x40}, {0x4003, 0x29},
-            {0x4004, 0x5F}, {0x4005, 0x00}, {0x4006, 0x09}, {0x4007, 0x08}, {0x400C, 0x05}, {0x400E, 0x03},
-            {0x400F, 0x30}, {0x4010, 0x4E}, {0x4012, 0x01}, {0x4013, 0x03}};
-        for (auto [reg, value] : writes)
-            p.writeReg(reg, value);
-    }
-    const int32_t calls[] = {2, 3, 4, 2, 6, 3, 7, 2, 5, 3, 8, 8, 1};
-    for (int i = 0; i < 200000; ++i) {
-        const int32_t n = calls[i % 13];
-        batched.papu().clockFrameCounter(n);
-        direct.papu().clockFrameCounter(n);
-        direct.papu().sync();
-        if (i % 50000 == 49999) {
-            for (SoundMachine* m : {&batched, &direct})
-                m->papu().writeReg(0x4003, 0x4A); // a new note
+    // must give the same pairs, stalls and state. Squares with sweep and envelope (only the duty
+    // steps that change a level are events: every duty pattern, and an envelope that decays to
+    // silence), noise and a looping DMC sample; the triangle is left out, its in-step
+    // interpolation is sampled per batch.
+    using Writes = std::vector<std::pair<int32_t, int32_t>>;
+    const Writes common = {{0x4015, 0x1B}, {0x4017, 0x00}, {0x400C, 0x05}, {0x400E, 0x03}, {0x400F, 0x30},
+                           {0x4010, 0x4E}, {0x4012, 0x01}, {0x4013, 0x03}};
+    const Writes squares[] = {
+        // 50 % with a sweep; 25 %
+        {{0x4000, 0x9A}, {0x4001, 0xA3}, {0x4002, 0x40}, {0x4003, 0x29}, {0x4004, 0x5F}, {0x4005, 0x00},
+         {0x4006, 0x09}, {0x4007, 0x08}},
+        // 12.5 % decaying to silence; 25 % negated
+        {{0x4000, 0x01}, {0x4001, 0x00}, {0x4002, 0x80}, {0x4003, 0x08}, {0x4004, 0xD7}, {0x4005, 0x00},
+         {0x4006, 0x33}, {0x4007, 0x08}},
+    };
+    for (size_t set = 0; set < std::size(squares); ++set) {
+        SCOPED_TRACE(set);
+        SoundMachine batched, direct;
+        for (SoundMachine* m : {&batched, &direct}) {
+            for (const Writes* w : {&common, &squares[set]})
+                for (auto [reg, value] : *w)
+                    m->papu().writeReg(reg, value);
         }
+        const int32_t calls[] = {2, 3, 4, 2, 6, 3, 7, 2, 5, 3, 8, 8, 1};
+        for (int i = 0; i < 200000; ++i) {
+            const int32_t n = calls[i % 13];
+            batched.papu().clockFrameCounter(n);
+            direct.papu().clockFrameCounter(n);
+            direct.papu().sync();
+            if (i % 50000 == 49999) {
+                for (SoundMachine* m : {&batched, &direct})
+                    m->papu().writeReg(0x4003, 0x4A); // a new note
+            }
+        }
+        batched.papu().sync();
+        ASSERT_EQ(batched.pairs.size(), direct.pairs.size());
+        EXPECT_TRUE(batched.pairs == direct.pairs);
+        EXPECT_GT(soundtest::peak(batched.pairs, 0, batched.pairs.size()), 0.02);
+        EXPECT_GT(batched.cpu().cyclesToHalt, 0) << "the DMC fetched bytes";
+        EXPECT_EQ(batched.cpu().cyclesToHalt, direct.cpu().cyclesToHalt);
+        EXPECT_EQ(batched.papu().ToBytes(), direct.papu().ToBytes());
     }
-    batched.papu().sync();
-    ASSERT_EQ(batched.pairs.size(), direct.pairs.size());
-    EXPECT_TRUE(batched.pairs == direct.pairs);
-    EXPECT_GT(soundtest::peak(batched.pairs, 0, batched.pairs.size()), 0.02);
-    EXPECT_GT(batched.cpu().cyclesToHalt, 0) << "the DMC fetched bytes";
-    EXPECT_EQ(batched.cpu().cyclesToHalt, direct.cpu().cyclesToHalt);
-    EXPECT_EQ(batched.papu().ToBytes(), direct.papu().ToBytes());
 }
 
 TEST(PAPUTest, FrameCounterModesSelectedBy4017) {
