@@ -451,7 +451,8 @@ void PAPU::sample() {
 }
 
 inline int32_t PAPU::squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) const {
-    const int32_t i = std::clamp((sq1 * w1 + sq2 * w2) >> 8, 0, static_cast<int32_t>(square_table.size()) - 1);
+    const int32_t i =
+        std::clamp((sq1 * w1 + sq2 * w2) >> 8, 0, static_cast<int32_t>(square_table.size()) - 1);
     return square_table[i];
 }
 

@@ -185,13 +185,13 @@ class PAPU : public ISerializable {
                (dmc.irqGenerated ? CPU::IRQ_SRC_DMC : 0u);
     }
     inline void accumulateLevels(int32_t cycles); // accSample, inlined into the clocking
-    inline int32_t triangleLevel();                // the sounding triangle's interpolated level
+    inline int32_t triangleLevel();               // the sounding triangle's interpolated level
     // The mixer: the squares' part of one side from their averaged levels (times 16), and one
     // output pair from both sides' square parts, the triangle's and the DMC's averaged levels
     // (the noise channel's comes from its own sum) through the high-pass filter to the callback.
     inline int32_t squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) const;
     inline void emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32_t dmcLevel);
-    bool holdCycles(int32_t nCycles);             // true while the start-up hold takes the cycles
+    bool holdCycles(int32_t nCycles); // true while the start-up hold takes the cycles
     void reassertIrqs();
     void checkCall(int32_t nCycles); // the call's cycles are already in pendingCycles
     void holdIrqLines();             // irqLinesHeld and cyclesToCheck from the current state
