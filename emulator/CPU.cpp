@@ -164,7 +164,7 @@ __attribute__((noinline)) int32_t CPU::serviceInterrupt() {
     switch (irqType) {
     case IRQ_NORMAL:
         cycles = doIrq(status);
-        irqLines = 0;
+        irqLines &= heldIrqLines;
         break;
     case IRQ_NMI: cycles = doNonMaskableInterrupt(status); break;
     case IRQ_RESET: cycles = doResetInterrupt(); break;

@@ -12,7 +12,8 @@
 //                                                MMC3's $E000): its request is withdrawn while it
 //                                                is still unserviced.
 //   Taking the IRQ consumes every asserted source (the handler acknowledges its devices; a device
-//   that fires again asserts again). NMI entry sets I. IRQ and NMI push the status byte with bit
+//   that fires again asserts again), except the lines in heldIrqLines, which their device holds
+//   asserted until its flag is acknowledged. NMI entry sets I. IRQ and NMI push the status byte with bit
 //   4 clear, BRK and PHP with it set; every entry takes 7 cycles, counted in the step.
 //   irqRequested / irqType always describe what is pending (reset > NMI > normal IRQ).
 //
@@ -76,6 +77,10 @@ public:
     bool irqRequested = false;         // an interrupt request is pending
     int32_t irqType = IRQ_NORMAL;      // kind of the pending request
     uint32_t irqLines = 0;             // normal IRQ sources asserting (IRQ_SRC_* mask)
+    // Sources whose line a device holds asserted for as long as its flag is up (the sound unit's
+    // frame and DMC flags): taking the IRQ leaves them asserted, so an unacknowledged flag
+    // interrupts again as soon as I is clear. Host-side, kept by the device, not saved.
+    uint32_t heldIrqLines = 0;
 
     void reset();
     // One step: a pending interrupt entry, then one instruction. Returns CPU cycles (never 0).

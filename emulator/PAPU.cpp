@@ -192,8 +192,8 @@ bool PAPU::holdCycles(int32_t nCycles) {
 }
 
 void PAPU::reassertIrqs() {
-    // Interrupt sources stay asserted while their flag is up: taking the IRQ consumes the CPU's
-    // request, so a handler that does not acknowledge gets the interrupt again, as on the console.
+    // Interrupt sources stay asserted while their flag is up, so a handler that does not
+    // acknowledge gets the interrupt again, as on the console.
     if (frameIrqActive && frameIrqEnabled && (cpu.irqLines & CPU::IRQ_SRC_APU_FRAME) == 0)
         cpu.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
     if (dmc.irqGenerated && (cpu.irqLines & CPU::IRQ_SRC_DMC) == 0)
@@ -207,7 +207,10 @@ void PAPU::checkCall(int32_t nCycles) {
         if (!initingHardware) updateEventDistance();          // the hold has ended
         return;
     }
-    if ((irqLinesHeld & ~cpu.irqLines) != 0) reassertIrqs();
+    if ((irqLinesHeld & ~cpu.irqLines) != 0) {
+        reassertIrqs();
+        cyclesToEvent = cyclesToChange;
+    }
     const int32_t waiting = pendingCycles + nCycles;
     if (waiting < cyclesToEvent) {
         pendingCycles = waiting;
@@ -289,7 +292,6 @@ void PAPU::endFrame() {
     pendingCycles = 0;
     makePairs();
     if (cyclesToEvent != std::numeric_limits<int32_t>::min()) cyclesToEvent = cyclesToChange;
-    cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
 }
 
 void PAPU::sync() {
@@ -315,8 +317,14 @@ void PAPU::updateEventDistance() {
 }
 
 void PAPU::holdIrqLines() {
+    // The CPU keeps these lines asserted when it takes the interrupt, except during the start-up
+    // hold, which renews no request. A line that the CPU lacks (taken during the hold, or a state
+    // set outright) is asserted again by the next call (checkCall).
     irqLinesHeld = wantedIrqLines();
-    cyclesToCheck = irqLinesHeld != 0 ? std::numeric_limits<int32_t>::min() : cyclesToEvent;
+    constexpr uint32_t OURS = CPU::IRQ_SRC_APU_FRAME | CPU::IRQ_SRC_DMC;
+    const bool holding = initingHardware && initCounter > 0;
+    cpu.heldIrqLines = (cpu.heldIrqLines & ~OURS) | (holding ? 0u : irqLinesHeld);
+    if ((irqLinesHeld & ~cpu.irqLines) != 0) cyclesToEvent = std::numeric_limits<int32_t>::min();
 }
 
 inline int32_t PAPU::triangleLevel() {

@@ -44,14 +44,13 @@ class PAPU : public ISerializable {
     // pair's stretch of cycles is averaged exactly as when the call that reaches it makes it
     // (the triangle's level as of the end of each processed stretch).
     // The common case, an instruction that reaches no event, is one addition, one compare and the
-    // call's length kept (the next event needs to know whether the last call made a pair).
-    // While a flag of this unit holds an interrupt line, the CPU may take the interrupt (and so
-    // consume the request) at any instruction: the lines are compared as well. The start-up
-    // hold sends every call to the full check.
+    // call's length kept (the next event needs to know whether the last call made a pair). The
+    // interrupt lines that this unit's flags hold stay asserted in the CPU (CPU::heldIrqLines)
+    // when it takes the interrupt, so they need no check here. The start-up hold, and a line to
+    // assert again, send calls to the full check.
     void clockFrameCounter(int32_t nCycles) {
         pendingCycles += nCycles;
-        if (pendingCycles < cyclesToCheck ||
-            (pendingCycles < cyclesToEvent && (irqLinesHeld & ~cpu.irqLines) == 0)) {
+        if (pendingCycles < cyclesToEvent) {
             lastCallCycles = nCycles;
             return;
         }
@@ -161,10 +160,9 @@ class PAPU : public ISerializable {
     CPU& cpu; // the machine's CPU (built before this unit), for the interrupt lines
     int32_t pendingCycles = 0;
     // Counted cycles that reach the next event that changes a level (held-back ones included;
-    // output pairs are made on the way, see makePairs); INT32_MIN during the start-up hold.
-    // cyclesToCheck is the same, or INT32_MIN while interrupt lines are held.
+    // output pairs are made on the way, see makePairs); INT32_MIN during the start-up hold and
+    // while a held interrupt line is to be asserted again.
     int32_t cyclesToEvent = 0;
-    int32_t cyclesToCheck = 0;
     int32_t cyclesToChange = 0; // the same, outside the start-up hold
     // The last call's cycles (INT32_MAX when none came since the state was set outright). The
     // counted cycles past the last pair point are fewer than this exactly when that call made
@@ -194,7 +192,7 @@ class PAPU : public ISerializable {
     bool holdCycles(int32_t nCycles); // true while the start-up hold takes the cycles
     void reassertIrqs();
     void checkCall(int32_t nCycles); // the call's cycles are already in pendingCycles
-    void holdIrqLines();             // irqLinesHeld and cyclesToCheck from the current state
+    void holdIrqLines();             // irqLinesHeld and the CPU's held lines from the current state
     void clockEvent(int32_t nCycles);
     void advance(int32_t nCycles);        // the whole per-call work for nCycles
     inline void clockChannels(int32_t n); // advance without the pair point: n cycles of every unit
