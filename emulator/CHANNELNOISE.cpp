@@ -45,6 +45,43 @@ void CHANNELNOISE::writeReg(int32_t address, int32_t value) {
     }
 }
 
+void CHANNELNOISE::walkSilent(int32_t n) {
+    const uint32_t tap = randomMode == 0 ? 1 : 6;
+    const int32_t most = 15 - static_cast<int32_t>(tap);
+    uint32_t reg = static_cast<uint32_t>(shiftReg);
+    accCount += n;
+    // The level held before the first shift (it may still be the last audible one).
+    int32_t k = progTimerCount > 0 ? progTimerCount : 1;
+    accValue += sampleValue * (k - 1);
+    int32_t count = progTimerCount - k + progTimerMax; // the count after the first shift
+    int32_t shifts = 1;
+    n -= k;
+    while (count <= 0 && count - n <= 0) { // only after a count at 0 with a period of 1
+        n -= 1;
+        count += progTimerMax - 1;
+        ++shifts;
+    }
+    if (count - n <= 0) { // then one every period, the first after count cycles
+        const int32_t more = 1 + (n - count) / progTimerMax;
+        shifts += more;
+        n -= count + (more - 1) * progTimerMax;
+        count = progTimerMax;
+    }
+    uint32_t feedback = 0;
+    while (shifts > 0) {
+        const int32_t s = std::min(shifts, most);
+        const uint32_t bits = ((reg ^ (reg >> tap)) >> (most - s)) & ((1u << s) - 1);
+        reg = (reg << s) | bits;
+        feedback = bits & 1;
+        shifts -= s;
+    }
+    progTimerCount = count - n;
+    shiftReg = static_cast<int32_t>(reg);
+    tmp = static_cast<int32_t>(feedback << 15);
+    randomBit = static_cast<int32_t>(feedback ^ 1);
+    sampleValue = 0;
+}
+
 void CHANNELNOISE::clockEnvDecay() {
     if (envReset) {
         envReset = false;

@@ -71,6 +71,11 @@ class CHANNELNOISE : public ISerializable {
     // the old one; the channel sounds while it is 0. The register's bits are random, so the
     // loop computes the level without a branch on them.
     inline void walk(int32_t n);
+    // The same while the channel is silent: every new level is 0, so the register advances by
+    // whole runs of shifts. The bits that the next (15 - tap) shifts bring in are in it already
+    // (shift j brings in bit 15 - j XOR bit 15 - tap - j), so s shifts append bits 14 - tap down
+    // to 15 - tap - s of reg ^ (reg >> tap) in one go.
+    void walkSilent(int32_t n);
 
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();
@@ -78,6 +83,10 @@ class CHANNELNOISE : public ISerializable {
 
 inline void CHANNELNOISE::walk(int32_t n) {
     const int32_t level = (isEnabled && lengthCounter > 0) ? masterVolume : 0;
+    if (level == 0) {
+        walkSilent(n);
+        return;
+    }
     const uint32_t tap = randomMode == 0 ? 1 : 6;
     uint32_t reg = static_cast<uint32_t>(shiftReg);
     uint32_t feedback = 0;

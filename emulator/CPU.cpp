@@ -180,7 +180,6 @@ __attribute__((noinline)) int32_t CPU::serviceInterrupt() {
 // ----------------------------------------------------------------------------------------------
 // Execution
 
-
 int32_t CPU::invalidOpcode(int32_t opaddr) {
     crash = true;
     char text[64];
@@ -201,311 +200,313 @@ template <int32_t OP> inline __attribute__((always_inline)) int32_t CPU::exec(in
     if constexpr (inst >= OPDATA::INS_DUMMY) {
         return invalidOpcode(opaddr);
     } else {
-    int32_t cycles = (entry >> 24) & 0xFF;
-    REG_PC = (REG_PC + ((entry >> 16) & 0xFF)) & 0xFFFF;
+        int32_t cycles = (entry >> 24) & 0xFF;
+        REG_PC = (REG_PC + ((entry >> 16) & 0xFF)) & 0xFFFF;
 
-    const int32_t operand = (opaddr + 2) & 0xFFFF;
-    int32_t addr = 0;
-    int32_t extra = 0; // page-crossing cycle of indexed reads
-    switch ((entry >> 8) & 0xFF) {
-    case OPDATA::ADDR_ZP: addr = load(operand); break;
-    case OPDATA::ADDR_REL: {
-        int32_t d = load(operand);
-        addr = d < 0x80 ? REG_PC + d : REG_PC + d - 256;
-        break;
-    }
-    case OPDATA::ADDR_ABS: addr = load16bit(operand); break;
-    case OPDATA::ADDR_ACC: addr = REG_ACC; break;
-    case OPDATA::ADDR_IMM: addr = REG_PC; break;
-    case OPDATA::ADDR_ZPX: addr = (load(operand) + REG_X) & 0xFF; break;
-    case OPDATA::ADDR_ZPY: addr = (load(operand) + REG_Y) & 0xFF; break;
-    case OPDATA::ADDR_ABSX: {
-        int32_t b = load16bit(operand);
-        addr = b + REG_X;
-        extra = pageCrossed(b, addr) ? 1 : 0;
-        break;
-    }
-    case OPDATA::ADDR_ABSY: {
-        int32_t b = load16bit(operand);
-        addr = b + REG_Y;
-        extra = pageCrossed(b, addr) ? 1 : 0;
-        break;
-    }
-    case OPDATA::ADDR_PREIDXIND: {
-        // The pointer lies in the zero page and wraps there; no page-crossing cycle.
-        int32_t z = (load(operand) + REG_X) & 0xFF;
-        addr = mem[z] | (mem[(z + 1) & 0xFF] << 8);
-        break;
-    }
-    case OPDATA::ADDR_POSTIDXIND: {
-        int32_t z = load(operand);
-        int32_t b = mem[z] | (mem[(z + 1) & 0xFF] << 8);
-        addr = b + REG_Y;
-        extra = pageCrossed(b, addr) ? 1 : 0;
-        break;
-    }
-    case OPDATA::ADDR_INDABS: {
-        // JMP ($xxFF) takes its high byte from $xx00: the pointer's page does not carry.
-        int32_t p = load16bit(operand);
-        addr = load(p) | (load((p & 0xFF00) | ((p + 1) & 0xFF)) << 8);
-        break;
-    }
-    default: break; // ADDR_IMP
-    }
-    addr &= 0xFFFF;
+        const int32_t operand = (opaddr + 2) & 0xFFFF;
+        int32_t addr = 0;
+        int32_t extra = 0; // page-crossing cycle of indexed reads
+        switch ((entry >> 8) & 0xFF) {
+        case OPDATA::ADDR_ZP: addr = load(operand); break;
+        case OPDATA::ADDR_REL: {
+            int32_t d = load(operand);
+            addr = d < 0x80 ? REG_PC + d : REG_PC + d - 256;
+            break;
+        }
+        case OPDATA::ADDR_ABS: addr = load16bit(operand); break;
+        case OPDATA::ADDR_ACC: addr = REG_ACC; break;
+        case OPDATA::ADDR_IMM: addr = REG_PC; break;
+        case OPDATA::ADDR_ZPX: addr = (load(operand) + REG_X) & 0xFF; break;
+        case OPDATA::ADDR_ZPY: addr = (load(operand) + REG_Y) & 0xFF; break;
+        case OPDATA::ADDR_ABSX: {
+            int32_t b = load16bit(operand);
+            addr = b + REG_X;
+            extra = pageCrossed(b, addr) ? 1 : 0;
+            break;
+        }
+        case OPDATA::ADDR_ABSY: {
+            int32_t b = load16bit(operand);
+            addr = b + REG_Y;
+            extra = pageCrossed(b, addr) ? 1 : 0;
+            break;
+        }
+        case OPDATA::ADDR_PREIDXIND: {
+            // The pointer lies in the zero page and wraps there; no page-crossing cycle.
+            int32_t z = (load(operand) + REG_X) & 0xFF;
+            addr = mem[z] | (mem[(z + 1) & 0xFF] << 8);
+            break;
+        }
+        case OPDATA::ADDR_POSTIDXIND: {
+            int32_t z = load(operand);
+            int32_t b = mem[z] | (mem[(z + 1) & 0xFF] << 8);
+            addr = b + REG_Y;
+            extra = pageCrossed(b, addr) ? 1 : 0;
+            break;
+        }
+        case OPDATA::ADDR_INDABS: {
+            // JMP ($xxFF) takes its high byte from $xx00: the pointer's page does not carry.
+            int32_t p = load16bit(operand);
+            addr = load(p) | (load((p & 0xFF00) | ((p + 1) & 0xFF)) << 8);
+            break;
+        }
+        default: break; // ADDR_IMP
+        }
+        addr &= 0xFFFF;
 
-    switch (inst) {
-    case OPDATA::INS_ADC: {
-        int32_t m = load(addr);
-        int32_t t = REG_ACC + m + F_CARRY;
-        F_OVERFLOW = (((REG_ACC ^ m) & 0x80) == 0 && ((REG_ACC ^ t) & 0x80) != 0) ? 1 : 0;
-        F_CARRY = t > 255 ? 1 : 0;
-        REG_ACC = t & 0xFF;
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        cycles += extra;
-        break;
-    }
-    case OPDATA::INS_SBC: {
-        int32_t m = load(addr);
-        int32_t t = REG_ACC - m - (1 - F_CARRY);
-        F_SIGN = (t >> 7) & 1;
-        F_ZERO = t & 0xFF;
-        F_OVERFLOW = (((REG_ACC ^ t) & 0x80) != 0 && ((REG_ACC ^ m) & 0x80) != 0) ? 1 : 0;
-        F_CARRY = t >= 0 ? 1 : 0;
-        REG_ACC = t & 0xFF;
-        cycles += extra;
-        break;
-    }
-    case OPDATA::INS_AND:
-        REG_ACC &= load(addr);
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        cycles += extra;
-        break;
-    case OPDATA::INS_ORA:
-        REG_ACC |= load(addr);
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        cycles += extra;
-        break;
-    case OPDATA::INS_EOR:
-        REG_ACC ^= load(addr);
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        cycles += extra;
-        break;
-    case OPDATA::INS_CMP:
-    case OPDATA::INS_CPX:
-    case OPDATA::INS_CPY: {
-        int32_t reg = inst == OPDATA::INS_CMP ? REG_ACC : inst == OPDATA::INS_CPX ? REG_X : REG_Y;
-        int32_t t = reg - load(addr);
-        F_CARRY = t >= 0 ? 1 : 0;
-        F_SIGN = (t >> 7) & 1;
-        F_ZERO = t & 0xFF;
-        if (inst == OPDATA::INS_CMP) cycles += extra;
-        break;
-    }
-    case OPDATA::INS_BIT: {
-        int32_t m = load(addr);
-        F_SIGN = (m >> 7) & 1;
-        F_OVERFLOW = (m >> 6) & 1;
-        F_ZERO = m & REG_ACC;
-        break;
-    }
-    case OPDATA::INS_LDA:
-        REG_ACC = load(addr);
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        cycles += extra;
-        break;
-    case OPDATA::INS_LDX:
-        REG_X = load(addr);
-        F_SIGN = (REG_X >> 7) & 1;
-        F_ZERO = REG_X;
-        cycles += extra;
-        break;
-    case OPDATA::INS_LDY:
-        REG_Y = load(addr);
-        F_SIGN = (REG_Y >> 7) & 1;
-        F_ZERO = REG_Y;
-        cycles += extra;
-        break;
-    case OPDATA::INS_STA: write(addr, REG_ACC); break;
-    case OPDATA::INS_STX: write(addr, REG_X); break;
-    case OPDATA::INS_STY: write(addr, REG_Y); break;
-    case OPDATA::INS_ASL:
-    case OPDATA::INS_LSR:
-    case OPDATA::INS_ROL:
-    case OPDATA::INS_ROR: {
-        const bool acc = ((entry >> 8) & 0xFF) == OPDATA::ADDR_ACC;
-        int32_t v = acc ? REG_ACC : load(addr);
         switch (inst) {
+        case OPDATA::INS_ADC: {
+            int32_t m = load(addr);
+            int32_t t = REG_ACC + m + F_CARRY;
+            F_OVERFLOW = (((REG_ACC ^ m) & 0x80) == 0 && ((REG_ACC ^ t) & 0x80) != 0) ? 1 : 0;
+            F_CARRY = t > 255 ? 1 : 0;
+            REG_ACC = t & 0xFF;
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            cycles += extra;
+            break;
+        }
+        case OPDATA::INS_SBC: {
+            int32_t m = load(addr);
+            int32_t t = REG_ACC - m - (1 - F_CARRY);
+            F_SIGN = (t >> 7) & 1;
+            F_ZERO = t & 0xFF;
+            F_OVERFLOW = (((REG_ACC ^ t) & 0x80) != 0 && ((REG_ACC ^ m) & 0x80) != 0) ? 1 : 0;
+            F_CARRY = t >= 0 ? 1 : 0;
+            REG_ACC = t & 0xFF;
+            cycles += extra;
+            break;
+        }
+        case OPDATA::INS_AND:
+            REG_ACC &= load(addr);
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            cycles += extra;
+            break;
+        case OPDATA::INS_ORA:
+            REG_ACC |= load(addr);
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            cycles += extra;
+            break;
+        case OPDATA::INS_EOR:
+            REG_ACC ^= load(addr);
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            cycles += extra;
+            break;
+        case OPDATA::INS_CMP:
+        case OPDATA::INS_CPX:
+        case OPDATA::INS_CPY: {
+            int32_t reg = inst == OPDATA::INS_CMP ? REG_ACC : inst == OPDATA::INS_CPX ? REG_X : REG_Y;
+            int32_t t = reg - load(addr);
+            F_CARRY = t >= 0 ? 1 : 0;
+            F_SIGN = (t >> 7) & 1;
+            F_ZERO = t & 0xFF;
+            if (inst == OPDATA::INS_CMP) cycles += extra;
+            break;
+        }
+        case OPDATA::INS_BIT: {
+            int32_t m = load(addr);
+            F_SIGN = (m >> 7) & 1;
+            F_OVERFLOW = (m >> 6) & 1;
+            F_ZERO = m & REG_ACC;
+            break;
+        }
+        case OPDATA::INS_LDA:
+            REG_ACC = load(addr);
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            cycles += extra;
+            break;
+        case OPDATA::INS_LDX:
+            REG_X = load(addr);
+            F_SIGN = (REG_X >> 7) & 1;
+            F_ZERO = REG_X;
+            cycles += extra;
+            break;
+        case OPDATA::INS_LDY:
+            REG_Y = load(addr);
+            F_SIGN = (REG_Y >> 7) & 1;
+            F_ZERO = REG_Y;
+            cycles += extra;
+            break;
+        case OPDATA::INS_STA: write(addr, REG_ACC); break;
+        case OPDATA::INS_STX: write(addr, REG_X); break;
+        case OPDATA::INS_STY: write(addr, REG_Y); break;
         case OPDATA::INS_ASL:
-            F_CARRY = (v >> 7) & 1;
-            v = (v << 1) & 0xFF;
-            break;
         case OPDATA::INS_LSR:
-            F_CARRY = v & 1;
-            v >>= 1;
-            break;
-        case OPDATA::INS_ROL: {
-            int32_t c = F_CARRY;
-            F_CARRY = (v >> 7) & 1;
-            v = ((v << 1) & 0xFF) | c;
+        case OPDATA::INS_ROL:
+        case OPDATA::INS_ROR: {
+            const bool acc = ((entry >> 8) & 0xFF) == OPDATA::ADDR_ACC;
+            int32_t v = acc ? REG_ACC : load(addr);
+            switch (inst) {
+            case OPDATA::INS_ASL:
+                F_CARRY = (v >> 7) & 1;
+                v = (v << 1) & 0xFF;
+                break;
+            case OPDATA::INS_LSR:
+                F_CARRY = v & 1;
+                v >>= 1;
+                break;
+            case OPDATA::INS_ROL: {
+                int32_t c = F_CARRY;
+                F_CARRY = (v >> 7) & 1;
+                v = ((v << 1) & 0xFF) | c;
+                break;
+            }
+            default: { // ROR
+                int32_t c = F_CARRY;
+                F_CARRY = v & 1;
+                v = (v >> 1) | (c << 7);
+                break;
+            }
+            }
+            F_SIGN = (v >> 7) & 1;
+            F_ZERO = v;
+            if (acc) {
+                REG_ACC = v;
+            } else {
+                write(addr, v);
+            }
             break;
         }
-        default: { // ROR
-            int32_t c = F_CARRY;
-            F_CARRY = v & 1;
-            v = (v >> 1) | (c << 7);
-            break;
-        }
-        }
-        F_SIGN = (v >> 7) & 1;
-        F_ZERO = v;
-        if (acc) {
-            REG_ACC = v;
-        } else {
+        case OPDATA::INS_INC:
+        case OPDATA::INS_DEC: {
+            int32_t v = (load(addr) + (inst == OPDATA::INS_INC ? 1 : -1)) & 0xFF;
+            F_SIGN = (v >> 7) & 1;
+            F_ZERO = v;
             write(addr, v);
+            break;
         }
-        break;
-    }
-    case OPDATA::INS_INC:
-    case OPDATA::INS_DEC: {
-        int32_t v = (load(addr) + (inst == OPDATA::INS_INC ? 1 : -1)) & 0xFF;
-        F_SIGN = (v >> 7) & 1;
-        F_ZERO = v;
-        write(addr, v);
-        break;
-    }
-    case OPDATA::INS_INX:
-        REG_X = (REG_X + 1) & 0xFF;
-        F_SIGN = (REG_X >> 7) & 1;
-        F_ZERO = REG_X;
-        break;
-    case OPDATA::INS_INY:
-        REG_Y = (REG_Y + 1) & 0xFF;
-        F_SIGN = (REG_Y >> 7) & 1;
-        F_ZERO = REG_Y;
-        break;
-    case OPDATA::INS_DEX:
-        REG_X = (REG_X - 1) & 0xFF;
-        F_SIGN = (REG_X >> 7) & 1;
-        F_ZERO = REG_X;
-        break;
-    case OPDATA::INS_DEY:
-        REG_Y = (REG_Y - 1) & 0xFF;
-        F_SIGN = (REG_Y >> 7) & 1;
-        F_ZERO = REG_Y;
-        break;
-    case OPDATA::INS_TAX:
-        REG_X = REG_ACC;
-        F_SIGN = (REG_X >> 7) & 1;
-        F_ZERO = REG_X;
-        break;
-    case OPDATA::INS_TAY:
-        REG_Y = REG_ACC;
-        F_SIGN = (REG_Y >> 7) & 1;
-        F_ZERO = REG_Y;
-        break;
-    case OPDATA::INS_TXA:
-        REG_ACC = REG_X;
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        break;
-    case OPDATA::INS_TYA:
-        REG_ACC = REG_Y;
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        break;
-    case OPDATA::INS_TSX:
-        REG_X = REG_SP - 0x100;
-        F_SIGN = (REG_SP >> 7) & 1;
-        F_ZERO = REG_X;
-        break;
-    case OPDATA::INS_TXS: REG_SP = 0x100 + REG_X; break;
-    case OPDATA::INS_CLC: F_CARRY = 0; break;
-    case OPDATA::INS_CLD: F_DECIMAL = 0; break;
-    case OPDATA::INS_CLI: F_INTERRUPT = 0; break;
-    case OPDATA::INS_CLV: F_OVERFLOW = 0; break;
-    case OPDATA::INS_SEC: F_CARRY = 1; break;
-    case OPDATA::INS_SED: F_DECIMAL = 1; break;
-    case OPDATA::INS_SEI: F_INTERRUPT = 1; break;
-    case OPDATA::INS_BCC:
-    case OPDATA::INS_BCS:
-    case OPDATA::INS_BEQ:
-    case OPDATA::INS_BNE:
-    case OPDATA::INS_BMI:
-    case OPDATA::INS_BPL:
-    case OPDATA::INS_BVC:
-    case OPDATA::INS_BVS: {
-        bool taken;
-        switch (inst) {
-        case OPDATA::INS_BCC: taken = F_CARRY == 0; break;
-        case OPDATA::INS_BCS: taken = F_CARRY != 0; break;
-        case OPDATA::INS_BEQ: taken = F_ZERO == 0; break;
-        case OPDATA::INS_BNE: taken = F_ZERO != 0; break;
-        case OPDATA::INS_BMI: taken = F_SIGN != 0; break;
-        case OPDATA::INS_BPL: taken = F_SIGN == 0; break;
-        case OPDATA::INS_BVC: taken = F_OVERFLOW == 0; break;
-        default: taken = F_OVERFLOW != 0; break;
+        case OPDATA::INS_INX:
+            REG_X = (REG_X + 1) & 0xFF;
+            F_SIGN = (REG_X >> 7) & 1;
+            F_ZERO = REG_X;
+            break;
+        case OPDATA::INS_INY:
+            REG_Y = (REG_Y + 1) & 0xFF;
+            F_SIGN = (REG_Y >> 7) & 1;
+            F_ZERO = REG_Y;
+            break;
+        case OPDATA::INS_DEX:
+            REG_X = (REG_X - 1) & 0xFF;
+            F_SIGN = (REG_X >> 7) & 1;
+            F_ZERO = REG_X;
+            break;
+        case OPDATA::INS_DEY:
+            REG_Y = (REG_Y - 1) & 0xFF;
+            F_SIGN = (REG_Y >> 7) & 1;
+            F_ZERO = REG_Y;
+            break;
+        case OPDATA::INS_TAX:
+            REG_X = REG_ACC;
+            F_SIGN = (REG_X >> 7) & 1;
+            F_ZERO = REG_X;
+            break;
+        case OPDATA::INS_TAY:
+            REG_Y = REG_ACC;
+            F_SIGN = (REG_Y >> 7) & 1;
+            F_ZERO = REG_Y;
+            break;
+        case OPDATA::INS_TXA:
+            REG_ACC = REG_X;
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            break;
+        case OPDATA::INS_TYA:
+            REG_ACC = REG_Y;
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            break;
+        case OPDATA::INS_TSX:
+            REG_X = REG_SP - 0x100;
+            F_SIGN = (REG_SP >> 7) & 1;
+            F_ZERO = REG_X;
+            break;
+        case OPDATA::INS_TXS: REG_SP = 0x100 + REG_X; break;
+        case OPDATA::INS_CLC: F_CARRY = 0; break;
+        case OPDATA::INS_CLD: F_DECIMAL = 0; break;
+        case OPDATA::INS_CLI: F_INTERRUPT = 0; break;
+        case OPDATA::INS_CLV: F_OVERFLOW = 0; break;
+        case OPDATA::INS_SEC: F_CARRY = 1; break;
+        case OPDATA::INS_SED: F_DECIMAL = 1; break;
+        case OPDATA::INS_SEI: F_INTERRUPT = 1; break;
+        case OPDATA::INS_BCC:
+        case OPDATA::INS_BCS:
+        case OPDATA::INS_BEQ:
+        case OPDATA::INS_BNE:
+        case OPDATA::INS_BMI:
+        case OPDATA::INS_BPL:
+        case OPDATA::INS_BVC:
+        case OPDATA::INS_BVS: {
+            bool taken;
+            switch (inst) {
+            case OPDATA::INS_BCC: taken = F_CARRY == 0; break;
+            case OPDATA::INS_BCS: taken = F_CARRY != 0; break;
+            case OPDATA::INS_BEQ: taken = F_ZERO == 0; break;
+            case OPDATA::INS_BNE: taken = F_ZERO != 0; break;
+            case OPDATA::INS_BMI: taken = F_SIGN != 0; break;
+            case OPDATA::INS_BPL: taken = F_SIGN == 0; break;
+            case OPDATA::INS_BVC: taken = F_OVERFLOW == 0; break;
+            default: taken = F_OVERFLOW != 0; break;
+            }
+            if (taken) {
+                // One more cycle when the target lies in another page than the next instruction.
+                cycles += pageCrossed(REG_PC + 1, addr + 1) ? 2 : 1;
+                REG_PC = addr;
+            }
+            break;
         }
-        if (taken) {
-            // One more cycle when the target lies in another page than the next instruction.
-            cycles += pageCrossed(REG_PC + 1, addr + 1) ? 2 : 1;
-            REG_PC = addr;
+        case OPDATA::INS_JMP: REG_PC = (addr - 1) & 0xFFFF; break;
+        case OPDATA::INS_JSR:
+            push((REG_PC >> 8) & 0xFF);
+            push(REG_PC & 0xFF);
+            REG_PC = (addr - 1) & 0xFFFF;
+            break;
+        case OPDATA::INS_RTS: {
+            int32_t lo = pull();
+            REG_PC = lo | (pull() << 8);
+            break;
         }
-        break;
-    }
-    case OPDATA::INS_JMP: REG_PC = (addr - 1) & 0xFFFF; break;
-    case OPDATA::INS_JSR:
-        push((REG_PC >> 8) & 0xFF);
-        push(REG_PC & 0xFF);
-        REG_PC = (addr - 1) & 0xFFFF;
-        break;
-    case OPDATA::INS_RTS: {
-        int32_t lo = pull();
-        REG_PC = lo | (pull() << 8);
-        break;
-    }
-    case OPDATA::INS_RTI: {
-        setStatus(pull());
-        int32_t lo = pull();
-        REG_PC = ((lo | (pull() << 8)) - 1) & 0xFFFF;
-        F_NOTUSED = 1;
-        break;
-    }
-    case OPDATA::INS_BRK:
-        REG_PC = (REG_PC + 2) & 0xFFFF;
-        push((REG_PC >> 8) & 0xFF);
-        push(REG_PC & 0xFF);
-        F_BRK = 1;
-        push(getStatus() | 0x30);
-        F_INTERRUPT = 1;
-        REG_PC = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
-        break;
-    case OPDATA::INS_PHA: push(REG_ACC); break;
-    case OPDATA::INS_PHP:
-        F_BRK = 1;
-        push(getStatus() | 0x30);
-        break;
-    case OPDATA::INS_PLA:
-        REG_ACC = pull();
-        F_SIGN = (REG_ACC >> 7) & 1;
-        F_ZERO = REG_ACC;
-        break;
-    case OPDATA::INS_PLP:
-        setStatus(pull());
-        F_NOTUSED = 1;
-        break;
-    default: break; // NOP
-    }
-    return cycles;
+        case OPDATA::INS_RTI: {
+            setStatus(pull());
+            int32_t lo = pull();
+            REG_PC = ((lo | (pull() << 8)) - 1) & 0xFFFF;
+            F_NOTUSED = 1;
+            break;
+        }
+        case OPDATA::INS_BRK:
+            REG_PC = (REG_PC + 2) & 0xFFFF;
+            push((REG_PC >> 8) & 0xFF);
+            push(REG_PC & 0xFF);
+            F_BRK = 1;
+            push(getStatus() | 0x30);
+            F_INTERRUPT = 1;
+            REG_PC = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
+            break;
+        case OPDATA::INS_PHA: push(REG_ACC); break;
+        case OPDATA::INS_PHP:
+            F_BRK = 1;
+            push(getStatus() | 0x30);
+            break;
+        case OPDATA::INS_PLA:
+            REG_ACC = pull();
+            F_SIGN = (REG_ACC >> 7) & 1;
+            F_ZERO = REG_ACC;
+            break;
+        case OPDATA::INS_PLP:
+            setStatus(pull());
+            F_NOTUSED = 1;
+            break;
+        default: break; // NOP
+        }
+        return cycles;
     }
 }
 
-template <int32_t OP> int32_t CPU::step(CPU& cpu, int32_t opaddr) { return cpu.exec<OP>(opaddr); }
+template <int32_t OP> int32_t CPU::step(CPU& cpu, int32_t opaddr) {
+    return cpu.exec<OP>(opaddr);
+}
 
 template <size_t... I> constexpr std::array<CPU::Handler, 256> CPU::dispatchTable(std::index_sequence<I...>) {
     return {&CPU::step<static_cast<int32_t>(I)>...};
@@ -517,8 +518,9 @@ inline __attribute__((always_inline)) int32_t CPU::execute() {
     const int32_t opaddr = REG_PC;
     // One switch over the 256 opcodes: the compiler turns it into a single jump table and
     // inlines every handler.
-#define OCTOPAD_OP1(n) \
-    case (n): return exec<(n)>(opaddr);
+#define OCTOPAD_OP1(n)                                                                                       \
+    case (n):                                                                                                \
+        return exec<(n)>(opaddr);
 #define OCTOPAD_OP4(n) OCTOPAD_OP1(n) OCTOPAD_OP1((n) + 1) OCTOPAD_OP1((n) + 2) OCTOPAD_OP1((n) + 3)
 #define OCTOPAD_OP16(n) OCTOPAD_OP4(n) OCTOPAD_OP4((n) + 4) OCTOPAD_OP4((n) + 8) OCTOPAD_OP4((n) + 12)
 #define OCTOPAD_OP64(n) OCTOPAD_OP16(n) OCTOPAD_OP16((n) + 16) OCTOPAD_OP16((n) + 32) OCTOPAD_OP16((n) + 48)
@@ -559,9 +561,9 @@ std::optional<std::vector<uint8_t>> CPU::ToBytes() {
         StreamUtils::Write(w, std::span<const int32_t>(mem));
         StreamUtils::Write(w, cyclesToHalt);
         StreamUtils::Write(w, irqRequested);
-        for (int32_t v : {REG_ACC, REG_X, REG_Y, REG_SP, REG_PC, REG_PC_NEW, REG_STATUS, F_CARRY, F_DECIMAL,
-                          F_INTERRUPT, F_INTERRUPT_NEW, F_OVERFLOW, F_SIGN, F_ZERO, F_NOTUSED, F_NOTUSED_NEW,
-                          F_BRK, F_BRK_NEW})
+        for (int32_t v :
+             {REG_ACC, REG_X, REG_Y, REG_SP, REG_PC, REG_PC_NEW, REG_STATUS, F_CARRY, F_DECIMAL, F_INTERRUPT,
+              F_INTERRUPT_NEW, F_OVERFLOW, F_SIGN, F_ZERO, F_NOTUSED, F_NOTUSED_NEW, F_BRK, F_BRK_NEW})
             StreamUtils::Write(w, v);
         StreamUtils::Write(w, std::span<const int32_t>(opdata));
         StreamUtils::Write(w, crash);
@@ -581,7 +583,8 @@ bool CPU::FromBytes(std::span<const uint8_t> aData) {
         StreamUtils::Read(r, std::span<int32_t>(m));
         StreamUtils::Read(r, halt);
         StreamUtils::Read(r, requested);
-        for (auto& v : regs) StreamUtils::Read(r, v);
+        for (auto& v : regs)
+            StreamUtils::Read(r, v);
         StreamUtils::Read(r, std::span<int32_t>(ops));
         StreamUtils::Read(r, crashed);
         StreamUtils::Read(r, type);
@@ -591,8 +594,9 @@ bool CPU::FromBytes(std::span<const uint8_t> aData) {
     // Values that later serve as indices or counters must lie in the ranges an honest record
     // always has; anything else refuses the record (a damaged or hostile snapshot).
     bool inRange = std::all_of(m.begin(), m.end(), [](int32_t v) { return v >= 0 && v <= 0xFF; });
-    for (int i = 0; i < 3; ++i) inRange = inRange && regs[i] >= 0 && regs[i] <= 0xFF; // A, X, Y
-    inRange = inRange && regs[3] >= 0x100 && regs[3] <= 0x1FF;                        // REG_SP
+    for (int i = 0; i < 3; ++i)
+        inRange = inRange && regs[i] >= 0 && regs[i] <= 0xFF;  // A, X, Y
+    inRange = inRange && regs[3] >= 0x100 && regs[3] <= 0x1FF; // REG_SP
     inRange = inRange && regs[4] >= 0 && regs[4] <= 0xFFFF && regs[5] >= 0 && regs[5] <= 0xFFFF;
     inRange = inRange && halt >= 0 && halt <= MAX_RESTORED_HALT && type >= IRQ_NORMAL && type <= IRQ_RESET;
     if (!inRange) {
@@ -601,7 +605,8 @@ bool CPU::FromBytes(std::span<const uint8_t> aData) {
     }
 
     // Clamp every value to what the hardware can hold.
-    for (size_t i = 0; i < m.size(); ++i) mem[i] = m[i] & 0xFF;
+    for (size_t i = 0; i < m.size(); ++i)
+        mem[i] = m[i] & 0xFF;
     cyclesToHalt = halt < 0 ? 0 : halt;
     REG_ACC = regs[0] & 0xFF;
     REG_X = regs[1] & 0xFF;
@@ -626,7 +631,8 @@ bool CPU::FromBytes(std::span<const uint8_t> aData) {
     opdata = opcodeTable().opdata;
     crash = crashed;
     irqType = (type >= IRQ_NORMAL && type <= IRQ_RESET) ? type : IRQ_NORMAL;
-    irqLines = static_cast<uint32_t>(lines) & (IRQ_SRC_OTHER | IRQ_SRC_APU_FRAME | IRQ_SRC_DMC | IRQ_SRC_MAPPER);
+    irqLines =
+        static_cast<uint32_t>(lines) & (IRQ_SRC_OTHER | IRQ_SRC_APU_FRAME | IRQ_SRC_DMC | IRQ_SRC_MAPPER);
     irqRequested = requested;
     if (irqRequested && irqType == IRQ_NORMAL && irqLines == 0) irqLines = IRQ_SRC_OTHER;
     if (!irqRequested && irqLines != 0) irqRequested = true;

@@ -35,7 +35,7 @@ namespace octopad {
 class NES;
 
 class CPU : public ISerializable {
-public:
+  public:
     static constexpr int32_t IRQ_NORMAL = 0;
     static constexpr int32_t IRQ_NMI = 1;
     static constexpr int32_t IRQ_RESET = 2;
@@ -52,31 +52,31 @@ public:
     explicit CPU(NES& aOtherNes);
 
     NES& nes;
-    std::array<int32_t, 0x10000> mem;  // CPU address space image, one byte value per address
+    std::array<int32_t, 0x10000> mem; // CPU address space image, one byte value per address
     int32_t REG_ACC = 0;
     int32_t REG_X = 0;
     int32_t REG_Y = 0;
-    int32_t REG_SP = 0x1FF;            // 0x100 + the 8-bit stack pointer
-    int32_t REG_PC = 0x7FFF;           // address of the next opcode minus 1, always 16 bits
-    int32_t REG_PC_NEW = 0x7FFF;       // program counter being built while an interrupt is entered
-    int32_t REG_STATUS = 0x28;         // kept in the record, not otherwise used
+    int32_t REG_SP = 0x1FF;      // 0x100 + the 8-bit stack pointer
+    int32_t REG_PC = 0x7FFF;     // address of the next opcode minus 1, always 16 bits
+    int32_t REG_PC_NEW = 0x7FFF; // program counter being built while an interrupt is entered
+    int32_t REG_STATUS = 0x28;   // kept in the record, not otherwise used
     int32_t F_CARRY = 0;
     int32_t F_DECIMAL = 0;
     int32_t F_INTERRUPT = 1;
     int32_t F_INTERRUPT_NEW = 1;
     int32_t F_OVERFLOW = 0;
     int32_t F_SIGN = 0;
-    int32_t F_ZERO = 1;                // last result that sets Z: Z is set when this is 0
+    int32_t F_ZERO = 1; // last result that sets Z: Z is set when this is 0
     int32_t F_NOTUSED = 1;
     int32_t F_NOTUSED_NEW = 1;
     int32_t F_BRK = 1;
     int32_t F_BRK_NEW = 1;
-    std::array<int32_t, 256> opdata;   // the packed opcode table
-    int32_t cyclesToHalt = 0;          // CPU cycles of stall (DMA), consumed by the frame loop
-    bool crash = false;                // an invalid opcode stopped the CPU (cleared by reset)
-    bool irqRequested = false;         // an interrupt request is pending
-    int32_t irqType = IRQ_NORMAL;      // kind of the pending request
-    uint32_t irqLines = 0;             // normal IRQ sources asserting (IRQ_SRC_* mask)
+    std::array<int32_t, 256> opdata; // the packed opcode table
+    int32_t cyclesToHalt = 0;        // CPU cycles of stall (DMA), consumed by the frame loop
+    bool crash = false;              // an invalid opcode stopped the CPU (cleared by reset)
+    bool irqRequested = false;       // an interrupt request is pending
+    int32_t irqType = IRQ_NORMAL;    // kind of the pending request
+    uint32_t irqLines = 0;           // normal IRQ sources asserting (IRQ_SRC_* mask)
     // Sources whose line a device holds asserted for as long as its flag is up (the sound unit's
     // frame and DMC flags): taking the IRQ leaves them asserted, so an unacknowledged flag
     // interrupts again as soon as I is clear. Host-side, kept by the device, not saved.
@@ -121,7 +121,7 @@ public:
     // mapper's loadsFromCpuMemory() says so, otherwise never (set at reset).
     int32_t directLoadFrom = 0x4018;
 
-private:
+  private:
     using Handler = int32_t (*)(CPU&, int32_t);
     template <int32_t OP> int32_t exec(int32_t opaddr);
     template <int32_t OP> static int32_t step(CPU& cpu, int32_t opaddr);

@@ -37,6 +37,34 @@ TEST(CHANNELNOISETest, LongModeShiftsFromOne) {
     }
 }
 
+TEST(CHANNELNOISETest, SilentChannelShiftsItsRegisterAsAnAudibleOne) {
+    // A silent channel advances its register by whole runs of shifts, an audible one shift by
+    // shift: after every call of any length both hold the same register, count and bits.
+    for (int32_t mode : {0, 1}) {
+        for (int32_t periodIndex : {0, 1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " period index " << periodIndex);
+            SoundMachine silent, audible;
+            CHANNELNOISE& s = shifting(silent, mode);
+            CHANNELNOISE& a = shifting(audible, mode);
+            silent.papu().writeReg(0x400C, 0x10); // constant volume 0
+            for (SoundMachine* m : {&silent, &audible})
+                m->papu().writeReg(0x400E, (mode << 7) | periodIndex);
+            uint32_t lcg = 12345;
+            for (int call = 0; call < 3000; ++call) {
+                lcg = lcg * 1103515245u + 12345u;
+                const int32_t n = 1 + static_cast<int32_t>((lcg >> 16) % 97); // up to 24 shifts
+                s.clockTimer(n);
+                a.clockTimer(n);
+                ASSERT_EQ(s.shiftReg, a.shiftReg) << "call " << call;
+                ASSERT_EQ(s.progTimerCount, a.progTimerCount);
+                ASSERT_EQ(s.randomBit, a.randomBit);
+                ASSERT_EQ(s.tmp, a.tmp);
+                ASSERT_EQ(s.sampleValue, 0);
+            }
+        }
+    }
+}
+
 TEST(CHANNELNOISETest, SequenceLengthsOfBothModes) {
     for (auto [mode, length] : {std::pair{0, 32767}, std::pair{1, 93}}) {
         SoundMachine m;
