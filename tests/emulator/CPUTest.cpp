@@ -345,6 +345,20 @@ TEST(CPUTest, MaskedIrqWaitsAndCanBeWithdrawn) {
     m.program(0x8000, {0x58, 0xEA});
     c.emulate();
     EXPECT_EQ(c.emulate(), 2) << "nothing left to take";
+
+    // Taking the IRQ consumes every source except a line that its device holds: that one is
+    // still asserted (and interrupts again once I is clear) until the device withdraws it.
+    m.program(0x8000, {0xEA});
+    c.REG_PC = 0x7FFF;
+    c.F_INTERRUPT = 0;
+    c.heldIrqLines = CPU::IRQ_SRC_APU_FRAME;
+    c.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_APU_FRAME);
+    c.requestIrq(CPU::IRQ_NORMAL, CPU::IRQ_SRC_MAPPER);
+    EXPECT_EQ(c.emulate(), 7 + 2);
+    EXPECT_EQ(c.irqLines, CPU::IRQ_SRC_APU_FRAME);
+    EXPECT_TRUE(c.irqRequested);
+    c.clearIrq(CPU::IRQ_SRC_APU_FRAME);
+    EXPECT_FALSE(c.irqRequested);
 }
 
 TEST(CPUTest, NmiPriorityAndEntry) {
