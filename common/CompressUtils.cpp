@@ -14,7 +14,8 @@ namespace octopad {
 namespace {
 
 constexpr int RAW_WINDOW_BITS = -15;
-constexpr size_t CHUNK = 32768;
+constexpr size_t OUTPUT_GUESS = 24; // times the packed size
+constexpr size_t MIN_OUTPUT = 65536;
 
 std::string zlibMessage(const char* aWhat, int aCode, const z_stream& aStream) {
     std::string text = std::string("Compress: ") + aWhat + " failed (zlib " + std::to_string(aCode);
@@ -45,6 +46,8 @@ constexpr size_t SEGMENT_SYMBOLS = 256;
 constexpr size_t MAX_BLOCK_SYMBOLS = 16384;
 // About what a second block's header costs, in bits.
 constexpr double SPLIT_COST = 400;
+// Shorter distances are replaced by a multiple of at least this where that copies the same bytes.
+constexpr size_t NEAR_DISTANCE = 8;
 // Matches shorter than this are weighed against the match one byte on.
 constexpr size_t LAZY_LIMIT = 8;
 
@@ -316,6 +319,14 @@ class DeflateEncoder {
             if (older >= cand) break;
             cand = older;
         }
+        // A copy from a few bytes back makes inflate wait on the bytes it has just written, byte
+        // by byte; the same bytes from a multiple of that distance, at least NEAR_DISTANCE back,
+        // cost a bit or two more here and inflate several times faster.
+        if (best.distance != 0 && best.distance < NEAR_DISTANCE) {
+            const size_t far = (NEAR_DISTANCE + best.distance - 1) / best.distance * best.distance;
+            if (far <= aPos && matchLength(_d + aPos, _d + aPos - far, best.length) == best.length)
+                best.distance = far;
+        }
         return best;
     }
 
@@ -563,13 +574,18 @@ std::vector<uint8_t> CompressUtils::Decompress(const std::vector<uint8_t>& data,
     int rc = inflateInit2(&stream, RAW_WINDOW_BITS);
     if (rc != Z_OK) throw CompressError(zlibMessage("inflateInit2", rc, stream));
 
-    std::vector<uint8_t> out;
+    // Inflated straight into the result, which grows as needed: a snapshot's record is about 20
+    // times its packed size, so the first guess mostly holds. One byte beyond the limit tells
+    // that the data would pass it.
+    const size_t ceiling = aMaxOutput == SIZE_MAX ? SIZE_MAX : aMaxOutput + 1;
+    std::vector<uint8_t> out(std::min(ceiling, std::max(data.size() * OUTPUT_GUESS, MIN_OUTPUT)));
+    size_t produced = 0;
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
-    uint8_t chunk[CHUNK];
     for (;;) {
-        stream.next_out = chunk;
-        stream.avail_out = CHUNK;
+        const size_t room = std::min<size_t>(out.size() - produced, UINT_MAX);
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<uInt>(room);
         rc = inflate(&stream, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             // Z_BUF_ERROR here means the input ran out before the stream's last block.
@@ -579,21 +595,23 @@ std::vector<uint8_t> CompressUtils::Decompress(const std::vector<uint8_t>& data,
             inflateEnd(&stream);
             throw CompressError(text);
         }
-        const size_t got = CHUNK - stream.avail_out;
-        if (out.size() + got > aMaxOutput) {
+        const size_t got = room - stream.avail_out;
+        produced += got;
+        if (produced > aMaxOutput) {
             inflateEnd(&stream);
             throw CompressError("Compress: inflated data exceeds the limit of " + std::to_string(aMaxOutput) +
                                 " bytes");
         }
-        out.insert(out.end(), chunk, chunk + got);
         if (rc == Z_STREAM_END) break;
         // No progress possible: input used up without the end of the stream.
         if (got == 0 && stream.avail_in == 0) {
             inflateEnd(&stream);
             throw CompressError("Compress: data ends before the end of the stream");
         }
+        if (produced == out.size()) out.resize(std::min(ceiling, out.size() * 2));
     }
     inflateEnd(&stream);
+    out.resize(produced);
     return out;
 }
 
