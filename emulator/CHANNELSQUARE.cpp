@@ -24,7 +24,15 @@ constexpr std::array<int32_t, 32> IMP = {
 } // namespace
 
 CHANNELSQUARE::CHANNELSQUARE(PAPU& aOtherPapu, bool square1)
-    : papu(&aOtherPapu), dutyLookup(DUTY), impLookup(IMP), sqr1(square1) {}
+    : papu(&aOtherPapu), dutyLookup(DUTY), impLookup(IMP), sqr1(square1) {
+    for (int32_t at = 0; at < 32; ++at) {
+        const int32_t base = at & ~7;
+        int32_t j = 1;
+        while (j < 8 && DUTY[base + ((at + j) & 7)] == DUTY[at])
+            ++j;
+        stepsToChange[at] = j; // every pattern has both values
+    }
+}
 
 void CHANNELSQUARE::reset() {
     vol = 0;

@@ -59,7 +59,11 @@ class CHANNELSQUARE : public ISerializable {
         if (isEnabled && lengthCounter > 0 &&
             !(sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX))
             volume = masterVolume;
+        if (volume == 0) return sampleValue != 0 ? progTimerCount : NO_CHANGE;
         const int32_t stepCycles = (progTimerMax + 1) * 2;
+        const int32_t at = (dutyMode << 3) + squareCounter;
+        if (sampleValue == volume * dutyLookup[at]) return progTimerCount + (stepsToChange[at] - 1) * stepCycles;
+        // A level not yet renewed after a register write: the first step that differs from it.
         for (int32_t j = 1; j <= 8; ++j) {
             if (volume * dutyLookup[(dutyMode << 3) + ((squareCounter + j) & 7)] != sampleValue)
                 return progTimerCount + (j - 1) * stepCycles;
@@ -90,6 +94,7 @@ class CHANNELSQUARE : public ISerializable {
     // A pointer rather than a reference, so that a staged copy can be assigned back on restore.
     PAPU* papu;
     std::array<int32_t, 32> dutyLookup{};
+    std::array<int32_t, 32> stepsToChange{}; // per duty entry: steps to the next different entry
     std::array<int32_t, 32> impLookup{};
     bool sqr1;
     bool isEnabled = false;
