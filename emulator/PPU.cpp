@@ -405,17 +405,17 @@ void PPU::buildMirrorTable(int32_t mirroring) {
     }
     // Every entry names the cell finally used: the PPU bus has 14 address bits, so 0x4000-0x7FFF
     // repeat 0x0000-0x3FFF; 0x3000-0x3EFF repeat the name tables; the 32 palette bytes repeat
-    // up to 0x3FFF.
-    for (int32_t a = 0; a < 0x8000; ++a) {
-        int32_t x = a & 0x3FFF;
-        if (x >= 0x3F00) {
-            x = 0x3F00 | (x & 0x1F);
-        } else if (x >= 0x2000) {
-            if (x >= 0x3000) x -= 0x1000;
-            x = quadrantCell[(x - 0x2000) >> 10] | (x & 0x3FF);
-        }
-        vramMirrorTable[a] = static_cast<uint16_t>(x);
+    // up to 0x3FFF. Filled a stretch at a time (loops without branches).
+    uint16_t* t = vramMirrorTable.data();
+    for (int32_t a = 0; a < 0x2000; ++a)
+        t[a] = static_cast<uint16_t>(a);
+    for (int32_t a = 0x2000; a < 0x3F00; ++a) {
+        const int32_t x = a >= 0x3000 ? a - 0x1000 : a;
+        t[a] = static_cast<uint16_t>(quadrantCell[(x - 0x2000) >> 10] | (x & 0x3FF));
     }
+    for (int32_t a = 0x3F00; a < 0x4000; ++a)
+        t[a] = static_cast<uint16_t>(0x3F00 | (a & 0x1F));
+    std::copy(t, t + 0x4000, t + 0x4000);
 }
 
 // ==============================================================================================
