@@ -46,13 +46,26 @@ void CHANNELNOISE::writeReg(int32_t address, int32_t value) {
 }
 
 void CHANNELNOISE::walkSilent(int32_t n) {
+    accCount += n;
+    // The level held before the first shift (it may still be the last audible one).
+    accValue += sampleValue * ((progTimerCount > 0 ? progTimerCount : 1) - 1);
+    shiftSilently(n);
+}
+
+void CHANNELNOISE::advanceQuiet(int32_t n) {
+    if (progTimerMax <= 0) return; // no period set: the count is held
+    if (progTimerCount - n > 0) {
+        progTimerCount -= n;
+        return;
+    }
+    shiftSilently(n);
+}
+
+void CHANNELNOISE::shiftSilently(int32_t n) {
     const uint32_t tap = randomMode == 0 ? 1 : 6;
     const int32_t most = 15 - static_cast<int32_t>(tap);
     uint32_t reg = static_cast<uint32_t>(shiftReg);
-    accCount += n;
-    // The level held before the first shift (it may still be the last audible one).
     int32_t k = progTimerCount > 0 ? progTimerCount : 1;
-    accValue += sampleValue * (k - 1);
     int32_t count = progTimerCount - k + progTimerMax; // the count after the first shift
     int32_t shifts = 1;
     n -= k;

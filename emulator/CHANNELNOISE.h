@@ -39,6 +39,16 @@ class CHANNELNOISE : public ISerializable {
         walk(n);
     }
 
+    // Silent with nothing summed: every output pair then gets a noise level of 0, however the
+    // cycles are split, so PAPU may clock such a channel in one go (advanceQuiet) after making
+    // the pairs, as long as nothing changes its level in between.
+    bool quiet() const {
+        return sampleValue == 0 && accValue == 0 && !(isEnabled && lengthCounter > 0 && masterVolume > 0);
+    }
+    // n cycles of a quiet channel: the timer and register only (the sums stay as the pairs left
+    // them: nothing for a level of 0).
+    void advanceQuiet(int32_t n);
+
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
 
@@ -76,6 +86,7 @@ class CHANNELNOISE : public ISerializable {
     // (shift j brings in bit 15 - j XOR bit 15 - tap - j), so s shifts append bits 14 - tap down
     // to 15 - tap - s of reg ^ (reg >> tap) in one go.
     void walkSilent(int32_t n);
+    void shiftSilently(int32_t n); // the register and count of walkSilent, without the sums
 
     template <class Self, class F> static void record(Self& self, F&& f);
     void sanitize();

@@ -252,6 +252,8 @@ void PAPU::makePairs() {
     const int32_t sq2 = square2.sampleValue << 4;
     const int32_t squaresL = squareMix(sq1, sq2, stereoPosLSquare1, stereoPosLSquare2);
     const int32_t squaresR = squareMix(sq1, sq2, stereoPosRSquare1, stereoPosRSquare2);
+    const bool noiseQuiet = noise.quiet();
+    int32_t quietCycles = 0;
     do {
         extraCycles -= toSample;
         int32_t dmcSum = 0;
@@ -263,13 +265,18 @@ void PAPU::makePairs() {
         if (triangle.progTimerMax > 0) triangle.clockTimer(toSample);
         square1.clockTimer(toSample);
         square2.clockTimer(toSample);
-        noise.clockTimer(toSample);
+        if (noiseQuiet) {
+            quietCycles += toSample;
+        } else {
+            noise.clockTimer(toSample);
+        }
         masterFrameCounter += toSample << 1;
         if (triangle.sampleCondition) triValue = triangleLevel();
         sampleTimer += (toSample << 10) - sampleTimerMax;
         emitPair(squaresL, squaresR, triValue, average(dmcSum << 4, toSample, countReciprocal));
         toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
     } while (extraCycles >= toSample);
+    if (noiseQuiet) noise.advanceQuiet(quietCycles);
 }
 
 void PAPU::flushPending() {

@@ -70,7 +70,8 @@ TEST(PAPUTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
     // Cycles without an event are processed in batches; processing every call at once (sync)
     // must give the same pairs, stalls and state. Squares with sweep and envelope (only the duty
     // steps that change a level are events: every duty pattern, and an envelope that decays to
-    // silence), noise and a looping DMC sample; the triangle is left out, its in-step
+    // silence), noise that decays to silence (then clocked once per stretch) and a looping DMC
+    // sample; the triangle is left out, its in-step
     // interpolation is sampled per batch.
     using Writes = std::vector<std::pair<int32_t, int32_t>>;
     const Writes common = {{0x4015, 0x1B}, {0x4017, 0x00}, {0x400C, 0x05}, {0x400E, 0x03},
