@@ -71,8 +71,7 @@ TEST(PAPUTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
     // must give the same pairs, stalls and state. Squares with sweep and envelope (only the duty
     // steps that change a level are events: every duty pattern, and an envelope that decays to
     // silence), noise that decays to silence (then clocked once per stretch) and a looping DMC
-    // sample; the triangle is left out, its in-step
-    // interpolation is sampled per batch.
+    // sample; the triangle is left out, its in-step interpolation is sampled per batch.
     using Writes = std::vector<std::pair<int32_t, int32_t>>;
     const Writes common = {{0x4015, 0x1B}, {0x4017, 0x00}, {0x400C, 0x05}, {0x400E, 0x03},
                            {0x400F, 0x30}, {0x4010, 0x4E}, {0x4012, 0x01}, {0x4013, 0x03}};
