@@ -321,8 +321,10 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
-    if (sameImage) rom = std::move(kept.rom);
-    else kept.romData = std::move(romData);
+    if (sameImage)
+        rom = std::move(kept.rom);
+    else
+        kept.romData = std::move(romData);
     try {
         cpu = std::make_unique<CPU>(*this);
         ppu = std::make_unique<PPU>(*this);
@@ -342,8 +344,10 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     ppu.reset();
     cpu.reset();
     mmap.reset();
-    if (sameImage) kept.rom = std::move(rom);
-    else rom.reset();
+    if (sameImage)
+        kept.rom = std::move(rom);
+    else
+        rom.reset();
     cpu = std::move(kept.cpu);
     ppu = std::move(kept.ppu);
     papu = std::move(kept.papu);

@@ -71,7 +71,8 @@ TEST(NESSnapshotTest, RecordStartsWithTheNameAndTheFixedMapperField) {
 // and its repeats, runs of one value and the table's second half (32 KiB on) cost next to nothing.
 TEST(NESSnapshotTest, RecordPacksSmallAndInflatesExactly) {
     Running m;
-    for (int i = 0; i < 2000; ++i) m.nes->cpu->emulate();
+    for (int i = 0; i < 2000; ++i)
+        m.nes->cpu->emulate();
     const auto snap = m.state();
     const auto record = CompressUtils::Decompress(snap);
     EXPECT_GT(record.size(), 500000u);
