@@ -380,24 +380,20 @@ class DeflateEncoder {
     // coded together.
     bool splitPays() const {
         auto part = [](uint32_t f) { return f == 0 ? 0.0 : f * fastLog2(f); };
-        // Symbols the segment lacks cost the same either way and drop out.
-        double gain = 0; // bits saved by coding apart, before the second header
-        uint32_t nBlock = 0, nSeg = 0;
-        for (int s = 0; s < LIT_CODES; ++s) {
-            nBlock += _litFreq[s];
-            if (_segLit[s] == 0) continue;
-            nSeg += _segLit[s];
-            gain += part(_litFreq[s]) + part(_segLit[s]) - part(_litFreq[s] + _segLit[s]);
-        }
-        gain += part(nBlock + nSeg) - part(nBlock) - part(nSeg);
-        nBlock = nSeg = 0;
-        for (int s = 0; s < DIST_CODES; ++s) {
-            nBlock += _distFreq[s];
-            if (_segDist[s] == 0) continue;
-            nSeg += _segDist[s];
-            gain += part(_distFreq[s]) + part(_segDist[s]) - part(_distFreq[s] + _segDist[s]);
-        }
-        gain += part(nBlock + nSeg) - part(nBlock) - part(nSeg);
+        // Symbols the segment lacks cost the same either way and drop out. The bits saved by
+        // coding apart, before the second header, for one alphabet:
+        auto gainOf = [&part](const uint32_t* aBlock, const uint32_t* aSegment, int aCodes) {
+            double gain = 0;
+            uint32_t nBlock = 0, nSeg = 0;
+            for (int s = 0; s < aCodes; ++s) {
+                nBlock += aBlock[s];
+                if (aSegment[s] == 0) continue;
+                nSeg += aSegment[s];
+                gain += part(aBlock[s]) + part(aSegment[s]) - part(aBlock[s] + aSegment[s]);
+            }
+            return gain + part(nBlock + nSeg) - part(nBlock) - part(nSeg);
+        };
+        const double gain = gainOf(_litFreq, _segLit, LIT_CODES) + gainOf(_distFreq, _segDist, DIST_CODES);
         return gain > SPLIT_COST;
     }
 
