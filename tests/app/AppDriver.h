@@ -87,6 +87,15 @@ class AppDriver {
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
     }
+    // Steps until the play screen has emulated aFrames more frames (true), or aSeconds of real
+    // time passed or no game plays (false): on a loaded machine a second of real time holds
+    // fewer frames.
+    bool RunFrames(int64_t aFrames, double aSeconds = 10.0) {
+        GameScreenScript* play = Play();
+        if (!play) return false;
+        const int64_t end = play->FrameCount() + aFrames;
+        return RunUntil([&] { return play->FrameCount() >= end; }, aSeconds);
+    }
     // Steps until aCondition holds (true) or aSeconds of real time passed (false).
     bool RunUntil(const std::function<bool()>& aCondition, double aSeconds = 5.0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(aSeconds);

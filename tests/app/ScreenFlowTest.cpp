@@ -86,8 +86,12 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     ASSERT_TRUE(HaveGame("rally")) << "the build makes rally";
     AppDriver app;
     OpenFirstGame(app, "rally");
-    app.Hold("StartButton", 0.1); // one player against the computer
-    app.RunFor(0.8);
+    // START for one player against the computer, held for frames rather than real time: a
+    // press that no frame saw would leave the title (and its bouncing ball) on the screen.
+    app.driver.Down(app.CenterOf("StartButton"));
+    ASSERT_TRUE(app.RunFrames(6));
+    app.driver.Up(app.CenterOf("StartButton"));
+    ASSERT_TRUE(app.RunFrames(48));
     // The top row of the red paddle in the left columns, below the score line (-1: none).
     const auto paddleTop = [&] {
         const auto picture = app.Picture();
@@ -102,16 +106,21 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     };
     const int start = paddleTop();
     ASSERT_GE(start, 0) << "no red paddle on the left";
+    // Each move is waited for (up to a few seconds of real time), not given a fixed time.
     const engine::Vec2 pad = app.CenterOf("DragButtonLeft");
     app.driver.Down(pad + engine::Vec2(0, -70));
-    app.RunFor(0.4);
+    EXPECT_TRUE(app.RunUntil(
+        [&] {
+            const int y = paddleTop();
+            return y >= 0 && y < start - 8;
+        },
+        4.0))
+        << "dragging up moves the paddle up (from row " << start << " to " << paddleTop() << ")";
     const int up = paddleTop();
     app.driver.Move(pad + engine::Vec2(0, 70));
-    app.RunFor(0.8);
-    const int down = paddleTop();
+    EXPECT_TRUE(app.RunUntil([&] { return paddleTop() > up + 16; }, 4.0))
+        << "dragging down moves it down (from row " << up << " to " << paddleTop() << ")";
     app.driver.Up(pad + engine::Vec2(0, 70));
-    EXPECT_LT(up, start - 8) << "dragging up moves the paddle up";
-    EXPECT_GT(down, up + 16) << "dragging down moves it down";
 }
 
 // A held turbo button alternates the joypad button every repeat interval (100 ms) and ends up
