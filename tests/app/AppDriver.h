@@ -91,6 +91,7 @@ class AppDriver {
     // time passed or no game plays (false): on a loaded machine a second of real time holds
     // fewer frames.
     bool RunFrames(int64_t aFrames, double aSeconds = 10.0) {
+        driver.Step(1); // input given before this call reaches the game before the count starts
         GameScreenScript* play = Play();
         if (!play) return false;
         const int64_t end = play->FrameCount() + aFrames;
