@@ -474,25 +474,11 @@ txt_blank:  .byte "           ", 0
 txt_best:   .byte "BEST ", 0
 
 .proc title_frame
-  lda nmi_count
-  and #$1F
-  bne @noblink
-  lda nmi_count
-  and #$20
-  beq :+
-  print_at NT_ADDR(0, 10, 19), txt_blank
-  jmp @noblink
-: print_at NT_ADDR(0, 10, 19), txt_start
-@noblink:
+  blink_text_at NT_ADDR(0, 10, 19), txt_start, txt_blank
   lda pad_pressed
   and #BTN_START
   beq :+
-  lda nmi_count
-  eor rng_seed
-  ora #1
-  sta rng_seed
-  lda #SFX_START
-  jsr sfx_play
+  seed_and_start_sound
   lda #0
   sta score
   sta score+1

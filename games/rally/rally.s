@@ -189,16 +189,7 @@ txt_blank:  .byte "           ", 0
   jsr draw_menu
 @nomove:
   ; blinking "PRESS START"
-  lda nmi_count
-  and #$1F
-  bne @noblink
-  lda nmi_count
-  and #$20
-  beq :+
-  print_at NT_ADDR(0, 10, 19), txt_blank
-  jmp @noblink
-: print_at NT_ADDR(0, 10, 19), txt_start
-@noblink:
+  blink_text_at NT_ADDR(0, 10, 19), txt_start, txt_blank
   ; the title ball bounces across the logo
   lda nmi_count
   sta spr_x
@@ -218,12 +209,7 @@ txt_blank:  .byte "           ", 0
   lda pad_pressed
   and #BTN_START
   beq @wait
-  lda nmi_count
-  eor rng_seed
-  ora #1
-  sta rng_seed
-  lda #SFX_START
-  jsr sfx_play
+  seed_and_start_sound
   jmp start_game
 @wait:
   rts

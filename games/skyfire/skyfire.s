@@ -214,25 +214,11 @@ done:
 .endproc
 
 .proc title_frame
-  lda nmi_count
-  and #$1F
-  bne @noblink
-  lda nmi_count
-  and #$20
-  beq :+
-  print_at NT_ADDR(1, 10, 1), txt_blank
-  jmp @noblink
-: print_at NT_ADDR(1, 10, 1), txt_push
-@noblink:
+  blink_text_at NT_ADDR(1, 10, 1), txt_push, txt_blank
   lda pad_pressed
   and #BTN_START
   beq :+
-  lda nmi_count
-  eor rng_seed
-  ora #1
-  sta rng_seed
-  lda #SFX_START
-  jsr sfx_play
+  seed_and_start_sound
   jmp start_game
 : rts
 .endproc
