@@ -1,14 +1,14 @@
 #include "app/OctopadApp.h"
 
-#include "app/FirstSceneScript.h"
-#include "app/GameManager.h"
-#include "app/GameScreenScript.h"
-#include "app/GameSettingScript.h"
-#include "app/ListGameScript.h"
-#include "app/PlatformSaveUtils.h"
-#include "app/PlatformSetting.h"
-#include "app/SaveGameScript.h"
-#include "app/Widgets.h"
+#include "app/screens/StartScreen.h"
+#include "app/navigation/Navigator.h"
+#include "app/screens/PlayScreen.h"
+#include "app/screens/SettingsScreen.h"
+#include "app/screens/GameListScreen.h"
+#include "app/storage/EngineStorage.h"
+#include "app/storage/DataFolder.h"
+#include "app/screens/SaveSlotsScreen.h"
+#include "app/ui/Widgets.h"
 #include "emulator/MyLog.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -20,21 +20,21 @@
 namespace octopad::app {
 
 OctopadApp::OctopadApp(engine::Application& aApp) : _app(aApp) {
-    if (!PlatformSetting::Preload(_app.DataPath()))
+    if (!DataFolder::Preload(_app.DataPath()))
         MyLog::log("APP: the data folder " + _app.DataPath() + " cannot be created; saves will fail");
-    PlatformSaveUtils::Bind(&_app.GetPrefs(), &_app.GetResources());
-    _gm = std::make_unique<GameManager>(*this, [this] { return _app.FrameCount(); });
+    EngineStorage::Bind(&_app.GetPrefs(), &_app.GetResources());
+    _gm = std::make_unique<Navigator>(*this, [this] { return _app.FrameCount(); });
 
     engine::SceneManager& scenes = _app.Scenes();
     scenes.Register(FIRST_SCENE, [](engine::Scene& aScene) {
-        aScene.CreateObject("FirstScene").AddComponent<FirstSceneScript>();
+        aScene.CreateObject("FirstScene").AddComponent<StartScreen>();
     });
-    scenes.Register("ListGameScene", [](engine::Scene& aScene) { ListGameScript::Build(Canvas(aScene, "ListCanvas")); });
-    scenes.Register("SaveLoadScene", [](engine::Scene& aScene) { SaveGameScript::Build(Canvas(aScene, "SaveCanvas")); });
-    scenes.Register("Setting", [](engine::Scene& aScene) { GameSettingScript::Build(Canvas(aScene, "SettingCanvas")); });
+    scenes.Register("ListGameScene", [](engine::Scene& aScene) { GameListScreen::Build(Canvas(aScene, "ListCanvas")); });
+    scenes.Register("SaveLoadScene", [](engine::Scene& aScene) { SaveSlotsScreen::Build(Canvas(aScene, "SaveCanvas")); });
+    scenes.Register("Setting", [](engine::Scene& aScene) { SettingsScreen::Build(Canvas(aScene, "SettingCanvas")); });
     scenes.Register("GameScene", [](engine::Scene& aScene) {
-        const bool dragPad = PlatformSaveUtils::LoadIntSetting(GameSettingScript::KEYPAD_PREF, 1) > 0;
-        GameScreenScript::Build(Canvas(aScene, "GameCanvas"), dragPad);
+        const bool dragPad = EngineStorage::LoadIntSetting(SettingsScreen::KEYPAD_PREF, 1) > 0;
+        PlayScreen::Build(Canvas(aScene, "GameCanvas"), dragPad);
     });
     _loadedListener = scenes.sceneLoaded.AddListener(
         [this](engine::Scene& aScene, engine::LoadSceneMode) { _gm->OnSceneLoaded(aScene.Name()); });
@@ -45,7 +45,7 @@ OctopadApp::~OctopadApp() {
     _app.Scenes().UnloadAll();
     _app.Scenes().sceneLoaded.RemoveListener(_loadedListener);
     _gm.reset();
-    PlatformSaveUtils::Bind(nullptr, nullptr);
+    EngineStorage::Bind(nullptr, nullptr);
 }
 
 engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aName) {
@@ -59,8 +59,8 @@ engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aNa
 
 void OctopadApp::Start() { _app.Scenes().LoadScene(FIRST_SCENE, engine::LoadSceneMode::Single); }
 
-GameScreenScript* OctopadApp::PlayScreen() const {
-    if (engine::Object* screen = _app.Scenes().Find("GameScreen")) return screen->GetComponent<GameScreenScript>();
+PlayScreen* OctopadApp::ActivePlayScreen() const {
+    if (engine::Object* screen = _app.Scenes().Find("GameScreen")) return screen->GetComponent<PlayScreen>();
     return nullptr;
 }
 

@@ -1,10 +1,10 @@
 // The application object over an engine Application: registers the builders of every
-// screen's scene, owns navigation (GameManager) and binds the stores the screens use. Start()
+// screen's scene, owns navigation (Navigator) and binds the stores the screens use. Start()
 // opens the first scene, which opens the game list. Destroying it unloads every scene first
 // (stopping the play screen's threads) while navigation still exists.
 #pragma once
 
-#include "app/SceneHost.h"
+#include "app/navigation/SceneHost.h"
 
 #include <memory>
 #include <string>
@@ -17,8 +17,8 @@ class Scene;
 
 namespace octopad::app {
 
-class GameManager;
-class GameScreenScript;
+class Navigator;
+class PlayScreen;
 
 class OctopadApp : public SceneHost {
   public:
@@ -32,9 +32,9 @@ class OctopadApp : public SceneHost {
     // Opens the first scene (loaded at the end of the next frame).
     void Start();
     engine::Application& App() { return _app; }
-    GameManager& Manager() { return *_gm; }
+    Navigator& Manager() { return *_gm; }
     // The play screen of the loaded scenes, or null.
-    GameScreenScript* PlayScreen() const;
+    PlayScreen* ActivePlayScreen() const;
 
     // SceneHost
     void LoadScene(const std::string& aName, bool aIsLoadAlone) override;
@@ -44,7 +44,7 @@ class OctopadApp : public SceneHost {
   private:
     static engine::Object& Canvas(engine::Scene& aScene, const std::string& aName);
     engine::Application& _app;
-    std::unique_ptr<GameManager> _gm;
+    std::unique_ptr<Navigator> _gm;
     int _loadedListener = 0;
 };
 

@@ -5,12 +5,12 @@
 //
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
 // the frames run, the audio ring's underruns, overruns and fill range, and the CPU time used.
-#include "app/AudioManagerScript.h"
-#include "app/GameManager.h"
-#include "app/GameScreenScript.h"
-#include "app/MainSceneOption.h"
+#include "app/audio/SoundOutput.h"
+#include "app/navigation/Navigator.h"
+#include "app/screens/PlayScreen.h"
+#include "app/navigation/PlayPage.h"
 #include "app/OctopadApp.h"
-#include "app/PlatformSetting.h"
+#include "app/storage/DataFolder.h"
 #include "common/CircularBuffer.h"
 #include "emulator/MyLog.h"
 #include "engine/Application.h"
@@ -47,10 +47,10 @@ double CpuSeconds() {
 int Soak(engine::Application& aApp, app::OctopadApp& aOctopad, double aSeconds, const std::string& aGame,
          bool aDrawEvery) {
     aOctopad.Manager().Preload([] { return true; }, nullptr); // sound on for this run only
-    aOctopad.Manager().GoTo(std::make_unique<app::MainSceneOption>(aGame), true);
+    aOctopad.Manager().GoTo(std::make_unique<app::PlayPage>(aGame), true);
     aApp.RunFrame(1.0 / 60);
     aApp.RunFrame(1.0 / 60);
-    app::GameScreenScript* screen = aOctopad.PlayScreen();
+    app::PlayScreen* screen = aOctopad.ActivePlayScreen();
     if (screen == nullptr || !screen->GameReady()) {
         std::cerr << "octopad: cannot start the game " << aGame << "\n";
         return 2;
@@ -84,7 +84,7 @@ int Soak(engine::Application& aApp, app::OctopadApp& aOctopad, double aSeconds, 
                     "%d floats\n",
                     static_cast<unsigned long long>(s.blocks), static_cast<unsigned long long>(s.underruns),
                     static_cast<unsigned long long>(s.droppedPairs), s.minFill, s.maxFill,
-                    app::AudioManagerScript::RING_FLOATS);
+                    app::SoundOutput::RING_FLOATS);
     }
     std::printf("cpu: %.2f s for %.1f s (%.1f %% of one core)%s\n", cpu, wall, 100.0 * cpu / wall,
                 screen->Crashed() ? ", the game crashed" : "");

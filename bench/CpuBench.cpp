@@ -18,7 +18,7 @@ std::vector<uint8_t> readAll(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void startAtC000(octopad::CPU& cpu) {
+void startAtC000(octopad::Cpu& cpu) {
     cpu.REG_PC = 0xC000 - 1;
     cpu.irqRequested = false;
     cpu.irqLines = 0;
@@ -34,11 +34,11 @@ void BM_CpuNestest(benchmark::State& state) {
         return;
     }
     auto image = readAll(path);
-    auto opts = std::make_shared<octopad::OPTS>();
+    auto opts = std::make_shared<octopad::Options>();
     opts->loadRom = [&](const std::string&) -> std::optional<std::vector<uint8_t>> { return image; };
     octopad::NES nes(opts);
     nes.loadROM("nestest.nes");
-    octopad::CPU& cpu = *nes.cpu;
+    octopad::Cpu& cpu = *nes.cpu;
     startAtC000(cpu);
     // nestest changes only RAM below $0800: restoring it (8 KB) restarts the run, cheaply enough
     // to stay inside the timed loop.

@@ -18,7 +18,7 @@ fs::path folderOf(const std::string& folder) {
 }
 
 std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::string& file) {
-    auto opts = std::make_shared<octopad::OPTS>();
+    auto opts = std::make_shared<octopad::Options>();
     const fs::path dir = folderOf(folder);
     opts->loadRom = [dir](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         std::ifstream in(dir / name, std::ios::binary);
@@ -28,8 +28,8 @@ std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::stri
     auto nes = std::make_unique<octopad::NES>(opts);
     nes->loadROM(file);
     for (int f = 0; f < 300; ++f) {
-        if (f == 100) nes->buttonDown(0, octopad::CONTROLLER::BUTTON_START);
-        if (f == 106) nes->buttonUp(0, octopad::CONTROLLER::BUTTON_START);
+        if (f == 100) nes->buttonDown(0, octopad::Joypad::BUTTON_START);
+        if (f == 106) nes->buttonUp(0, octopad::Joypad::BUTTON_START);
         nes->frame(false);
     }
     return nes;

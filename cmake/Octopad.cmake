@@ -1,22 +1,57 @@
-# Shared build helpers: warnings on our own code and a library per folder whose sources
-# are every .cpp file in it (new files need no CMake edit; re-run cmake to pick them up).
+# Shared build helpers: warnings on our own code, a per-target include root, and a library per
+# folder whose sources are every .cpp file in it (new files need no CMake edit; re-run cmake to
+# pick them up).
+
+# Warnings are errors only where a preset asks for it (OCTOPAD_WERROR: debug, sanitize, tsan and
+# fuzz, so CI); a plain build with another compiler warns but builds.
+option(OCTOPAD_WERROR "Treat warnings as errors" OFF)
 
 function(octopad_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(OCTOPAD_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
-# octopad_folder_library(<name> [PUBLIC_LIBS libs...])
+# octopad_include_root(<target> <folder> [PUBLIC|PRIVATE]): the target's headers are reached as
+# "<folder>/...", and only those: the include root is a folder of the build tree holding one link,
+# <folder> -> the source folder, so a target that links <target> sees its headers and no others.
+function(octopad_include_root target folder)
+  set(scope PUBLIC)
+  if(ARGC GREATER 2)
+    set(scope ${ARGV2})
+  endif()
+  string(REPLACE "/" "_" root_name "${folder}")
+  set(root "${CMAKE_BINARY_DIR}/include-roots/${root_name}")
+  get_filename_component(link_parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${link_parent}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} "${root}")
+endfunction()
+
+# octopad_folder_library(<name> [FOLDER <folder>] [EXCLUDE <subfolder>...] [PUBLIC_LIBS libs...]
+#                        [PRIVATE_LIBS libs...]): every .cpp below the folder (default: the
+# current source folder), its include root, the libraries it links.
 function(octopad_folder_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "FOLDER" "EXCLUDE;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_FOLDER)
+    set(folder "${ARG_FOLDER}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/${excluded}/")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+    octopad_include_root(${name} "${folder}" PUBLIC)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     octopad_warnings(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    octopad_include_root(${name} "${folder}" INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
   endif()
 endfunction()
@@ -31,7 +66,9 @@ function(octopad_test_suite folder)
   set(exe ${folder}_tests)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${exe} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  # Tests reach their own helpers as "<folder>/Helper.h" beside them, and the code under test
+  # only through the include roots of the libraries they link.
+  target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_definitions(${exe} PRIVATE
     OCTOPAD_SHARED_ROMS="${OCTOPAD_SHARED_ROMS}"
     OCTOPAD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

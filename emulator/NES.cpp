@@ -3,18 +3,18 @@
 
 #include "common/CompressUtils.h"
 #include "emulator/MyLog.h"
-#include "emulator/StreamUtils.h"
+#include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
 
 namespace octopad {
 
-NES::NES(std::shared_ptr<OPTS> otherOpts) : ui(*otherOpts), opts(std::move(otherOpts)) {
+NES::NES(std::shared_ptr<Options> otherOpts) : ui(*otherOpts), opts(std::move(otherOpts)) {
     opts->validate();
     frameTime = static_cast<float>(1000 / opts->preferredFrameRate);
-    cpu = std::make_unique<CPU>(*this);
-    ppu = std::make_unique<PPU>(*this);
-    papu = std::make_unique<PAPU>(*this);
+    cpu = std::make_unique<Cpu>(*this);
+    ppu = std::make_unique<Ppu>(*this);
+    apu = std::make_unique<Apu>(*this);
     lastFpsTime = std::chrono::steady_clock::now();
     ui.status("Ready to load a ROM.");
 }
@@ -28,15 +28,15 @@ void NES::loadROM(const std::string& aRomId) {
     if (newName && opts->loadRom) data = opts->loadRom(aRomId);
     const std::optional<std::vector<uint8_t>>& bytes = newName ? data : romData;
 
-    const int32_t savedCounter = TILE::ID_COUNTER;
-    auto newRom = std::make_unique<ROM>(*this);
-    std::unique_ptr<MMAP> newMmap;
+    const int32_t savedCounter = PatternTile::ID_COUNTER;
+    auto newRom = std::make_unique<Cartridge>(*this);
+    std::unique_ptr<Mapper> newMmap;
     try {
         newRom->load(bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>());
         newMmap = newRom->createMapper();
         newMmap->checkROM(*newRom);
     } catch (...) {
-        TILE::ID_COUNTER = savedCounter; // the running game's tile numbering goes on
+        PatternTile::ID_COUNTER = savedCounter; // the running game's tile numbering goes on
         throw;
     }
 
@@ -45,10 +45,10 @@ void NES::loadROM(const std::string& aRomId) {
         _romId = aRomId;
         romData = std::move(data);
     }
-    std::unique_ptr<ROM> oldRom = std::move(rom);
-    std::unique_ptr<MMAP> oldMmap = std::move(mmap);
+    std::unique_ptr<Cartridge> oldRom = std::move(rom);
+    std::unique_ptr<Mapper> oldMmap = std::move(mapper);
     rom = std::move(newRom);
-    mmap = std::move(newMmap);
+    mapper = std::move(newMmap);
     startImage();
 }
 
@@ -78,10 +78,10 @@ void NES::reloadROM(bool aForce) {
 }
 
 void NES::resetComponents() {
-    if (mmap) mmap->reset();
+    if (mapper) mapper->reset();
     cpu->reset();
     ppu->reset();
-    papu->reset();
+    apu->reset();
     lastFpsTime = std::chrono::steady_clock::now();
     fpsFrameCount = 0;
 }
@@ -91,8 +91,8 @@ void NES::powerUp(bool keepCartRam) {
     if (keepCartRam) cartRam.assign(cpu->mem.begin() + 0x6000, cpu->mem.begin() + 0x8000);
     resetComponents();
     if (keepCartRam) std::copy(cartRam.begin(), cartRam.end(), cpu->mem.begin() + 0x6000);
-    if (mmap) {
-        mmap->loadROM();
+    if (mapper) {
+        mapper->loadROM();
         ppu->setMirroring(rom->getMirroringType());
     }
 }
@@ -110,17 +110,17 @@ void NES::buttonUp(int32_t controller, int32_t button) {
 }
 
 void NES::zapperMove(int32_t x, int32_t y) {
-    if (!mmap) return;
-    mmap->zapperX = x;
-    mmap->zapperY = y;
+    if (!mapper) return;
+    mapper->zapperX = x;
+    mapper->zapperY = y;
 }
 
 void NES::zapperFireDown() {
-    if (mmap) mmap->zapperFired = true;
+    if (mapper) mapper->zapperFired = true;
 }
 
 void NES::zapperFireUp() {
-    if (mmap) mmap->zapperFired = false;
+    if (mapper) mapper->zapperFired = false;
 }
 
 int32_t NES::getFPS() {
@@ -134,10 +134,10 @@ int32_t NES::getFPS() {
 }
 
 void NES::frame(bool aIsSkip) {
-    if (!mmap || !rom || cpu->crash) return;
-    CPU& c = *cpu;
-    PPU& p = *ppu;
-    PAPU& a = *papu;
+    if (!mapper || !rom || cpu->crash) return;
+    Cpu& c = *cpu;
+    Ppu& p = *ppu;
+    Apu& a = *apu;
     const bool sound = opts->emulateSound; // read once: it holds for the whole frame
     p.beginFrame(aIsSkip);
     for (;;) {
@@ -177,19 +177,19 @@ void NES::setFramerate(int32_t rate) {
 //
 // Record: _romId (string), then the mapper (always 01 02 03 04), CPU, APU and PPU records (each a
 // serializable), then one optional trailing record that older files lack:
-//   int32 mapper number, byte array of the board's registers (MMAP::writeRegisters), byte array
-//   of the sound unit's state that its record leaves out (PAPU::writeHiddenState).
+//   int32 mapper number, byte array of the board's registers (Mapper::writeRegisters), byte array
+//   of the sound unit's state that its record leaves out (Apu::writeHiddenState).
 // Without it the board keeps the registers that loading the image gave, and the sound unit
 // what its record gives.
 
 struct NES::SnapshotParts {
     std::vector<uint8_t> record; // the inflated snapshot record; the spans below point into it
     std::string name;
-    std::span<const uint8_t> mmap, cpu, papu, ppu;
+    std::span<const uint8_t> mapper, cpu, apu, ppu;
     bool hasTrailer = false;
     int32_t mapperType = 0;
     std::span<const uint8_t> registers;
-    bool hasSound = false;             // the sound unit's hidden state (MMAP registers come first)
+    bool hasSound = false;             // the sound unit's hidden state (Mapper registers come first)
     std::span<const uint8_t> sound;
 };
 
@@ -202,23 +202,23 @@ bool NES::isPlainGameName(const std::string& aName) {
 }
 
 std::optional<std::vector<uint8_t>> NES::ToBytes() {
-    if (!_romId || !mmap || !rom) return std::nullopt;
+    if (!_romId || !mapper || !rom) return std::nullopt;
     try {
-        StreamWriter w;
-        StreamUtils::Write(w, *_romId);
-        StreamUtils::Write(w, *mmap);
-        StreamUtils::Write(w, *cpu);
-        StreamUtils::Write(w, *papu);
-        StreamUtils::Write(w, *ppu);
-        StreamWriter trailer;
-        StreamUtils::Write(trailer, rom->mapperType);
-        StreamWriter registers;
-        mmap->writeRegisters(registers);
-        StreamUtils::Write(trailer, std::span<const uint8_t>(registers.bytes()));
-        StreamWriter sound;
-        papu->writeHiddenState(sound);
-        StreamUtils::Write(trailer, std::span<const uint8_t>(sound.bytes()));
-        StreamUtils::Write(w, std::span<const uint8_t>(trailer.bytes()));
+        RecordWriter w;
+        RecordCodec::Write(w, *_romId);
+        RecordCodec::Write(w, *mapper);
+        RecordCodec::Write(w, *cpu);
+        RecordCodec::Write(w, *apu);
+        RecordCodec::Write(w, *ppu);
+        RecordWriter trailer;
+        RecordCodec::Write(trailer, rom->mapperType);
+        RecordWriter registers;
+        mapper->writeRegisters(registers);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(registers.bytes()));
+        RecordWriter sound;
+        apu->writeHiddenState(sound);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(sound.bytes()));
+        RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         // A failed compression gives none: uncompressed bytes would not load again.
         return CompressUtils::Compress(w.bytes());
     } catch (const std::exception& e) {
@@ -229,23 +229,23 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
 
 bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) {
     aParts.record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
-    StreamReader r(aParts.record);
-    aParts.name = StreamUtils::ReadString(r);
-    if (!isPlainGameName(aParts.name)) throw StreamError("EMU: snapshot names no plain game resource");
-    aParts.mmap = StreamUtils::ReadByteSpan(r);
-    aParts.cpu = StreamUtils::ReadByteSpan(r);
-    aParts.papu = StreamUtils::ReadByteSpan(r);
-    aParts.ppu = StreamUtils::ReadByteSpan(r);
+    RecordReader r(aParts.record);
+    aParts.name = RecordCodec::ReadString(r);
+    if (!isPlainGameName(aParts.name)) throw RecordError("EMU: snapshot names no plain game resource");
+    aParts.mapper = RecordCodec::ReadByteSpan(r);
+    aParts.cpu = RecordCodec::ReadByteSpan(r);
+    aParts.apu = RecordCodec::ReadByteSpan(r);
+    aParts.ppu = RecordCodec::ReadByteSpan(r);
     if (r.atEnd()) return true; // an older snapshot without the board's registers
-    std::span<const uint8_t> trailer = StreamUtils::ReadByteSpan(r);
-    if (!r.atEnd()) throw StreamError("EMU: snapshot has bytes after its last record");
-    StreamReader t(trailer);
+    std::span<const uint8_t> trailer = RecordCodec::ReadByteSpan(r);
+    if (!r.atEnd()) throw RecordError("EMU: snapshot has bytes after its last record");
+    RecordReader t(trailer);
     aParts.hasTrailer = true;
     aParts.mapperType = t.readInt32();
-    aParts.registers = StreamUtils::ReadByteSpan(t);
+    aParts.registers = RecordCodec::ReadByteSpan(t);
     if (!t.atEnd()) {
         aParts.hasSound = true;
-        aParts.sound = StreamUtils::ReadByteSpan(t);
+        aParts.sound = RecordCodec::ReadByteSpan(t);
     }
     return true;
 }
@@ -256,7 +256,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         // loading it again would give.
         auto newMmap = rom->createMapper();
         newMmap->checkROM(*rom);
-        mmap = std::move(newMmap);
+        mapper = std::move(newMmap);
         startImage();
     } else {
         loadROM(aParts.name);
@@ -264,27 +264,27 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
     // Tile records are read into the PPU's own tiles, never into the image's shared ones, and
     // relinked by Id afterwards: a restore never changes the image's tiles.
     for (size_t i = 0; i < ppu->ptTile.size(); ++i) ppu->ptTile[i] = ppu->ownTiles[i].get();
-    if (!mmap->FromBytes(aParts.mmap)) return false;
+    if (!mapper->FromBytes(aParts.mapper)) return false;
     if (!cpu->FromBytes(aParts.cpu)) return false;
-    if (!papu->FromBytes(aParts.papu)) return false;
+    if (!apu->FromBytes(aParts.apu)) return false;
     if (!ppu->FromBytes(aParts.ppu)) return false;
     relinkTiles();
     if (aParts.hasTrailer) {
-        if (aParts.mapperType != rom->mapperType) throw StreamError("EMU: snapshot registers of another board");
-        StreamReader r(aParts.registers);
-        mmap->readRegisters(r);
-        if (!r.atEnd()) throw StreamError("EMU: snapshot board registers too long");
+        if (aParts.mapperType != rom->mapperType) throw RecordError("EMU: snapshot registers of another board");
+        RecordReader r(aParts.registers);
+        mapper->readRegisters(r);
+        if (!r.atEnd()) throw RecordError("EMU: snapshot board registers too long");
         if (aParts.hasSound) {
-            StreamReader sr(aParts.sound);
-            papu->readHiddenState(sr);
-            if (!sr.atEnd()) throw StreamError("EMU: snapshot sound state too long");
+            RecordReader sr(aParts.sound);
+            apu->readHiddenState(sr);
+            if (!sr.atEnd()) throw RecordError("EMU: snapshot sound state too long");
         }
     }
     return true;
 }
 
 void NES::relinkTiles() {
-    for (TILE*& slot : ppu->ptTile) {
+    for (PatternTile*& slot : ppu->ptTile) {
         auto it = rom->MAP_TILE.find(slot->Id);
         if (it != rom->MAP_TILE.end()) slot = it->second;
     }
@@ -306,18 +306,18 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     // Any refusal puts the old parts back as they were; nothing of them was touched. Restoring
     // runs no instruction, so no callback of the front end is called on the way.
     struct Kept {
-        std::unique_ptr<CPU> cpu;
-        std::unique_ptr<PPU> ppu;
-        std::unique_ptr<PAPU> papu;
-        std::unique_ptr<MMAP> mmap;
-        std::unique_ptr<ROM> rom;
+        std::unique_ptr<Cpu> cpu;
+        std::unique_ptr<Ppu> ppu;
+        std::unique_ptr<Apu> apu;
+        std::unique_ptr<Mapper> mapper;
+        std::unique_ptr<Cartridge> rom;
         std::optional<std::string> romId;
         std::optional<std::vector<uint8_t>> romData; // only when the snapshot names another game
         std::chrono::steady_clock::time_point lastFpsTime;
         int32_t fpsFrameCount;
         int32_t tileCounter;
-    } kept{std::move(cpu), std::move(ppu), std::move(papu), std::move(mmap), std::move(rom),
-           _romId,         std::nullopt,   lastFpsTime,     fpsFrameCount,   TILE::ID_COUNTER};
+    } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
+           _romId,         std::nullopt,   lastFpsTime,     fpsFrameCount,   PatternTile::ID_COUNTER};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -326,38 +326,38 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     else
         kept.romData = std::move(romData);
     try {
-        cpu = std::make_unique<CPU>(*this);
-        ppu = std::make_unique<PPU>(*this);
-        papu = std::make_unique<PAPU>(*this);
+        cpu = std::make_unique<Cpu>(*this);
+        ppu = std::make_unique<Ppu>(*this);
+        apu = std::make_unique<Apu>(*this);
         if (restoreParts(parts, sameImage)) {
             // Loading the image again would have numbered its tiles from 0 again, leaving the
             // count where the running game had it; the new PPU's own tiles took their Ids from
             // the record.
-            if (sameImage) TILE::ID_COUNTER = kept.tileCounter;
+            if (sameImage) PatternTile::ID_COUNTER = kept.tileCounter;
             return true;
         }
     } catch (const std::exception& e) {
         MyLog::logException(e);
     }
     // Refused: the new parts go first (they may refer to the new image), then the old come back.
-    papu.reset();
+    apu.reset();
     ppu.reset();
     cpu.reset();
-    mmap.reset();
+    mapper.reset();
     if (sameImage)
         kept.rom = std::move(rom);
     else
         rom.reset();
     cpu = std::move(kept.cpu);
     ppu = std::move(kept.ppu);
-    papu = std::move(kept.papu);
-    mmap = std::move(kept.mmap);
+    apu = std::move(kept.apu);
+    mapper = std::move(kept.mapper);
     rom = std::move(kept.rom);
     _romId = std::move(kept.romId);
     if (kept.romData) romData = std::move(kept.romData);
     lastFpsTime = kept.lastFpsTime;
     fpsFrameCount = kept.fpsFrameCount;
-    TILE::ID_COUNTER = kept.tileCounter;
+    PatternTile::ID_COUNTER = kept.tileCounter;
     return false;
 }
 

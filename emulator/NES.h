@@ -15,14 +15,14 @@
 //   getBatteryRam/setBatteryRam  the battery-backed cartridge RAM as bytes, for the front end to keep
 #pragma once
 
-#include "emulator/CONTROLLER.h"
-#include "emulator/CPU.h"
-#include "emulator/MMAP.h"
-#include "emulator/OPTS.h"
-#include "emulator/PAPU.h"
-#include "emulator/PPU.h"
-#include "emulator/ROM.h"
-#include "emulator/UI.h"
+#include "emulator/Joypad.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/mappers/Mapper.h"
+#include "emulator/Options.h"
+#include "emulator/apu/Apu.h"
+#include "emulator/ppu/Ppu.h"
+#include "emulator/cartridge/Cartridge.h"
+#include "emulator/MachineCallbacks.h"
 
 #include <array>
 #include <chrono>
@@ -35,20 +35,20 @@ namespace octopad {
 
 class NES {
 public:
-    explicit NES(std::shared_ptr<OPTS> otherOpts);
+    explicit NES(std::shared_ptr<Options> otherOpts);
     ~NES();
     NES(const NES&) = delete;
     NES& operator=(const NES&) = delete;
 
     std::optional<std::string> _romId;        // resource name of the loaded image
-    UI ui;
-    std::shared_ptr<OPTS> opts;               // shared with the front end, not copied
-    std::unique_ptr<CPU> cpu;
-    std::unique_ptr<PAPU> papu;
-    std::unique_ptr<PPU> ppu;
-    std::unique_ptr<MMAP> mmap;               // null until the first load
-    std::unique_ptr<ROM> rom;                 // null until the first load
-    std::array<CONTROLLER, 2> controllers;    // joypad 1 at index 0, joypad 2 at index 1
+    MachineCallbacks ui;
+    std::shared_ptr<Options> opts;               // shared with the front end, not copied
+    std::unique_ptr<Cpu> cpu;
+    std::unique_ptr<Apu> apu;
+    std::unique_ptr<Ppu> ppu;
+    std::unique_ptr<Mapper> mapper;               // null until the first load
+    std::unique_ptr<Cartridge> rom;                 // null until the first load
+    std::array<Joypad, 2> controllers;    // joypad 1 at index 0, joypad 2 at index 1
     float frameTime = 0;                      // milliseconds per frame (integer division, 16 for 60)
     std::chrono::steady_clock::time_point lastFpsTime;
     int32_t fpsFrameCount = 0;                // frames since lastFpsTime
@@ -104,7 +104,7 @@ private:
     // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)
     // and restores the records into the components; false or an exception when one refuses.
     bool restoreParts(const SnapshotParts& aParts, bool aImageLoaded);
-    // Powers up the image just placed in rom and mmap and loads its trainer.
+    // Powers up the image just placed in rom and mapper and loads its trainer.
     void startImage();
     void relinkTiles();
     void resetComponents();

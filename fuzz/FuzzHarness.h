@@ -4,7 +4,7 @@
 
 #include "common/CompressUtils.h"
 #include "emulator/NES.h"
-#include "emulator/StreamUtils.h"
+#include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,7 +22,7 @@ inline void romLoader(const uint8_t* data, size_t size) {
     // untouched) the game the previous input left running.
     static auto bytes = std::make_shared<std::vector<uint8_t>>();
     static auto opts = [] {
-        auto o = std::make_shared<OPTS>();
+        auto o = std::make_shared<Options>();
         o->loadRom = [](const std::string&) -> std::optional<std::vector<uint8_t>> { return *bytes; };
         return o;
     }();
@@ -39,7 +39,7 @@ inline void romLoader(const uint8_t* data, size_t size) {
         nes.loadROM(name);
     } catch (const std::exception&) {
         // A refused image must leave the previous game runnable.
-        if (!nes.mmap) return;
+        if (!nes.mapper) return;
     }
     for (int i = 0; i < 3000 && !nes.cpu->crash; ++i)
         nes.cpu->emulate();
@@ -52,39 +52,39 @@ inline void romLoader(const uint8_t* data, size_t size) {
 // on the same arbitrary bytes.
 inline void streamReader(const uint8_t* data, size_t size) {
     std::span<const uint8_t> in(data, size);
-    static NES nes(std::make_shared<OPTS>());
+    static NES nes(std::make_shared<Options>());
     (void)nes.cpu->FromBytes(in);
-    TILE tile;
+    PatternTile tile;
     (void)tile.FromBytes(in);
 
     // A scripted sequence: each read is chosen by one byte of the data itself.
-    StreamReader r(in);
+    RecordReader r(in);
     try {
         std::array<int32_t, 3> ints{};
         std::array<uint32_t, 2> uints{};
         std::array<uint16_t, 2> ushorts{};
         std::array<bool, 4> bools{};
         std::vector<std::vector<int32_t>> twoD(2, std::vector<int32_t>(2));
-        std::vector<std::unique_ptr<TILE>> tiles(2);
-        std::vector<std::vector<std::unique_ptr<TILE>>> tiles2D(2);
+        std::vector<std::unique_ptr<PatternTile>> tiles(2);
+        std::vector<std::vector<std::unique_ptr<PatternTile>>> tiles2D(2);
         for (auto& row : tiles2D)
             row.resize(1);
         for (int step = 0; step < 16 && !r.atEnd(); ++step) {
             switch (r.readByte() % 11) {
-            case 0: (void)StreamUtils::ReadString(r); break;
-            case 1: (void)StreamUtils::ReadByteArray(r); break;
-            case 2: StreamUtils::Read(r, std::span<int32_t>(ints)); break;
-            case 3: StreamUtils::Read(r, std::span<uint32_t>(uints)); break;
-            case 4: StreamUtils::Read(r, std::span<uint16_t>(ushorts)); break;
-            case 5: StreamUtils::Read(r, std::span<bool>(bools)); break;
-            case 6: StreamUtils::Read(r, twoD); break;
-            case 7: (void)StreamUtils::ReadArray(r, std::span(tiles)); break;
-            case 8: StreamUtils::Read2DArray(r, tiles2D); break;
-            case 9: (void)StreamUtils::Read(r, tile); break;
-            default: (void)StreamUtils::ReadInt32(r); break;
+            case 0: (void)RecordCodec::ReadString(r); break;
+            case 1: (void)RecordCodec::ReadByteArray(r); break;
+            case 2: RecordCodec::Read(r, std::span<int32_t>(ints)); break;
+            case 3: RecordCodec::Read(r, std::span<uint32_t>(uints)); break;
+            case 4: RecordCodec::Read(r, std::span<uint16_t>(ushorts)); break;
+            case 5: RecordCodec::Read(r, std::span<bool>(bools)); break;
+            case 6: RecordCodec::Read(r, twoD); break;
+            case 7: (void)RecordCodec::ReadArray(r, std::span(tiles)); break;
+            case 8: RecordCodec::Read2DArray(r, tiles2D); break;
+            case 9: (void)RecordCodec::Read(r, tile); break;
+            default: (void)RecordCodec::ReadInt32(r); break;
             }
         }
-    } catch (const StreamError&) {
+    } catch (const RecordError&) {
         // the validation failure: the expected outcome for damaged data
     }
 }
@@ -98,7 +98,7 @@ inline void streamReader(const uint8_t* data, size_t size) {
 // itself byte for byte (the encoder's round trip on the fuzzer's bytes).
 inline void snapshot(const uint8_t* data, size_t size) {
     static auto opts = [] {
-        auto o = std::make_shared<OPTS>();
+        auto o = std::make_shared<Options>();
         o->loadRom = [](const std::string& name) -> std::optional<std::vector<uint8_t>> {
             if (name != "fuzz.nes") return std::nullopt;
             // An MMC1 image whose program is a tight loop of register and bank writes.

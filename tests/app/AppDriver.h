@@ -3,11 +3,11 @@
 // emulation loop runs on its own thread at 60 frames per second).
 #pragma once
 
-#include "app/GameManager.h"
-#include "app/GameName.h"
-#include "app/GameScreenScript.h"
+#include "app/navigation/Navigator.h"
+#include "app/BuiltInGames.h"
+#include "app/screens/PlayScreen.h"
 #include "app/OctopadApp.h"
-#include "app/ThumbGrid.h"
+#include "app/ui/ThumbGrid.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -35,7 +35,7 @@ inline bool HaveGame(const std::string& aName) {
 
 // The first game of the list whose image and thumbnail the build made, or "".
 inline std::string FirstBuiltGame() {
-    for (const std::string& name : GameName::AllGames())
+    for (const std::string& name : BuiltInGames::AllGames())
         if (HaveGame(name) && std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png"))
             return name;
     return "";
@@ -76,7 +76,7 @@ class AppDriver {
         driver.Restart();
         Start();
     }
-    GameScreenScript* Play() const { return app->PlayScreen(); }
+    PlayScreen* Play() const { return app->ActivePlayScreen(); }
     std::string Data(const std::string& aFile) const { return driver.DataPath() + "/" + aFile; }
 
     // Steps frames for about aSeconds of real time.
@@ -92,7 +92,7 @@ class AppDriver {
     // fewer frames.
     bool RunFrames(int64_t aFrames, double aSeconds = 10.0) {
         driver.Step(1); // input given before this call reaches the game before the count starts
-        GameScreenScript* play = Play();
+        PlayScreen* play = Play();
         if (!play) return false;
         const int64_t end = play->FrameCount() + aFrames;
         return RunUntil([&] { return play->FrameCount() >= end; }, aSeconds);
@@ -109,7 +109,7 @@ class AppDriver {
     }
     // The play screen's picture (the texture the screen shows), as 0xAARRGGBB values.
     std::vector<uint32_t> Picture() const {
-        GameScreenScript* play = Play();
+        PlayScreen* play = Play();
         return play ? play->PictureTexture()->Pixels() : std::vector<uint32_t>{};
     }
     // An object of the screen on top (the active scene), else of any loaded scene.

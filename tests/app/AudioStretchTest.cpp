@@ -1,7 +1,7 @@
 // The audio thread's ring reader: in ten simulated minutes of steady play with the machine's and
 // the output's rates apart, the ring neither runs dry nor fills up; start-up waits for the
 // target fill; a dry ring is reported; stretching keeps the signal's shape.
-#include "app/AudioStretch.h"
+#include "app/audio/AudioStretch.h"
 #include "common/CircularBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/DragPad.h"
-#include "app/KeypadLayout.h"
+#include "app/input/DragPad.h"
+#include "app/input/KeypadLayout.h"
 
 #include <gtest/gtest.h>
 

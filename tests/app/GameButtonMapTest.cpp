@@ -1,6 +1,6 @@
-#include "app/GameButtonMap.h"
-#include "app/KeyboardInput.h"
-#include "app/KeypadLayout.h"
+#include "app/input/GameButtonMap.h"
+#include "app/input/KeyboardInput.h"
+#include "app/input/KeypadLayout.h"
 
 #include <gtest/gtest.h>
 

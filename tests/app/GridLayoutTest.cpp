@@ -1,5 +1,5 @@
-#include "app/GridLayout.h"
-#include "app/PlayLayout.h"
+#include "app/ui/GridLayout.h"
+#include "app/ui/PlayLayout.h"
 
 #include <gtest/gtest.h>
 

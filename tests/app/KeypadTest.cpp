@@ -1,9 +1,9 @@
 // The keypads on the headless engine: pointer paths over the real button objects, with a
 // handler that records what the play screen would receive.
-#include "app/DragButtonScript.h"
-#include "app/Keypad1Script.h"
-#include "app/Keypad2Script.h"
-#include "app/KeypadLayout.h"
+#include "app/input/DragPadControl.h"
+#include "app/input/ButtonKeypad.h"
+#include "app/input/DragPadKeypad.h"
+#include "app/input/KeypadLayout.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/TestDriver.h"
@@ -21,7 +21,7 @@ using B = GameButton;
 
 namespace {
 
-struct Recorder : KeypadHandler {
+struct Recorder : KeypadListener {
     std::mutex lock;
     std::vector<std::string> events;
     void Add(const char* aWhat, GameButton aButton) {
@@ -53,13 +53,13 @@ std::string R(B b) {
 struct KeypadScene {
     engine::TestDriver driver;
     Recorder recorder;
-    Keypad1Script* keypad = nullptr;
+    ButtonKeypad* keypad = nullptr;
     explicit KeypadScene(bool aDragPad) {
         driver.Show("Keys", [&](engine::Scene& s) {
             engine::Object& root = s.CreateObject(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
             root.SetRect(0, 0, 540, 960);
-            keypad = aDragPad ? static_cast<Keypad1Script*>(&Keypad2Script::Build(root))
-                              : &Keypad1Script::Build(root);
+            keypad = aDragPad ? static_cast<ButtonKeypad*>(&DragPadKeypad::Build(root))
+                              : &ButtonKeypad::Build(root);
         });
         keypad->SetHandler(&recorder);
         using G = KeypadLayout::Group;
@@ -161,7 +161,7 @@ TEST(KeypadTest, ReleaseAllLetsGoOfEverythingAndRecentresThePad) {
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(scene.keypad->Presses().Pressed().empty());
     EXPECT_FALSE(scene.keypad->Presses().TimerRunning());
-    auto* pad = static_cast<Keypad2Script*>(scene.keypad)->DragPadScript();
+    auto* pad = static_cast<DragPadKeypad*>(scene.keypad)->DragPadScript();
     EXPECT_EQ(pad->Current(), DragDirect::None);
     // The fingers lifting afterwards change nothing.
     scene.driver.Up(scene.PadPoint(70, 70), 0);

@@ -1,11 +1,11 @@
 // The screens as a user goes through them, on the headless application with the built games.
 #include "AppDriver.h"
 
-#include "app/GameName.h"
-#include "app/GameSettingScript.h"
-#include "app/ListGameScript.h"
-#include "app/PlatformSaveUtils.h"
-#include "app/SaveGameScript.h"
+#include "app/BuiltInGames.h"
+#include "app/screens/SettingsScreen.h"
+#include "app/screens/GameListScreen.h"
+#include "app/storage/EngineStorage.h"
+#include "app/screens/SaveSlotsScreen.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
 #include "engine/Image.h"
@@ -58,13 +58,13 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
     AppDriver app;
     ASSERT_TRUE(OnScreen(app, "ListGameScene"));
     int built = 0;
-    for (const std::string& name : GameName::AllGames()) {
+    for (const std::string& name : BuiltInGames::AllGames()) {
         const bool thumb = std::filesystem::exists(ResourcesDir() + "/" + name + "_thumb.png");
         built += thumb;
         engine::Object* item = app.Find("Game_" + name);
         EXPECT_EQ(item != nullptr, thumb) << name;
     }
-    if (GameName::AllGames().size() == 10) {
+    if (BuiltInGames::AllGames().size() == 10) {
         EXPECT_EQ(built, 10) << "the list shows all ten games";
     }
     EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
@@ -131,9 +131,9 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
     OpenFirstGame(app, game);
     NES* nes = app.Play()->Machine();
     for (const auto& [name, joypad] :
-         {std::pair{"ButtonAA", CONTROLLER::BUTTON_A}, std::pair{"ButtonBB", CONTROLLER::BUTTON_B}}) {
+         {std::pair{"ButtonAA", Joypad::BUTTON_A}, std::pair{"ButtonBB", Joypad::BUTTON_B}}) {
         app.driver.Down(app.CenterOf(name));
-        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::PRESSED)
+        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::PRESSED)
             << name << ": a touch presses at once";
         int changes = 0;
         int32_t last = nes->controllers[0].read(joypad);
@@ -148,10 +148,10 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
         // Ten changes in a second at 100 ms; the timer thread may be late on a busy machine.
         EXPECT_GE(changes, 6) << name;
         EXPECT_LE(changes, 12) << name;
-        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::RELEASED)
+        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED)
             << name << ": released with the finger";
         app.RunFor(0.3);
-        EXPECT_EQ(nes->controllers[0].read(joypad), CONTROLLER::RELEASED)
+        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED)
             << name << ": the timer presses no more";
     }
 }
@@ -243,7 +243,7 @@ TEST(ScreenFlowTest, ADamagedSlotIsToldAndTheGameGoesOn) {
     EXPECT_EQ(app.Play()->MessageText(),
               "Could not load: the save file is damaged or belongs to a missing game.");
     EXPECT_FALSE(app.Play()->IsRunning());
-    app.driver.StepSeconds(GameScreenScript::MESSAGE_SECONDS + 0.5);
+    app.driver.StepSeconds(PlayScreen::MESSAGE_SECONDS + 0.5);
     EXPECT_TRUE(OnScreen(app, "ListGameScene"));
 }
 
@@ -311,13 +311,13 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     app.driver.Key(engine::Key::Left, true);
     app.driver.Key(engine::Key::PadBack, true); // a game controller's Back: SELECT
     app.driver.Down(app.CenterOf("DragButtonLeft") + engine::Vec2(-200, 0), 1);
-    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_A), CONTROLLER::PRESSED);
-    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_LEFT), CONTROLLER::PRESSED);
-    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_SELECT), CONTROLLER::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_LEFT), Joypad::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_SELECT), Joypad::PRESSED);
     app.driver.SendToBackground(true);
     EXPECT_FALSE(app.Play()->IsRunning());
     for (int b = 0; b < 8; ++b)
-        EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+        EXPECT_EQ(nes->controllers[0].read(b), Joypad::RELEASED) << b;
     // Coming back while a menu covers the game does not resume it.
     app.driver.SendToBackground(false);
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
@@ -334,7 +334,7 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     ASSERT_TRUE(app.Tap("BackButton"));
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
     for (int b = 0; b < 8; ++b)
-        EXPECT_EQ(nes->controllers[0].read(b), CONTROLLER::RELEASED) << b;
+        EXPECT_EQ(nes->controllers[0].read(b), Joypad::RELEASED) << b;
 }
 
 // With the drag pad switched off the play screen has the arrow keypad: it plays, and its GAMES,
@@ -342,15 +342,15 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
 TEST(ScreenFlowTest, TheArrowKeypadPlaysAndLeadsOffThePlayScreen) {
     NEED_BUILT_GAME(game);
     AppDriver app;
-    PlatformSaveUtils::SaveIntSetting(GameSettingScript::KEYPAD_PREF, 0);
+    EngineStorage::SaveIntSetting(SettingsScreen::KEYPAD_PREF, 0);
     OpenFirstGame(app, game);
     ASSERT_NE(app.Find("KeyCanvas"), nullptr);
     EXPECT_EQ(app.Find("DragButtonLeft"), nullptr);
     NES* nes = app.Play()->Machine();
     app.driver.Down(app.CenterOf("ButtonRight"));
-    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_RIGHT), CONTROLLER::PRESSED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_RIGHT), Joypad::PRESSED);
     app.driver.Up(app.CenterOf("ButtonRight"));
-    EXPECT_EQ(nes->controllers[0].read(CONTROLLER::BUTTON_RIGHT), CONTROLLER::RELEASED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_RIGHT), Joypad::RELEASED);
     for (const auto& [button, scene] :
          {std::pair{"Func1Button", "ListGameScene"}, std::pair{"Func2Button", "Setting"},
           std::pair{"ButtonChangeGame", "SaveLoadScene"}}) {
@@ -366,7 +366,7 @@ TEST(ScreenFlowTest, TheArrowKeypadPlaysAndLeadsOffThePlayScreen) {
 TEST(ScreenFlowTest, BatteryRamIsKeptInTheGamesSavFile) {
     NEED_BUILT_GAME(first);
     std::string game;
-    for (const std::string& name : GameName::AllGames()) {
+    for (const std::string& name : BuiltInGames::AllGames()) {
         const auto image = SaveUtils::LoadFile(ResourcesDir() + "/" + name + ".nes");
         if (image && image->size() > 16 && ((*image)[6] & 0x02) != 0) { // the header's battery flag
             game = name;

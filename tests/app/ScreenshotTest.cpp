@@ -2,7 +2,7 @@
 // <build>/screenshots, or to the folder OCTOPAD_SCREENSHOTS names.
 #include "AppDriver.h"
 
-#include "app/GameName.h"
+#include "app/BuiltInGames.h"
 
 #include <gtest/gtest.h>
 

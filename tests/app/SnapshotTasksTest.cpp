@@ -1,4 +1,4 @@
-#include "app/SnapshotTasks.h"
+#include "app/screens/SnapshotTasks.h"
 
 #include <gtest/gtest.h>
 

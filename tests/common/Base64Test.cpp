@@ -1,5 +1,5 @@
 // Base64 against the RFC 4648 test vectors, binary round trips and texts that must be refused.
-#include "common/Base64.h"
+#include "common/extras/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,7 @@ struct Machine {
     int reads = 0;
     std::vector<std::string> status;
     std::vector<std::pair<int32_t, int32_t>> batteryWrites;
-    std::shared_ptr<OPTS> opts = std::make_shared<OPTS>();
+    std::shared_ptr<Options> opts = std::make_shared<Options>();
     std::unique_ptr<NES> nes;
 
     Machine() {
@@ -85,7 +85,7 @@ struct Machine {
         nes->loadROM(name);
     }
 
-    CPU& cpu() { return *nes->cpu; }
+    Cpu& cpu() { return *nes->cpu; }
 
     // Places code at addr (CPU memory image) and points the CPU at it, without pending requests.
     void program(int32_t addr, std::initializer_list<int> bytes) {

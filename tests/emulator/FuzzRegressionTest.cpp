@@ -36,7 +36,7 @@ TEST(FuzzRegressionTest, RomLoaderInputs) {
     }
 }
 
-TEST(FuzzRegressionTest, StreamReaderInputs) {
+TEST(FuzzRegressionTest, RecordReaderInputs) {
     auto files = inputs("stream_reader");
     ASSERT_FALSE(files.empty());
     for (const auto& f : files) {

@@ -30,7 +30,7 @@ inline std::vector<uint8_t> makeBankImage(int mapper, int prg16, int chr8, int e
 
 // A machine with the image loaded under the name "test.nes".
 inline std::unique_ptr<NES> makeMachine(const std::vector<uint8_t>& image) {
-    auto opts = std::make_shared<OPTS>();
+    auto opts = std::make_shared<Options>();
     opts->loadRom = [image](const std::string&) { return std::optional<std::vector<uint8_t>>(image); };
     auto nes = std::make_unique<NES>(opts);
     nes->loadROM("test.nes");
@@ -39,11 +39,11 @@ inline std::unique_ptr<NES> makeMachine(const std::vector<uint8_t>& image) {
 
 // The 8 KiB program page mapped at a CPU address, and the 1 KiB pattern unit at a PPU address.
 inline int prgPageAt(NES& nes, int address) { return nes.cpu->mem[address]; }
-inline int chrUnitAt(NES& nes, int address) { return nes.ppu->vramMem[address]; }
+inline int chrUnitAt(NES& nes, int address) { return nes.ppu->vram[address]; }
 // The pattern tile at a PPU address must be the image's own tile for that unit.
 inline bool tilesMatch(NES& nes, int address) {
-    const int unit = nes.ppu->vramMem[address];
-    const TILE* expected = nes.rom->vromTile[unit / 4][(unit % 4) * 64 + ((address & 0x3FF) >> 4)].get();
+    const int unit = nes.ppu->vram[address];
+    const PatternTile* expected = nes.rom->vromTile[unit / 4][(unit % 4) * 64 + ((address & 0x3FF) >> 4)].get();
     return nes.ppu->ptTile[address >> 4] == expected;
 }
 

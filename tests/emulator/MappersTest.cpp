@@ -1,6 +1,6 @@
 // The discrete boards (2, 3, 7, 11, 34, 66) and what every board shares: the one mapper table
 // and the refusal of images without a program bank.
-#include "emulator/MMAP3.h"
+#include "emulator/mappers/Cnrom.h"
 
 #include "MapperTestImage.h"
 
@@ -29,7 +29,7 @@ class LatchTest : public ::testing::TestWithParam<LatchCase> {};
 TEST_P(LatchTest, MapsBanks) {
     const LatchCase& c = GetParam();
     auto nes = makeMachine(makeBankImage(c.mapper, c.prg16, c.chr8));
-    nes->mmap->write(c.address, c.value);
+    nes->mapper->write(c.address, c.value);
     EXPECT_EQ(prgPageAt(*nes, 0x8000), c.at8000) << c.what;
     EXPECT_EQ(prgPageAt(*nes, 0xC000), c.atC000) << c.what;
     if (c.at0000 >= 0) {
@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MappersTest, CnromWithPatternRamIgnoresBankWrites) {
     auto nes = makeMachine(makeBankImage(3, 2, 0));
-    nes->ppu->vramMem[0x0010] = 0x77;
-    TILE* before = nes->ppu->ptTile[1];
-    for (int v : {0, 1, 3, 0xFF}) nes->mmap->write(0x8000, v);
-    EXPECT_EQ(nes->ppu->vramMem[0x0010], 0x77);
+    nes->ppu->vram[0x0010] = 0x77;
+    PatternTile* before = nes->ppu->ptTile[1];
+    for (int v : {0, 1, 3, 0xFF}) nes->mapper->write(0x8000, v);
+    EXPECT_EQ(nes->ppu->vram[0x0010], 0x77);
     EXPECT_EQ(nes->ppu->ptTile[1], before);
 }
 
@@ -69,13 +69,13 @@ TEST(MappersTest, EveryBoardIsInTheTable) {
         auto nes = makeMachine(makeBankImage(mapper, 2, 1));
         EXPECT_EQ(nes->rom->mapperType, mapper);
         EXPECT_TRUE(nes->cpu->irqRequested) << "mapper " << mapper << " leaves a reset request";
-        EXPECT_EQ(nes->cpu->irqType, CPU::IRQ_RESET);
+        EXPECT_EQ(nes->cpu->irqType, Cpu::IRQ_RESET);
     }
 }
 
 TEST(MappersTest, ImageWithoutProgramBankIsRefusedBeforeAnythingIsMapped) {
     for (int mapper : {0, 1, 2, 3, 4, 5, 7, 11, 34, 66}) {
-        auto opts = std::make_shared<OPTS>();
+        auto opts = std::make_shared<Options>();
         const auto image = makeBankImage(mapper, 0, 1);
         opts->loadRom = [image](const std::string&) { return std::optional<std::vector<uint8_t>>(image); };
         NES nes(opts);
@@ -85,7 +85,7 @@ TEST(MappersTest, ImageWithoutProgramBankIsRefusedBeforeAnythingIsMapped) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "NoMapper: Invalid ROM! Unable to load.") << "mapper " << mapper;
         }
-        EXPECT_EQ(nes.mmap, nullptr);
+        EXPECT_EQ(nes.mapper, nullptr);
     }
 }
 

@@ -1,8 +1,8 @@
 // The machine snapshot: layout, all-or-nothing restore, the damage cases, the game-name rule,
 // old files without the board's registers, battery RAM.
 #include "common/CompressUtils.h"
-#include "emulator/MMAP1.h"
-#include "emulator/StreamUtils.h"
+#include "emulator/mappers/Mmc1.h"
+#include "emulator/snapshot/RecordCodec.h"
 
 #include "EmuFixture.h"
 #include "MapperTestImage.h"
@@ -23,17 +23,17 @@ struct Parts {
 
 Parts split(const std::vector<uint8_t>& snapshot) {
     const auto record = CompressUtils::Decompress(snapshot);
-    StreamReader r(record);
+    RecordReader r(record);
     Parts p;
-    p.name = StreamUtils::ReadString(r);
-    while (!r.atEnd()) p.records.push_back(StreamUtils::ReadByteArray(r));
+    p.name = RecordCodec::ReadString(r);
+    while (!r.atEnd()) p.records.push_back(RecordCodec::ReadByteArray(r));
     return p;
 }
 
 std::vector<uint8_t> pack(const Parts& p) {
-    StreamWriter w;
-    StreamUtils::Write(w, p.name);
-    for (const auto& rec : p.records) StreamUtils::Write(w, std::span<const uint8_t>(rec));
+    RecordWriter w;
+    RecordCodec::Write(w, p.name);
+    for (const auto& rec : p.records) RecordCodec::Write(w, std::span<const uint8_t>(rec));
     return CompressUtils::Compress(w.bytes());
 }
 
@@ -47,8 +47,8 @@ struct Running : Machine {
         store["game.nes"] = makeBankImage(1, 8, 2, 0x02);
         store["other.nes"] = makeBankImage(4, 4, 4);
         nes->loadROM("game.nes");
-        for (int i = 0; i < 5; ++i) nes->mmap->write(0xE000, (3 >> i) & 1);
-        nes->mmap->write(0x8000, 1);
+        for (int i = 0; i < 5; ++i) nes->mapper->write(0xE000, (3 >> i) & 1);
+        nes->mapper->write(0x8000, 1);
         nes->cpu->mem[0x0042] = 0x99;
         nes->cpu->mem[0x6000] = 0x5A;
         nes->cpu->REG_ACC = 0x12;
@@ -95,7 +95,7 @@ TEST(NESSnapshotTest, RestoreBringsBackStateAndBoardRegisters) {
     EXPECT_EQ(*fresh.nes->_romId, "game.nes");
     EXPECT_EQ(fresh.nes->cpu->mem[0x0042], 0x99);
     EXPECT_EQ(fresh.nes->cpu->REG_ACC, 0x12);
-    auto& regs = static_cast<MMAP1&>(*fresh.nes->mmap);
+    auto& regs = static_cast<Mmc1&>(*fresh.nes->mapper);
     EXPECT_EQ(regs.lastPrgValue, 3);
     EXPECT_EQ(regs.regBufferCounter, 1);
     EXPECT_EQ(*fresh.nes->ToBytes(), snap);
@@ -122,7 +122,7 @@ TEST(NESSnapshotTest, OldSnapshotWithoutTheBoardRegistersLoads) {
     fresh.store = m.store;
     ASSERT_TRUE(fresh.nes->FromBytes(pack(p)));
     EXPECT_EQ(fresh.nes->cpu->mem[0x0042], 0x99);
-    EXPECT_EQ(static_cast<MMAP1&>(*fresh.nes->mmap).lastPrgValue, 0); // as loading the image gives
+    EXPECT_EQ(static_cast<Mmc1&>(*fresh.nes->mapper).lastPrgValue, 0); // as loading the image gives
 }
 
 // A trailer whose sound state ends before the filter's fraction (written before it was kept)
@@ -130,20 +130,20 @@ TEST(NESSnapshotTest, OldSnapshotWithoutTheBoardRegistersLoads) {
 TEST(NESSnapshotTest, TrailerWithoutTheFilterFractionLoads) {
     Running m;
     Parts p = split(m.state());
-    StreamReader t(p.records[4]);
+    RecordReader t(p.records[4]);
     const int32_t mapper = t.readInt32();
-    const auto registers = StreamUtils::ReadByteArray(t);
-    auto sound = StreamUtils::ReadByteArray(t);
+    const auto registers = RecordCodec::ReadByteArray(t);
+    auto sound = RecordCodec::ReadByteArray(t);
     sound.resize(sound.size() - 8);
-    StreamWriter w;
-    StreamUtils::Write(w, mapper);
-    StreamUtils::Write(w, std::span<const uint8_t>(registers));
-    StreamUtils::Write(w, std::span<const uint8_t>(sound));
+    RecordWriter w;
+    RecordCodec::Write(w, mapper);
+    RecordCodec::Write(w, std::span<const uint8_t>(registers));
+    RecordCodec::Write(w, std::span<const uint8_t>(sound));
     p.records[4] = w.bytes();
     Machine fresh;
     fresh.store = m.store;
     ASSERT_TRUE(fresh.nes->FromBytes(pack(p)));
-    EXPECT_EQ(static_cast<MMAP1&>(*fresh.nes->mmap).lastPrgValue, 3);
+    EXPECT_EQ(static_cast<Mmc1&>(*fresh.nes->mapper).lastPrgValue, 3);
 }
 
 TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
@@ -162,7 +162,7 @@ TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
 TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     Running m;
     const auto good = m.state();
-    const ROM* romBefore = m.nes->rom.get();
+    const Cartridge* romBefore = m.nes->rom.get();
     const Parts parts = split(good);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
 
@@ -171,9 +171,9 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
                            std::vector<uint8_t>(good.begin(), good.begin() + cut));
     cases.emplace_back("not DEFLATE data", std::vector<uint8_t>(64, 0xFF));
     {
-        StreamWriter w; // a record cut inside every part
-        StreamUtils::Write(w, parts.name);
-        for (const auto& rec : parts.records) StreamUtils::Write(w, std::span<const uint8_t>(rec));
+        RecordWriter w; // a record cut inside every part
+        RecordCodec::Write(w, parts.name);
+        for (const auto& rec : parts.records) RecordCodec::Write(w, std::span<const uint8_t>(rec));
         const auto full = w.bytes();
         const size_t oldLayoutEnd = full.size() - parts.records.back().size() - 4;
         for (size_t cut = 1; cut < full.size(); cut += full.size() / 50)

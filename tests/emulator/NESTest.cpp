@@ -6,7 +6,7 @@
 
 #include <thread>
 
-using octopad::CPU;
+using octopad::Cpu;
 using octopad::OptionError;
 using octopad::test::Machine;
 using octopad::test::makeImage;
@@ -16,7 +16,7 @@ TEST(NESTest, NewMachine) {
     Machine m;
     ASSERT_EQ(m.status.size(), 1u);
     EXPECT_EQ(m.status[0], "Ready to load a ROM.");
-    EXPECT_EQ(m.nes->mmap, nullptr);
+    EXPECT_EQ(m.nes->mapper, nullptr);
     EXPECT_EQ(m.nes->rom, nullptr);
     EXPECT_FALSE(m.nes->_romId);
     EXPECT_FLOAT_EQ(m.nes->frameTime, 16.0f);
@@ -29,7 +29,7 @@ TEST(NESTest, NewMachine) {
 }
 
 TEST(NESTest, CallbacksLeftUnsetDoNothing) {
-    auto opts = std::make_shared<octopad::OPTS>();
+    auto opts = std::make_shared<octopad::Options>();
     auto img = makeImage(1, 1);
     opts->loadRom = [&](const std::string&) -> std::optional<std::vector<uint8_t>> { return img; };
     octopad::NES nes(opts);
@@ -38,13 +38,13 @@ TEST(NESTest, CallbacksLeftUnsetDoNothing) {
     nes.cpu->REG_PC = 0x7FFF;
     nes.cpu->irqRequested = false;
     nes.cpu->emulate();
-    nes.mmap->write(0x6000, 1);
+    nes.mapper->write(0x6000, 1);
     EXPECT_TRUE(nes.cpu->crash);
 }
 
 TEST(NESTest, RatesAreChecked) {
     for (auto [fps, rate] : {std::pair{0, 44100}, {-5, 44100}, {60, 0}, {60, 7999}, {60, 192001}}) {
-        auto opts = std::make_shared<octopad::OPTS>();
+        auto opts = std::make_shared<octopad::Options>();
         opts->preferredFrameRate = fps;
         opts->sampleRate = rate;
         EXPECT_THROW(octopad::NES n(opts), OptionError) << fps << " " << rate;
@@ -77,15 +77,15 @@ TEST(NESTest, StoreIsReadOncePerName) {
 TEST(NESTest, FailedLoadLeavesTheRunningGameAsItWas) {
     Machine m;
     m.loadSimple("good");
-    CPU& cpu = *m.nes->cpu;
+    Cpu& cpu = *m.nes->cpu;
     cpu.emulate();
     cpu.REG_ACC = 0x42;
     cpu.mem[0x6000] = 0x99;
     auto* rom = m.nes->rom.get();
-    auto* map = m.nes->mmap.get();
+    auto* map = m.nes->mapper.get();
     auto* tile0 = m.nes->ppu->ptTile[0];
     auto romData = m.nes->romData;
-    int counter = octopad::TILE::ID_COUNTER;
+    int counter = octopad::PatternTile::ID_COUNTER;
 
     m.store["bad-mapper"] = makeImage(1, 1, 0x90);
     m.store["no-prg"] = makeImage(0, 1);
@@ -96,11 +96,11 @@ TEST(NESTest, FailedLoadLeavesTheRunningGameAsItWas) {
         EXPECT_EQ(*m.nes->_romId, "good");
         EXPECT_EQ(m.nes->romData, romData);
         EXPECT_EQ(m.nes->rom.get(), rom);
-        EXPECT_EQ(m.nes->mmap.get(), map);
+        EXPECT_EQ(m.nes->mapper.get(), map);
         EXPECT_EQ(m.nes->ppu->ptTile[0], tile0);
         EXPECT_EQ(cpu.REG_ACC, 0x42);
         EXPECT_EQ(cpu.mem[0x6000], 0x99);
-        EXPECT_EQ(octopad::TILE::ID_COUNTER, counter);
+        EXPECT_EQ(octopad::PatternTile::ID_COUNTER, counter);
     }
     // A failed forced reload keeps the game too.
     m.store.erase("good");
@@ -115,21 +115,21 @@ TEST(NESTest, ResetIsAPowerCycleThatKeepsCartridgeRam) {
     setVectors(img, 2, 0x9000, 0xC123, 0xA000);
     m.store["g"] = img;
     m.nes->loadROM("g");
-    CPU& cpu = *m.nes->cpu;
+    Cpu& cpu = *m.nes->cpu;
     EXPECT_EQ(cpu.mem[0x6000], 0) << "a new game starts with clear cartridge RAM";
     cpu.mem[0xC123] = 0xEA;
     cpu.emulate();
     cpu.mem[0x6000] = 0x12;
     cpu.mem[0x7FFF] = 0x34;
     cpu.mem[0x0300] = 0x56;
-    m.nes->mmap->loadRomBank(0, 0xC000); // the game switched banks
+    m.nes->mapper->loadRomBank(0, 0xC000); // the game switched banks
     m.nes->reset();
     EXPECT_EQ(cpu.mem[0x6000], 0x12);
     EXPECT_EQ(cpu.mem[0x7FFF], 0x34);
     EXPECT_EQ(cpu.mem[0x0300], 0xFF) << "RAM is back to its power-on pattern";
     EXPECT_EQ(cpu.mem[0xC000], 16) << "initial banks mapped again";
     EXPECT_TRUE(cpu.irqRequested);
-    EXPECT_EQ(cpu.irqType, CPU::IRQ_RESET);
+    EXPECT_EQ(cpu.irqType, Cpu::IRQ_RESET);
     cpu.mem[0xC123] = 0xEA;
     EXPECT_EQ(cpu.emulate(), 7 + 2);
     EXPECT_EQ(cpu.REG_PC + 1, 0xC124);
@@ -147,10 +147,10 @@ TEST(NESTest, ButtonsFromAnotherThread) {
             m.nes->buttonDown(0, i % 8);
             m.nes->buttonUp(0, i % 8);
         }
-        m.nes->buttonDown(0, octopad::CONTROLLER::BUTTON_START);
+        m.nes->buttonDown(0, octopad::Joypad::BUTTON_START);
     });
     for (int i = 0; i < 1000; ++i)
-        m.nes->mmap->joy1Read();
+        m.nes->mapper->joy1Read();
     t.join();
-    EXPECT_EQ(m.nes->controllers[0].state[octopad::CONTROLLER::BUTTON_START].load(), 0x41);
+    EXPECT_EQ(m.nes->controllers[0].state[octopad::Joypad::BUTTON_START].load(), 0x41);
 }

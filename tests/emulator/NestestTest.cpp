@@ -38,12 +38,12 @@ TEST(NestestTest, OfficialOpcodesMatchTheReferenceLog) {
     if (!std::filesystem::exists(dir + "/nestest.nes") || !std::filesystem::exists(dir + "/nestest.log"))
         GTEST_SKIP() << "public test ROMs not found at " << dir << " (nestest.nes, nestest.log)";
 
-    auto opts = std::make_shared<octopad::OPTS>();
+    auto opts = std::make_shared<octopad::Options>();
     auto image = readAll(dir + "/nestest.nes");
     opts->loadRom = [&](const std::string&) -> std::optional<std::vector<uint8_t>> { return image; };
     octopad::NES nes(opts);
     nes.loadROM("nestest.nes");
-    octopad::CPU& cpu = *nes.cpu;
+    octopad::Cpu& cpu = *nes.cpu;
     cpu.REG_PC = 0xC000 - 1;
     cpu.irqRequested = false;
     cpu.irqLines = 0;

@@ -22,7 +22,7 @@ std::optional<std::vector<uint8_t>> readBytes(const fs::path& p) {
 
 // A machine whose resource store is one folder; it hashes every picture and sound sample.
 struct Player {
-    std::shared_ptr<OPTS> opts = std::make_shared<OPTS>();
+    std::shared_ptr<Options> opts = std::make_shared<Options>();
     std::unique_ptr<NES> nes;
     uint64_t hash = 1469598103934665603ull;
 
@@ -47,10 +47,10 @@ struct Player {
     // Frames with a START press on frames 10-14 and A on 30-33 of the run (menus move on).
     void play(int frames) {
         for (int f = 0; f < frames; ++f) {
-            if (f == 10) nes->buttonDown(0, CONTROLLER::BUTTON_START);
-            if (f == 15) nes->buttonUp(0, CONTROLLER::BUTTON_START);
-            if (f == 30) nes->buttonDown(0, CONTROLLER::BUTTON_A);
-            if (f == 34) nes->buttonUp(0, CONTROLLER::BUTTON_A);
+            if (f == 10) nes->buttonDown(0, Joypad::BUTTON_START);
+            if (f == 15) nes->buttonUp(0, Joypad::BUTTON_START);
+            if (f == 30) nes->buttonDown(0, Joypad::BUTTON_A);
+            if (f == 34) nes->buttonUp(0, Joypad::BUTTON_A);
             nes->frame(f % 2 == 1);
         }
     }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, SnapshotRoundTripTest,
                                            Board{11, "fixtures", "mapper11.nes"},
                                            Board{34, "240pee", "240pee-bnrom.nes"},
                                            Board{66, "fixtures", "mapper66.nes"}),
-                         [](const auto& info) { return "mapper" + std::to_string(info.param.mapper); });
+                         [](const auto& aInfo) { return "mapper" + std::to_string(aInfo.param.mapper); });
 
 TEST(SnapshotRoundTripTest, SnapshotBeforeTheFirstFrame) {
     const fs::path folder = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, BankFixtureTest,
                                            FixtureCase{7, 4, false, 0, {0x11, 0x22, 0x11}},
                                            FixtureCase{11, 4, false, 4, {}},
                                            FixtureCase{66, 4, false, 4, {}}),
-                         [](const auto& info) { return "mapper" + std::to_string(info.param.mapper); });
+                         [](const auto& aInfo) { return "mapper" + std::to_string(aInfo.param.mapper); });
 
 } // namespace
 } // namespace octopad

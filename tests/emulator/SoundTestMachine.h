@@ -28,7 +28,7 @@ inline std::vector<uint8_t> tinyImage() {
 }
 
 struct SoundMachine {
-    std::shared_ptr<OPTS> opts = std::make_shared<OPTS>();
+    std::shared_ptr<Options> opts = std::make_shared<Options>();
     std::unique_ptr<NES> nes;
     std::vector<std::pair<double, double>> pairs;
 
@@ -39,21 +39,21 @@ struct SoundMachine {
         nes->loadROM("tiny");
     }
 
-    PAPU& papu() { return *nes->papu; }
-    CPU& cpu() { return *nes->cpu; }
+    Apu& apu() { return *nes->apu; }
+    Cpu& cpu() { return *nes->cpu; }
 
     // Advances the sound unit as the frame loop does, in instruction-sized steps, and makes the
     // pairs of the run by its end as the frame loop does at the end of a frame.
     void run(int64_t cycles, int32_t step = 3) {
         while (cycles > 0) {
             const int32_t n = static_cast<int32_t>(std::min<int64_t>(step, cycles));
-            papu().clockFrameCounter(n);
+            apu().clockFrameCounter(n);
             cycles -= n;
         }
-        papu().endFrame();
+        apu().endFrame();
     }
     // Pairs per emulated second at the current settings.
-    double pairRate() { return 1789772.5 * 1024.0 / papu().sampleTimerMax; }
+    double pairRate() { return 1789772.5 * 1024.0 / apu().sampleTimerMax; }
 };
 
 // Frequency of the left channel over pairs [from, to): rising zero crossings, interpolated

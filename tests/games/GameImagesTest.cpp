@@ -1,7 +1,7 @@
 // The built-in games' images as built from games/ into the resource store: each header carries
 // the board of its game (mapper, banks, mirroring, battery).
 #include "emulator/NES.h"
-#include "emulator/ROM.h"
+#include "emulator/cartridge/Cartridge.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +46,11 @@ TEST(GameImagesTest, HeadersDescribeTheirBoards) {
         SCOPED_TRACE(b.name);
         std::vector<uint8_t> data = readImage(b.name);
         ASSERT_FALSE(data.empty()) << "the games build into the resource store";
-        auto opts = std::make_shared<octopad::OPTS>();
+        auto opts = std::make_shared<octopad::Options>();
         opts->loadRom = [&](const std::string&) { return std::optional<std::vector<uint8_t>>(data); };
         octopad::NES nes(opts);
         ASSERT_NO_THROW(nes.loadROM(b.name));
-        const octopad::ROM& rom = *nes.rom;
+        const octopad::Cartridge& rom = *nes.rom;
         EXPECT_TRUE(rom.valid);
         EXPECT_EQ(rom.missingBytes, 0);
         EXPECT_EQ(rom.mapperType, b.mapper);

@@ -33,7 +33,7 @@ class GameMachine {
     explicit GameMachine(const std::string& name) : _name(name) {
         std::ifstream in(gameImagePath(name), std::ios::binary);
         _image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        opts = std::make_shared<OPTS>();
+        opts = std::make_shared<Options>();
         opts->loadRom = [this](const std::string&) { return std::optional<std::vector<uint8_t>>(_image); };
         opts->onFrame = [this](const std::vector<uint32_t>& b) { picture = b; };
         opts->onAudioSample = [this](double l, double) {
@@ -63,7 +63,7 @@ class GameMachine {
     // One frame as the machine's frame loop runs it, with `watch` called before every
     // instruction with the address it starts at (to see where code runs and which bank is in).
     void frameWatching(const std::function<void(int32_t)>& watch) {
-        CPU& c = *nes->cpu;
+        Cpu& c = *nes->cpu;
         nes->ppu->beginFrame(false);
         for (;;) {
             int32_t cycles;
@@ -78,7 +78,7 @@ class GameMachine {
                 cycles = std::min(c.cyclesToHalt, 8);
                 c.cyclesToHalt -= cycles;
             }
-            if (nes->opts->emulateSound) nes->papu->clockFrameCounter(cycles);
+            if (nes->opts->emulateSound) nes->apu->clockFrameCounter(cycles);
             if (nes->ppu->advance(cycles * 3, false)) break;
         }
         ++frameCount;
@@ -129,7 +129,7 @@ class GameMachine {
     // Frames in which each channel sounded (at least once among the frame's samples).
     std::array<int, CHANNELS> channelFrames{};
 
-    std::shared_ptr<OPTS> opts;
+    std::shared_ptr<Options> opts;
     std::unique_ptr<NES> nes;
     std::vector<uint32_t> picture;
     int frameCount = 0;
@@ -139,7 +139,7 @@ class GameMachine {
     // Bits (1 << Channel) of the channels that are audible right now: a volume above zero and
     // a running length counter (the triangle: both counters and a period it can play).
     unsigned channelsSounding() const {
-        const PAPU& p = *nes->papu;
+        const Apu& p = *nes->apu;
         unsigned bits = 0;
         if (p.square1.masterVolume > 0 && p.square1.getLengthStatus()) bits |= 1u << SQUARE1;
         if (p.square2.masterVolume > 0 && p.square2.getLengthStatus()) bits |= 1u << SQUARE2;

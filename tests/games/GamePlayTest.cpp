@@ -3,7 +3,7 @@
 // (battery RAM, the scanline interrupt, pattern banks, pattern RAM).
 #include "GameMachine.h"
 
-#include "emulator/CONTROLLER.h"
+#include "emulator/Joypad.h"
 #include "tools/nesrun/Nesrun.h"
 #include "tools/nesrun/NesrunOptions.h"
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-using octopad::CONTROLLER;
+using octopad::Joypad;
 using octopad::test::GameMachine;
 
 const char* const kGames[] = {"rally", "stacker",   "caverun",  "roadrush", "skyfire",
@@ -58,7 +58,7 @@ TEST(GamePlayTest, NesrunInputScriptStartsEachGame) {
 // Boots the game, waits for its title and starts it.
 void startGame(GameMachine& m) {
     m.run(130);
-    m.tap(CONTROLLER::BUTTON_START);
+    m.tap(Joypad::BUTTON_START);
     m.run(20);
 }
 
@@ -125,15 +125,15 @@ struct RuleCase {
 
 TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
     const RuleCase cases[] = {
-        {"rally", "p1y", CONTROLLER::BUTTON_DOWN, 0, +1},       // player 1's paddle goes down
-        {"stacker", "cur_x", CONTROLLER::BUTTON_LEFT, 0, -1},   // the piece moves left
-        {"caverun", "py", CONTROLLER::BUTTON_A, 0, -1},         // the runner jumps (line + 1 is the pixel)
-        {"roadrush", "px", CONTROLLER::BUTTON_RIGHT, 0, +1},    // the car steers right
-        {"skyfire", "py", CONTROLLER::BUTTON_UP, 0, -1},        // the ship flies up
-        {"hiss", "next_dir", CONTROLLER::BUTTON_UP, 0, -1},     // heading right (3), then up (0)
-        {"brickflip", "px", CONTROLLER::BUTTON_LEFT, 0, -1},    // the paddle slides left
-        {"picslide", "blank", CONTROLLER::BUTTON_RIGHT, 0, -1}, // a piece slides right into the gap
-        {"pairup", "cur", CONTROLLER::BUTTON_RIGHT, 0, +1},     // the cursor moves to the next card
+        {"rally", "p1y", Joypad::BUTTON_DOWN, 0, +1},       // player 1's paddle goes down
+        {"stacker", "cur_x", Joypad::BUTTON_LEFT, 0, -1},   // the piece moves left
+        {"caverun", "py", Joypad::BUTTON_A, 0, -1},         // the runner jumps (line + 1 is the pixel)
+        {"roadrush", "px", Joypad::BUTTON_RIGHT, 0, +1},    // the car steers right
+        {"skyfire", "py", Joypad::BUTTON_UP, 0, -1},        // the ship flies up
+        {"hiss", "next_dir", Joypad::BUTTON_UP, 0, -1},     // heading right (3), then up (0)
+        {"brickflip", "px", Joypad::BUTTON_LEFT, 0, -1},    // the paddle slides left
+        {"picslide", "blank", Joypad::BUTTON_RIGHT, 0, -1}, // a piece slides right into the gap
+        {"pairup", "cur", Joypad::BUTTON_RIGHT, 0, +1},     // the cursor moves to the next card
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.game);
@@ -157,12 +157,12 @@ TEST(GamePlayTest, StartBeginsAGameAndTheJoypadsSteerIt) {
 TEST(GamePlayTest, RallyTakesTheSecondJoypadInTwoPlayerMode) {
     GameMachine m("rally");
     m.run(130);
-    m.tap(CONTROLLER::BUTTON_DOWN); // menu: 2 players
+    m.tap(Joypad::BUTTON_DOWN); // menu: 2 players
     EXPECT_EQ(m.var("mode"), 1);
-    m.tap(CONTROLLER::BUTTON_START);
+    m.tap(Joypad::BUTTON_START);
     m.run(10);
     int before = m.var("p2y");
-    m.nes->buttonDown(1, CONTROLLER::BUTTON_UP);
+    m.nes->buttonDown(1, Joypad::BUTTON_UP);
     m.run(10);
     EXPECT_LT(m.var("p2y"), before) << "joypad 2 moves the right paddle";
 }
@@ -182,12 +182,12 @@ TEST(GamePlayTest, StartPausesAndResumesPlay) {
         startGame(m);
         m.run(90);
         auto value = [&, moving = moving] { return m.var(moving) | m.var(moving, 1) << 8; };
-        m.tap(CONTROLLER::BUTTON_START, 2);
+        m.tap(Joypad::BUTTON_START, 2);
         int before = value();
         m.run(30);
         EXPECT_EQ(value(), before) << "paused";
         EXPECT_EQ(m.var("paused"), 1);
-        m.tap(CONTROLLER::BUTTON_START, 2);
+        m.tap(Joypad::BUTTON_START, 2);
         m.run(11);
         EXPECT_NE(value(), before) << "going again";
         EXPECT_EQ(m.var("paused"), 0);
@@ -251,7 +251,7 @@ TEST(GamePlayTest, StackerBestScoreSurvivesResetAndPowerOffInBatteryRam) {
         m.setVar("score", i, digits[i]);
     // hard drops until the well is full
     for (int i = 0; i < 200 && m.var("state") != 4; ++i)
-        m.tap(CONTROLLER::BUTTON_UP, 3);
+        m.tap(Joypad::BUTTON_UP, 3);
     ASSERT_EQ(m.var("state"), 4) << "game over";
     EXPECT_EQ(m.var("new_rank"), 0) << "the best score so far";
     auto table = [](GameMachine& g, int entry) {
@@ -315,7 +315,7 @@ TEST(GamePlayTest, RoadRushSwitchesPatternBanks) {
     std::set<int32_t> banks;
     for (int f = 0; f < 30; ++f) {
         m.run(1);
-        const auto& v = m.nes->ppu->vramMem;
+        const auto& v = m.nes->ppu->vram;
         patterns.insert(std::vector<int32_t>(v.begin() + 0x50, v.begin() + 0x60)); // road tile $05
         banks.insert(m.var("bank"));
     }
@@ -338,14 +338,14 @@ TEST(GamePlayTest, RoadRushRoadRunsForwardAtEverySpeed) {
             GameMachine m("roadrush");
             startGame(m);
             auto shownBank = [&] {
-                const auto& v = m.nes->ppu->vramMem;
+                const auto& v = m.nes->ppu->vram;
                 for (int b = 0; b < 8; ++b)
                     if (std::equal(v.begin() + 0x50, v.begin() + 0x60,
                                    image.begin() + 16 + 32768 + b * 8192 + 0x50))
                         return b;
                 return -1;
             };
-            if (turbo) m.nes->buttonDown(0, CONTROLLER::BUTTON_A);
+            if (turbo) m.nes->buttonDown(0, Joypad::BUTTON_A);
             int last = shownBank(), moved = 0;
             for (int f = 0; f < 40; ++f) {
                 m.setVar("speed", 0, speed & 0xFF);
@@ -368,7 +368,7 @@ TEST(GamePlayTest, RoadRushRoadRunsForwardAtEverySpeed) {
 TEST(GamePlayTest, CaveRunFillsAndRewritesPatternRam) {
     GameMachine m("caverun");
     m.run(60);
-    const auto& v = m.nes->ppu->vramMem;
+    const auto& v = m.nes->ppu->vram;
     int written = 0;
     for (int a = 0x200; a < 0x600; ++a)
         written += v[a] != 0;
@@ -406,14 +406,14 @@ TEST(GamePlayTest, BrickflipFlipsScreensAndCopiesWallsFromBankOne) {
     GameMachine m("brickflip");
     std::set<int32_t> seen = banksSeen(m, 130);
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1})) << "the art came from bank 1";
-    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING);
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::Cartridge::SINGLESCREEN_MIRRORING);
     startGame(m);
-    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING2)
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::Cartridge::SINGLESCREEN_MIRRORING2)
         << "wall 1 on the second screen";
     EXPECT_EQ(m.var("level"), 1);
     // one brick left: the next one the ball knocks out clears the wall
     m.setVar("left", 0, 1);
-    m.tap(CONTROLLER::BUTTON_A);
+    m.tap(Joypad::BUTTON_A);
     for (int f = 0; f < 1500 && m.var("level") == 1; ++f) {
         m.setVar("lives", 0, 3);
         m.setVar("px", 0, std::clamp(m.var("bx") - 14, 16, 208)); // the paddle follows the ball
@@ -421,7 +421,7 @@ TEST(GamePlayTest, BrickflipFlipsScreensAndCopiesWallsFromBankOne) {
     }
     ASSERT_EQ(m.var("level"), 2) << "the wall was cleared";
     m.run(10);
-    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::ROM::SINGLESCREEN_MIRRORING)
+    EXPECT_EQ(m.nes->ppu->currentMirroring, octopad::Cartridge::SINGLESCREEN_MIRRORING)
         << "wall 2 on the first screen";
     std::vector<int32_t> bricks;
     for (int i = 0; i < 112; ++i)
@@ -436,7 +436,7 @@ TEST(GamePlayTest, PicslideDrawsEachRoundsPictureIntoPatternRam) {
     GameMachine m("picslide");
     std::set<int32_t> seen = banksSeen(m, 130);
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));
-    const auto& v = m.nes->ppu->vramMem;
+    const auto& v = m.nes->ppu->vram;
     EXPECT_EQ(std::vector<int32_t>(v.begin() + 0x200, v.begin() + 0x600),
               imageBytes("picslide", 1, m.addressOf("art") + 0x200, 0x400))
         << "the font";
@@ -451,7 +451,7 @@ TEST(GamePlayTest, PicslideDrawsEachRoundsPictureIntoPatternRam) {
     m.setVar("board", 14, 15);
     m.setVar("board", 15, 14);
     m.setVar("blank", 0, 14);
-    m.tap(CONTROLLER::BUTTON_LEFT);
+    m.tap(Joypad::BUTTON_LEFT);
     EXPECT_EQ(m.var("state"), 2) << "solved";
     EXPECT_GT(m.var("score"), 0);
     m.run(170);
@@ -467,7 +467,7 @@ TEST(GamePlayTest, PicslideDrawsEachRoundsPictureIntoPatternRam) {
 TEST(GamePlayTest, EchoesPlaysBackTunesAndPulsesPatternBanks) {
     GameMachine m("echoes");
     EXPECT_EQ(banksSeen(m, 130), (std::set<int32_t>{0, 1}));
-    const auto& v = m.nes->ppu->vramMem;
+    const auto& v = m.nes->ppu->vram;
     std::set<std::vector<int32_t>> ripples;
     for (int f = 0; f < 40; ++f) {
         m.run(1);
@@ -475,8 +475,8 @@ TEST(GamePlayTest, EchoesPlaysBackTunesAndPulsesPatternBanks) {
     }
     EXPECT_EQ(ripples.size(), 4u) << "four pattern banks in turn";
     startGame(m);
-    const int32_t buttons[4] = {CONTROLLER::BUTTON_UP, CONTROLLER::BUTTON_LEFT, CONTROLLER::BUTTON_RIGHT,
-                                CONTROLLER::BUTTON_DOWN};
+    const int32_t buttons[4] = {Joypad::BUTTON_UP, Joypad::BUTTON_LEFT, Joypad::BUTTON_RIGHT,
+                                Joypad::BUTTON_DOWN};
     auto awaitTurn = [&] {
         for (int f = 0; f < 600 && m.var("state") != 2; ++f)
             m.run(1);
@@ -504,7 +504,7 @@ TEST(GamePlayTest, PairupDealsEachRoundFromTheNextPatternBank) {
     for (int f = 0; f < 600 && m.var("state") != 3; ++f)
         m.run(1);
     ASSERT_EQ(m.var("state"), 3) << "the cards are face down, the player's turn";
-    const auto& v = m.nes->ppu->vramMem;
+    const auto& v = m.nes->ppu->vram;
     std::vector<int32_t> deck1(v.begin() + 0x800, v.begin() + 0x980); // the six faces, tiles $80-$97
     // two cards with the same face are left; the rest are found
     for (int i = 0; i < 24; ++i)
@@ -512,10 +512,10 @@ TEST(GamePlayTest, PairupDealsEachRoundFromTheNextPatternBank) {
     m.setVar("face", 0, 5);
     m.setVar("face", 1, 5);
     m.setVar("pairs", 0, 11);
-    m.tap(CONTROLLER::BUTTON_A);
-    m.tap(CONTROLLER::BUTTON_RIGHT);
+    m.tap(Joypad::BUTTON_A);
+    m.tap(Joypad::BUTTON_RIGHT);
     EXPECT_EQ(m.var("cur"), 1);
-    m.tap(CONTROLLER::BUTTON_A);
+    m.tap(Joypad::BUTTON_A);
     EXPECT_EQ(m.var("pairs"), 12);
     EXPECT_EQ(m.var("state"), 4) << "all pairs found";
     EXPECT_GT(m.var("score"), 0);
@@ -554,10 +554,10 @@ TEST(GamePlayTest, PartTwoGamesEndAndStartAgain) {
         }
         ASSERT_EQ(m.var("state"), c.over) << "game over";
         m.run(100);
-        m.tap(CONTROLLER::BUTTON_START);
+        m.tap(Joypad::BUTTON_START);
         m.run(10);
         EXPECT_EQ(m.var("state"), 0) << "back on the title";
-        m.tap(CONTROLLER::BUTTON_START);
+        m.tap(Joypad::BUTTON_START);
         m.run(10);
         EXPECT_NE(m.var("state"), 0) << "a new game";
         EXPECT_FALSE(m.nes->cpu->crash);
@@ -577,7 +577,7 @@ TEST(GamePlayTest, BankedGamesStartFromTheirSecondProgramBank) {
         // the 0-255 table at $FE00 is in every bank, so the write meets the same value
         m.nes->cpu->write(0xFE00 + c.bank1, c.bank1);
         ASSERT_EQ(m.nes->cpu->load(0x8000), 1) << "bank 1 in view";
-        m.nes->cpu->requestIrq(octopad::CPU::IRQ_RESET);
+        m.nes->cpu->requestIrq(octopad::Cpu::IRQ_RESET);
         m.run(120);
         EXPECT_FALSE(m.nes->cpu->crash);
         EXPECT_EQ(m.var("state"), 0);

@@ -3,13 +3,13 @@
 // priorities, the channel going back to the music when an effect ends, and DMC samples.
 #include "GameMachine.h"
 
-#include "emulator/CONTROLLER.h"
+#include "emulator/Joypad.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using octopad::CONTROLLER;
+using octopad::Joypad;
 using octopad::test::GameMachine;
 
 // read_pads' bits (the first bit read lands in bit 7).
@@ -26,8 +26,8 @@ TEST(GameToolkitTest, BothJoypadsReadAsHeldPressedAndReleased) {
         return Frame{m.var("pad_held", 0), m.var("pad_pressed", 0), m.var("pad_released", 0),
                      m.var("pad_held", 1), m.var("pad_pressed", 1), m.var("pad_released", 1)};
     };
-    m.nes->buttonDown(0, CONTROLLER::BUTTON_B);
-    m.nes->buttonDown(1, CONTROLLER::BUTTON_RIGHT);
+    m.nes->buttonDown(0, Joypad::BUTTON_B);
+    m.nes->buttonDown(1, Joypad::BUTTON_RIGHT);
     Frame f = frame();
     EXPECT_EQ(f.held0, BTN_B);
     EXPECT_EQ(f.pressed0, BTN_B) << "new this frame";
@@ -35,15 +35,15 @@ TEST(GameToolkitTest, BothJoypadsReadAsHeldPressedAndReleased) {
     EXPECT_EQ(f.pressed1, BTN_RIGHT);
     EXPECT_EQ(f.released0 | f.released1, 0);
 
-    m.nes->buttonDown(1, CONTROLLER::BUTTON_LEFT);
+    m.nes->buttonDown(1, Joypad::BUTTON_LEFT);
     f = frame();
     EXPECT_EQ(f.held0, BTN_B);
     EXPECT_EQ(f.pressed0, 0) << "held, not pressed again";
     EXPECT_EQ(f.held1, BTN_RIGHT | BTN_LEFT);
     EXPECT_EQ(f.pressed1, BTN_LEFT) << "only the new button";
 
-    m.nes->buttonUp(0, CONTROLLER::BUTTON_B);
-    m.nes->buttonUp(1, CONTROLLER::BUTTON_RIGHT);
+    m.nes->buttonUp(0, Joypad::BUTTON_B);
+    m.nes->buttonUp(1, Joypad::BUTTON_RIGHT);
     f = frame();
     EXPECT_EQ(f.held0, 0);
     EXPECT_EQ(f.released0, BTN_B);

@@ -77,6 +77,6 @@ TEST_P(DemoPicturesTest, PictureMatchesTheOneCheckedByEye) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicDemos, DemoPicturesTest, ::testing::ValuesIn(CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 } // namespace

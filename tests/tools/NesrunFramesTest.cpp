@@ -2,9 +2,9 @@
 // the joypad script, the $6000 test ROM protocol (reset request, give-up), the benchmark line,
 // frame skipping and the exit status of a crash. The images are built here, a few bytes of
 // 6502 code each.
-#include "emulator/CONTROLLER.h"
+#include "emulator/Joypad.h"
 #include "emulator/NES.h"
-#include "emulator/OPTS.h"
+#include "emulator/Options.h"
 #include "tools/nesrun/InputScript.h"
 #include "tools/nesrun/Nesrun.h"
 #include "tools/nesrun/NesrunOptions.h"
@@ -140,7 +140,7 @@ TEST(NesrunFramesTest, PngHoldsThePictureThatHashDescribes) {
         back[i] = 0xFFu | (rgb[i * 3] << 8) | (rgb[i * 3 + 1] << 16) |
                   (static_cast<uint32_t>(rgb[i * 3 + 2]) << 24);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), Picture::hashText(Picture::hash(back)));
-    octopad::PALETTETABLE colours;
+    octopad::Palette colours;
     colours.loadNTSCPalette();
     const uint32_t c = static_cast<uint32_t>(colours.getEntry(0x16));
     const size_t mid = (120 * 256 + 128) * 3;
@@ -211,19 +211,19 @@ TEST(NesrunFramesTest, InputScriptEventsAndBadLines) {
     ASSERT_EQ(s.events().size(), 3u);
     EXPECT_EQ(s.events()[0].frame, 2) << "sorted by frame";
     EXPECT_EQ(s.events()[0].controller, 1);
-    EXPECT_EQ(s.events()[0].button, octopad::CONTROLLER::BUTTON_LEFT);
+    EXPECT_EQ(s.events()[0].button, octopad::Joypad::BUTTON_LEFT);
 
     // An event for frame F is in force when the F-th frame runs, not before.
-    auto opts = std::make_shared<octopad::OPTS>();
+    auto opts = std::make_shared<octopad::Options>();
     octopad::NES nes(opts);
     InputScript script = InputScript::parse("3 A down\n4 A up\n", "s");
-    const auto a = [&] { return nes.controllers[0].read(octopad::CONTROLLER::BUTTON_A); };
+    const auto a = [&] { return nes.controllers[0].read(octopad::Joypad::BUTTON_A); };
     script.apply(nes, 2);
-    EXPECT_EQ(a(), octopad::CONTROLLER::RELEASED);
+    EXPECT_EQ(a(), octopad::Joypad::RELEASED);
     script.apply(nes, 3);
-    EXPECT_EQ(a(), octopad::CONTROLLER::PRESSED);
+    EXPECT_EQ(a(), octopad::Joypad::PRESSED);
     script.apply(nes, 4);
-    EXPECT_EQ(a(), octopad::CONTROLLER::RELEASED);
+    EXPECT_EQ(a(), octopad::Joypad::RELEASED);
 
     struct Case {
         const char* text;

@@ -171,8 +171,8 @@ TEST_P(TestRomsTest, GivesItsResultThroughNesrun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& info) {
-    const std::filesystem::path p(info.param.path);
+INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& aInfo) {
+    const std::filesystem::path p(aInfo.param.path);
     std::string name = p.begin()->string().substr(0, 6) + "_" + p.stem().string();
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

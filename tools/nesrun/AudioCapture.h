@@ -25,7 +25,7 @@ class AudioCapture {
     // Starts writing a stereo 16-bit WAV at sampleRate Hz; raises std::runtime_error
     // ("cannot write FILE: reason") when the file cannot be created.
     void openWav(const std::string& path, int32_t sampleRate);
-    // One pair from OPTS::onAudioSample.
+    // One pair from Options::onAudioSample.
     void addPair(double left, double right);
     // Completes the WAV header; raises std::runtime_error when the data could not be written.
     void closeWav();

@@ -1,7 +1,7 @@
 // nesrun's joypad script.
 #include "tools/nesrun/InputScript.h"
 
-#include "emulator/CONTROLLER.h"
+#include "emulator/Joypad.h"
 #include "emulator/NES.h"
 #include "tools/nesrun/NesrunOptions.h"
 

@@ -16,7 +16,7 @@ public:
     struct Event {
         int64_t frame;
         int32_t controller; // 0 or 1
-        int32_t button;     // CONTROLLER::BUTTON_*
+        int32_t button;     // Joypad::BUTTON_*
         bool down;
     };
 

@@ -49,7 +49,7 @@ void Nesrun::load() {
     const std::filesystem::path romFile(_options.romPath);
     const std::string gameName = romFile.filename().string();
     const std::filesystem::path folder = romFile.parent_path();
-    auto opts = std::make_shared<OPTS>();
+    auto opts = std::make_shared<Options>();
     opts->onStatusUpdate = [this](const std::string& s) { _status = s; };
     opts->onFrame = [this](const std::vector<uint32_t>& picture) { _picture = &picture; };
     opts->emulateSound = !_options.noSound;
@@ -78,7 +78,7 @@ void Nesrun::load() {
 }
 
 void Nesrun::describe() {
-    const ROM& rom = *_nes->rom;
+    const Cartridge& rom = *_nes->rom;
     _out << _options.romPath << ": mapper " << rom.mapperType << " (" << rom.getMapperName() << "), "
          << rom.romCount << " x 16 KB PRG, " << rom.vromCount << " x 4 KB CHR"
          << (rom.vromCount == 0 ? " (pattern RAM)" : "") << ", mirroring " << rom.getMirroringType()
@@ -86,7 +86,7 @@ void Nesrun::describe() {
 }
 
 int Nesrun::runSteps() {
-    CPU& cpu = *_nes->cpu;
+    Cpu& cpu = *_nes->cpu;
     uint64_t cycles = 0;
     if (_options.startPc) {
         // Automation start: no reset entry, the state the reset sequence would leave.
@@ -96,7 +96,7 @@ int Nesrun::runSteps() {
         cpu.REG_SP = 0x1FD;
         cpu.REG_ACC = cpu.REG_X = cpu.REG_Y = 0;
         cpu.setStatus(0x24);
-        cycles = CPU::INTERRUPT_CYCLES;
+        cycles = Cpu::INTERRUPT_CYCLES;
     }
     std::ofstream trace;
     if (_options.tracePath) {

@@ -1,55 +1,55 @@
 // CPU trace lines in the nestest.log layout.
 #include "tools/nesrun/Tracer.h"
 
-#include "emulator/CPU.h"
-#include "emulator/OPDATA.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/cpu/OpcodeTable.h"
 
 #include <cstdio>
 
 namespace octopad {
 
-int32_t Tracer::peek(const CPU& cpu, int32_t address) {
+int32_t Tracer::peek(const Cpu& cpu, int32_t address) {
     address &= 0xFFFF;
     if (address < 0x2000) return cpu.mem[address & 0x7FF];
     if (address < 0x4018) return 0;
     return cpu.mem[address];
 }
 
-std::string Tracer::disassemble(const CPU& cpu, int32_t address) {
-    static const OPDATA table;
+std::string Tracer::disassemble(const Cpu& cpu, int32_t address) {
+    static const OpcodeTable table;
     int32_t entry = table.opdata[peek(cpu, address)];
-    int32_t inst = OPDATA::instOf(entry);
-    if (inst >= OPDATA::INS_DUMMY) return "???";
+    int32_t inst = OpcodeTable::instOf(entry);
+    if (inst >= OpcodeTable::INS_DUMMY) return "???";
     int32_t lo = peek(cpu, address + 1), hi = peek(cpu, address + 2);
     int32_t abs = lo | (hi << 8);
     char buf[32];
     const char* name = table.instname[inst].c_str();
-    switch (OPDATA::modeOf(entry)) {
-    case OPDATA::ADDR_ZP: std::snprintf(buf, sizeof buf, "%s $%02X", name, lo); break;
-    case OPDATA::ADDR_REL:
+    switch (OpcodeTable::modeOf(entry)) {
+    case OpcodeTable::ADDR_ZP: std::snprintf(buf, sizeof buf, "%s $%02X", name, lo); break;
+    case OpcodeTable::ADDR_REL:
         std::snprintf(buf, sizeof buf, "%s $%04X", name,
                       (address + 2 + (lo < 0x80 ? lo : lo - 256)) & 0xFFFF);
         break;
-    case OPDATA::ADDR_ABS: std::snprintf(buf, sizeof buf, "%s $%04X", name, abs); break;
-    case OPDATA::ADDR_ACC: std::snprintf(buf, sizeof buf, "%s A", name); break;
-    case OPDATA::ADDR_IMM: std::snprintf(buf, sizeof buf, "%s #$%02X", name, lo); break;
-    case OPDATA::ADDR_ZPX: std::snprintf(buf, sizeof buf, "%s $%02X,X", name, lo); break;
-    case OPDATA::ADDR_ZPY: std::snprintf(buf, sizeof buf, "%s $%02X,Y", name, lo); break;
-    case OPDATA::ADDR_ABSX: std::snprintf(buf, sizeof buf, "%s $%04X,X", name, abs); break;
-    case OPDATA::ADDR_ABSY: std::snprintf(buf, sizeof buf, "%s $%04X,Y", name, abs); break;
-    case OPDATA::ADDR_PREIDXIND: std::snprintf(buf, sizeof buf, "%s ($%02X,X)", name, lo); break;
-    case OPDATA::ADDR_POSTIDXIND: std::snprintf(buf, sizeof buf, "%s ($%02X),Y", name, lo); break;
-    case OPDATA::ADDR_INDABS: std::snprintf(buf, sizeof buf, "%s ($%04X)", name, abs); break;
+    case OpcodeTable::ADDR_ABS: std::snprintf(buf, sizeof buf, "%s $%04X", name, abs); break;
+    case OpcodeTable::ADDR_ACC: std::snprintf(buf, sizeof buf, "%s A", name); break;
+    case OpcodeTable::ADDR_IMM: std::snprintf(buf, sizeof buf, "%s #$%02X", name, lo); break;
+    case OpcodeTable::ADDR_ZPX: std::snprintf(buf, sizeof buf, "%s $%02X,X", name, lo); break;
+    case OpcodeTable::ADDR_ZPY: std::snprintf(buf, sizeof buf, "%s $%02X,Y", name, lo); break;
+    case OpcodeTable::ADDR_ABSX: std::snprintf(buf, sizeof buf, "%s $%04X,X", name, abs); break;
+    case OpcodeTable::ADDR_ABSY: std::snprintf(buf, sizeof buf, "%s $%04X,Y", name, abs); break;
+    case OpcodeTable::ADDR_PREIDXIND: std::snprintf(buf, sizeof buf, "%s ($%02X,X)", name, lo); break;
+    case OpcodeTable::ADDR_POSTIDXIND: std::snprintf(buf, sizeof buf, "%s ($%02X),Y", name, lo); break;
+    case OpcodeTable::ADDR_INDABS: std::snprintf(buf, sizeof buf, "%s ($%04X)", name, abs); break;
     default: std::snprintf(buf, sizeof buf, "%s", name); break;
     }
     return buf;
 }
 
-std::string Tracer::line(const CPU& cpu, uint64_t cycles) {
-    static const OPDATA table;
+std::string Tracer::line(const Cpu& cpu, uint64_t cycles) {
+    static const OpcodeTable table;
     const int32_t pc = (cpu.REG_PC + 1) & 0xFFFF;
     const int32_t op = peek(cpu, pc);
-    int32_t size = OPDATA::sizeOf(table.opdata[op]);
+    int32_t size = OpcodeTable::sizeOf(table.opdata[op]);
     if (size == 0) size = 1;
     char bytes[16] = "";
     int n = 0;

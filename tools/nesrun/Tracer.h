@@ -9,14 +9,14 @@
 
 namespace octopad {
 
-class CPU;
+class Cpu;
 
 class Tracer {
   public:
-    static std::string line(const CPU& cpu, uint64_t cycles);
-    static std::string disassemble(const CPU& cpu, int32_t address);
+    static std::string line(const Cpu& cpu, uint64_t cycles);
+    static std::string disassemble(const Cpu& cpu, int32_t address);
     // A byte of the address space without side effects (registers read as 0).
-    static int32_t peek(const CPU& cpu, int32_t address);
+    static int32_t peek(const Cpu& cpu, int32_t address);
 };
 
 } // namespace octopad

@@ -1,0 +1,74 @@
+// The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
+// (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
+// audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
+// flight before emptying the ring; Resume empties it before the output starts again, so no
+// stale sound follows a pause. Underruns (a block with too little buffered) and overruns
+// (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
+#pragma once
+
+#include "app/audio/AudioStretch.h"
+
+#include "common/IResumable.h"
+#include "engine/Component.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace octopad {
+class CircularBuffer;
+}
+namespace octopad::engine {
+class AudioSource;
+}
+
+namespace octopad::app {
+
+class SoundOutput : public engine::Component, public IResumable {
+  public:
+    static constexpr int32_t RING_FLOATS = 50000;
+
+    struct Stats {
+        uint64_t blocks = 0;
+        uint64_t underruns = 0;    // blocks played as silence for want of samples
+        uint64_t droppedPairs = 0; // pairs lost on a full ring
+        int32_t minFill = 0;       // floats buffered, lowest seen at a block (after start-up)
+        int32_t maxFill = 0;
+    };
+
+    SoundOutput();
+    ~SoundOutput() override;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Emulation loop thread.
+    void PutSample(float aLeft, float aRight);
+    // Audio thread: fills one block of interleaved floats.
+    void OnAudioBlock(std::span<float> aBlock, int aChannels);
+
+    void Pause() override;
+    void Resume() override;
+    // Sound on or off (stored): stops or starts the output.
+    void Mute(bool aIsMute);
+    void SwitchMute();
+
+    Stats GetStats() const;
+    void ResetStats();
+    CircularBuffer& Ring() { return *_soundBuffer; }
+    // Whether samples are taken in (the setting is on and the output is running).
+    bool Active() const { return _playing.load(std::memory_order_acquire); }
+
+  private:
+    bool SoundOn() const;
+    engine::AudioSource* _audio = nullptr;
+    std::unique_ptr<CircularBuffer> _soundBuffer;
+    std::atomic<bool> _playing{false};
+    std::atomic<uint64_t> _blocks{0}, _underruns{0};
+    std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
+    uint64_t _droppedBase = 0;
+    AudioStretch _reader; // the audio thread's side of the ring
+};
+
+} // namespace octopad::app

@@ -1,0 +1,99 @@
+#include "app/screens/GameListScreen.h"
+
+#include "app/navigation/Navigator.h"
+#include "app/BuiltInGames.h"
+#include "app/navigation/PlayPage.h"
+#include "app/storage/EngineStorage.h"
+#include "app/navigation/SaveSlotsPage.h"
+#include "app/screens/ScreenFrame.h"
+#include "app/navigation/SettingsPage.h"
+#include "app/ui/ThumbGrid.h"
+#include "app/ui/Widgets.h"
+#include "engine/Button.h"
+#include "engine/Object.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace octopad::app {
+
+namespace {
+
+// "paddle-duel" -> "PADDLE DUEL"
+std::string Caption(const std::string& aName) {
+    std::string out;
+    for (char c : aName) out += (c == '-' || c == '_') ? ' ' : char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+void GameListScreen::Build(engine::Object& aCanvas) {
+    engine::Object& screen = aCanvas.AddChild("ListGame");
+    screen.AddComponent<GameListScreen>();
+}
+
+void GameListScreen::InitInterface() {
+    engine::Object& self = GetObject();
+    _frame = std::make_unique<ScreenFrame>(self, "OCTOPAD");
+    _settingButton = &_frame->AddHeaderButton("SettingButton", "SETTINGS", Theme::KEY, Theme::KEY_DARK);
+    _loadSaveButton = &_frame->AddHeaderButton("LoadSaveButton", "LOAD", Theme::SECOND, Theme::SECOND_DARK);
+    _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
+    engine::Object& gridObject = _frame->Body().AddChild("Grid");
+    _grid = &gridObject.AddComponent<ThumbGrid>();
+
+    Navigator& gm = Navigator::Instance();
+    if (gm.CanBack()) {
+        _settingButton->GetObject().SetActive(false);
+        _loadSaveButton->GetObject().SetActive(false);
+        _backButton->onClick.AddListener([] { Navigator::Instance().GoBack(); });
+    } else {
+        _backButton->GetObject().SetActive(false);
+        _loadSaveButton->onClick.AddListener(
+            [] { Navigator::Instance().GoTo(std::make_unique<SaveSlotsPage>(false), false); });
+        _settingButton->onClick.AddListener(
+            [] { Navigator::Instance().GoTo(std::make_unique<SettingsPage>(), false); });
+    }
+    const auto games = BuiltInGames::AllGames();
+    _allItems.assign(games.begin(), games.begin() + std::min<size_t>(TOTAL_GAME, games.size()));
+}
+
+void GameListScreen::Start() {
+    LoadItems();
+    Layout();
+}
+
+void GameListScreen::LoadItems() {
+    _grid->Clear();
+    for (const std::string& name : _allItems) {
+        std::shared_ptr<engine::Texture> thumb = EngineStorage::LoadResourcesTexture(name + "_thumb");
+        if (!thumb) continue; // a game without its thumbnail is not shown
+        auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
+        _grid->AddItem("Game_" + name, sprite, Caption(name), [name] {
+            Navigator::Instance().GoTo(std::make_unique<PlayPage>(name), true);
+        });
+    }
+}
+
+void GameListScreen::Layout() {
+    if (_canvas == nullptr) return;
+    _laidOut = _canvas->size;
+    _frame->Layout(_canvas->size.x, _canvas->size.y);
+    engine::Object& body = _frame->Body();
+    _grid->GetObject().SetRect(0, 0, body.size.x, body.size.y);
+}
+
+void GameListScreen::Update() {
+    if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+}
+
+void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
+    if (!aEvent.pressed || !IsActiveAndEnabled()) return;
+    if (aEvent.key == engine::Key::Escape && _backButton->GetObject().ActiveSelf()) _backButton->Click();
+    if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
+    if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);
+}
+
+} // namespace octopad::app

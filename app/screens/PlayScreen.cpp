@@ -1,0 +1,465 @@
+#include "app/screens/PlayScreen.h"
+
+#include "app/audio/SoundOutput.h"
+#include "app/input/GameButtonMap.h"
+#include "app/navigation/Navigator.h"
+#include "app/BuiltInGames.h"
+#include "app/screens/PlayScreenLayout.h"
+#include "app/input/ButtonKeypad.h"
+#include "app/input/DragPadKeypad.h"
+#include "app/navigation/GameListPage.h"
+#include "app/navigation/PlayPage.h"
+#include "app/storage/EngineStorage.h"
+#include "app/storage/DataFolder.h"
+#include "app/navigation/SaveSlotsPage.h"
+#include "app/navigation/SettingsPage.h"
+#include "app/screens/SnapshotTasks.h"
+#include "app/screens/TickRelay.h"
+#include "app/ui/Widgets.h"
+#include "common/SaveUtils.h"
+#include "common/ThreadTimer.h"
+#include "emulator/MyLog.h"
+#include "emulator/NES.h"
+#include "engine/Application.h"
+#include "engine/AudioSource.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Texture.h"
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+
+namespace octopad::app {
+
+namespace {
+
+bool EndsWith(const std::string& aText, const std::string& aEnd) {
+    return aText.size() >= aEnd.size() && aText.compare(aText.size() - aEnd.size(), aEnd.size(), aEnd) == 0;
+}
+
+} // namespace
+
+// ---- scene ---------------------------------------------------------------------------------
+
+void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
+    engine::Object& frame = aCanvas.AddChild("PictureFrame");
+    Widgets::Panel(frame, Theme::OUTLINE);
+    engine::Object& screen = aCanvas.AddChild("GameScreen");
+    screen.AddComponent<engine::SpriteRenderer>();
+    screen.AddComponent<PlayScreen>();
+    engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
+    keypad.fillParent = true;
+    if (aDragPad)
+        DragPadKeypad::Build(keypad);
+    else
+        ButtonKeypad::Build(keypad);
+    engine::Object& status = aCanvas.AddChild("Status");
+    Widgets::Panel(status, Theme::OUTLINE, 0.8f);
+    engine::Object& statusText = status.AddChild("Text");
+    statusText.fillParent = true;
+    auto& statusLabel = Widgets::Text(statusText, "", 2.0f, Theme::DANGER);
+    statusLabel.wrap = true;
+    status.SetActive(false);
+    engine::Object& message = aCanvas.AddChild("Message");
+    Widgets::Panel(message, Theme::PANEL, 0.92f);
+    engine::Object& messageText = message.AddChild("Text");
+    messageText.fillParent = true;
+    Widgets::Text(messageText, "", 2.0f).wrap = true;
+    message.SetActive(false);
+    aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
+    // The sound output sits outside the canvas: hiding the screen must not destroy it.
+    engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
+    sound.AddComponent<engine::AudioSource>();
+    sound.AddComponent<SoundOutput>();
+}
+
+PlayScreen::PlayScreen() {
+    _repeatIsUp[0] = false;
+    _repeatIsUp[1] = false;
+}
+
+PlayScreen::~PlayScreen() {
+    // OnDestroy has stopped every thread; this covers a screen destroyed without it.
+    if (_gameThread) _gameThread->PauseAndWait();
+    if (_tasks) _tasks->Finish();
+}
+
+// ---- set-up --------------------------------------------------------------------------------
+
+void PlayScreen::InitInterface() {
+    std::string option;
+    if (auto* main = dynamic_cast<PlayPage*>(_option)) option = main->BuiltInGames();
+    const bool loadSnapshot = EndsWith(option, ".save");
+    if (option.empty()) {
+        const auto all = BuiltInGames::AllGames();
+        _gameName = std::vector<std::string>(all.begin(), all.end());
+    } else if (!loadSnapshot) {
+        _gameName = std::vector<std::string>{option};
+    }
+
+    _opts = std::make_shared<Options>();
+    _opts->preferredFrameRate = 60;
+    _opts->emulateSound = true;
+    _opts->sampleRate = 44100;
+    _opts->onFrame = [this](const std::vector<uint32_t>& aPixels) { OnFrame(aPixels); };
+    _opts->onAudioSample = [this](double aLeft, double aRight) {
+        if (_audioManager != nullptr) _audioManager->PutSample(float(aLeft), float(aRight));
+    };
+    _opts->onStatusUpdate = [this](const std::string& aText) {
+        if (aText == "Ready to load a ROM.") return;
+        std::lock_guard<std::mutex> guard(_statusLock);
+        _statusText = aText;
+    };
+    _opts->loadRom = [](const std::string& aName) { return EngineStorage::LoadResources(aName); };
+    _nes = std::make_unique<NES>(_opts);
+
+    if (engine::Object* sound = GetScene().Find("SoundSystem")) {
+        _audioManager = sound->GetComponent<SoundOutput>();
+        _relay = &sound->AddComponent<TickRelay>();
+        _relay->fixed = [this] { Tick(); };
+    }
+    _texture = engine::Texture::Create(SCREEN_W, SCREEN_H);
+    _texture->Fill(0xFF000000u);
+    _bytesBuffer.assign(BUFFER_BYTES, 0);
+    _bufferDirty = false;
+    if (auto* renderer = GetObject().GetComponent<engine::SpriteRenderer>())
+        renderer->sprite = engine::Sprite::Whole(_texture, {0.5f, 0.0f}, 1.0f);
+
+    SnapshotTasks::Hooks hooks;
+    hooks.pauseLoop = [this] { Pause(); };
+    hooks.takeSnapshot = [this]() -> std::optional<std::vector<uint8_t>> {
+        UploadPicture(); // the slot picture shows the last frame of the saved state
+        if (!_gameReady) return std::nullopt;
+        return _nes->ToBytes();
+    };
+    hooks.writeFile = [](const std::string& aPath, const std::vector<uint8_t>& aData) {
+        return SaveUtils::SaveFile(aData, aPath, true);
+    };
+    hooks.readFile = [](const std::string& aPath) { return SaveUtils::LoadFile(aPath); };
+    hooks.restoreSnapshot = [this](const std::vector<uint8_t>& aData) {
+        bool ok = false;
+        try {
+            ok = _nes->FromBytes(aData);
+        } catch (const std::exception& e) {
+            MyLog::log(std::string("SAVE: restore failed: ") + e.what());
+        }
+        if (ok) {
+            _gameReady = true;
+            _crashed = false;
+            _failedFrames = 0;
+            {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText.clear();
+            }
+            if (_nes->_romId && *_nes->_romId != _romId) {
+                _romId = *_nes->_romId;
+                _battery.Load(*_nes, _romId);
+            }
+        }
+        return ok;
+    };
+    hooks.writeThumbnail = [this](const std::string& aPath) {
+        return EngineStorage::SaveTexture(*_texture, aPath, true);
+    };
+    hooks.message = [this](const std::string& aText) {
+        ShowMessage(aText, aText.rfind("Could not", 0) == 0);
+        // A snapshot that could not be loaded into a screen with no game: back to the list.
+        if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
+    };
+    _tasks = std::make_unique<SnapshotTasks>(std::move(hooks));
+
+    LoadGame();
+    _frameCount = 0;
+    _gameThread = std::make_unique<ThreadTimer>([this] { OnNesFrame(); },
+                                                std::chrono::nanoseconds(1'000'000'000LL / 60));
+    if (loadSnapshot) _tasks->RequestLoad(option);
+}
+
+void PlayScreen::LoadGame() {
+    if (!_gameName || _gameName->empty()) return;
+    const std::string name = _gameName->at(size_t(_gameIndex) < _gameName->size() ? size_t(_gameIndex) : 0);
+    _gameLoading = true;
+    try {
+        _nes->loadROM(name);
+        _romId = name;
+        _gameReady = true;
+        _battery.Load(*_nes, name);
+    } catch (const std::exception& e) {
+        MyLog::log("APP: cannot start " + name + ": " + e.what());
+        ShowMessage("Could not start " + name + ": " + e.what(), true);
+        _backToListAt = 0; // set to a time once the clock is known (Start)
+    }
+    _gameLoading = false;
+}
+
+void PlayScreen::Start() {
+    for (const char* name : {"Message", "Status"}) {
+        if (engine::Object* o = GetScene().Find(name)) {
+            if (engine::Object* t = o->FindChild("Text"))
+                (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
+        }
+    }
+    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, true);
+    if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
+    _foreground = !App().IsInBackground();
+    UpdateRunning();
+}
+
+// ---- loop thread ---------------------------------------------------------------------------
+
+void PlayScreen::OnNesFrame() {
+    if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
+    const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
+    try {
+        // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
+        _nes->frame(!_drawEveryFrame && n % 2 != 1);
+        _failedFrames.store(0, std::memory_order_relaxed);
+    } catch (const std::exception& e) {
+        if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
+            std::lock_guard<std::mutex> guard(_statusLock);
+            _statusText = std::string("The game stopped: ") + e.what();
+            _crashed = true;
+        }
+    }
+    if (_nes->cpu->crash) _crashed = true;
+}
+
+void PlayScreen::OnFrame(const std::vector<uint32_t>& aPixels) {
+    std::lock_guard<std::mutex> guard(_pictureLock);
+    const size_t bytes = std::min(_bytesBuffer.size(), aPixels.size() * 4);
+    std::memcpy(_bytesBuffer.data(), aPixels.data(), bytes); // little-endian: A, R, G, B per pixel
+    _bufferDirty = true;
+}
+
+// ---- main thread ---------------------------------------------------------------------------
+
+void PlayScreen::UploadPicture() {
+    std::lock_guard<std::mutex> guard(_pictureLock);
+    if (!_bufferDirty) return;
+    _bufferDirty = false;
+    _texture->LoadRawTextureData(_bytesBuffer);
+    _texture->Apply();
+}
+
+void PlayScreen::Tick() {
+    if (FixedUpdateDispatchTask()) return;
+    UpdateRunning();
+    if (!_gameLoading) UploadPicture();
+    // The machine's crash or failure text, shown once it appears.
+    const std::string status = StatusText();
+    if (_statusLabel != nullptr && _crashed && !status.empty() && !_statusShown) {
+        _statusLabel->text = status + "\n\nPRESS GAMES OR SAVE TO GO ON";
+        _statusLabel->GetObject().Parent()->SetActive(true);
+        _statusShown = true;
+    }
+    if (_messageLabel != nullptr && !_messageText.empty() && App().Time() > _messageUntil) {
+        _messageLabel->GetObject().Parent()->SetActive(false);
+        _messageText.clear();
+    }
+    if (_backToListAt > 0 && App().Time() >= _backToListAt && IsShown()) {
+        _backToListAt = -1;
+        Navigator::Instance().GoTo(std::make_unique<GameListPage>(), true);
+    }
+}
+
+bool PlayScreen::FixedUpdateDispatchTask() {
+    const bool busy = _tasks->Dispatch();
+    if (!busy) UpdateRunning();
+    return busy;
+}
+
+bool PlayScreen::TaskBusy() const {
+    return _tasks && _tasks->Busy();
+}
+
+PlayScreen::GameState PlayScreen::State() const {
+    if (!_tasks) return GameState::Idle;
+    const auto kind = _tasks->Current();
+    if (!kind) return GameState::Idle;
+    return *kind == SnapshotTasks::Kind::Save ? GameState::WaitForSave : GameState::WaitForLoad;
+}
+
+void PlayScreen::UpdateRunning() {
+    const bool want =
+        _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
+    if (want && !_running)
+        Resume();
+    else if (!want && _running)
+        Pause();
+}
+
+void PlayScreen::Pause() {
+    if (_gameThread) _gameThread->PauseAndWait(); // no frame runs after this
+    if (_audioManager != nullptr) _audioManager->Pause();
+    const bool wasRunning = _running;
+    _running = false;
+    if (wasRunning) StoreBattery();
+}
+
+void PlayScreen::Resume() {
+    if (!_gameThread) return;
+    if (_audioManager != nullptr) _audioManager->Resume(); // empties the ring before the writer starts
+    _gameThread->Resume();
+    _running = true;
+}
+
+void PlayScreen::StoreBattery() {
+    if (_nes && _gameReady && !_battery.Store(*_nes))
+        ShowMessage("Could not write the game's battery save.", true);
+}
+
+void PlayScreen::HideOrShow(bool aIsShow) {
+    ScreenBase::HideOrShow(aIsShow);
+    if (!aIsShow) ReleaseAllInput();
+    UpdateRunning();
+}
+
+void PlayScreen::OnApplicationPause(bool aPaused) {
+    _foreground = !aPaused;
+    if (aPaused) ReleaseAllInput();
+    UpdateRunning();
+}
+
+void PlayScreen::OnDestroy() {
+    // Threads end before the memory they use: the loop, then a save or load in flight (which
+    // completes), then the keypad's timer; the sound output stops in its own OnDestroy.
+    if (_relay != nullptr) _relay->fixed = nullptr;
+    ReleaseAllInput();
+    if (_gameThread) _gameThread->PauseAndWait();
+    const bool wasRunning = _running;
+    _running = false;
+    if (_tasks) _tasks->Finish();
+    if (wasRunning || _gameReady) StoreBattery();
+    if (_audioManager != nullptr) _audioManager->Pause();
+    if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    ScreenBase::OnDestroy();
+}
+
+bool PlayScreen::ValidSlotName(const std::string& aName) const {
+    return !aName.empty() && aName.find('/') == std::string::npos && aName.find('\\') == std::string::npos &&
+           aName != "." && aName != "..";
+}
+
+void PlayScreen::Save(const std::string& aName) {
+    if (!ValidSlotName(aName)) {
+        ShowMessage("Could not save: not a slot name.", true);
+        return;
+    }
+    if (!_gameReady) {
+        ShowMessage("Could not save: no game is running.", true);
+        return;
+    }
+    _tasks->RequestSave(DataFolder::DataPathWithSeparator() + aName);
+    UpdateRunning();
+}
+
+void PlayScreen::Load(const std::string& aName) {
+    _tasks->RequestLoad(aName);
+    UpdateRunning();
+}
+
+void PlayScreen::ProcessBack(const BackParams& aParam) {
+    if (!aParam) return;
+    if (auto it = aParam->find(PageParam::SaveGame); it != aParam->end())
+        Save(it->second);
+    else if (auto it2 = aParam->find(PageParam::LoadGame); it2 != aParam->end())
+        Load(it2->second);
+}
+
+std::string PlayScreen::StatusText() const {
+    std::lock_guard<std::mutex> guard(_statusLock);
+    return _statusText;
+}
+
+void PlayScreen::ShowMessage(const std::string& aText, bool aError) {
+    _messageText = aText;
+    if (_messageLabel == nullptr) return;
+    _messageLabel->text = aText;
+    _messageLabel->color = Widgets::ColorOf(aError ? Theme::DANGER : Theme::TEXT);
+    _messageLabel->GetObject().Parent()->SetActive(true);
+    _messageUntil = App().Time() + MESSAGE_SECONDS;
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+void PlayScreen::OnPressed(GameButton aButton) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return;
+    _nes->buttonDown(0, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
+}
+
+void PlayScreen::OnReleased(GameButton aButton) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad >= 0 && _nes) {
+        _nes->buttonUp(0, joypad);
+        if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
+        return;
+    }
+    // Function buttons act on release, and never while all input is being let go.
+    if (_releasing || !IsShown() || !Navigator::HasInstance()) return;
+    Navigator& gm = Navigator::Instance();
+    switch (aButton) {
+    case GameButton::Func1: gm.GoTo(std::make_unique<GameListPage>(), false); break;
+    case GameButton::Func2: gm.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case GameButton::Func3: gm.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    default: break;
+    }
+}
+
+void PlayScreen::OnRepeated(GameButton aButton) {
+    if (!GameButtonMap::IsTurbo(aButton)) return;
+    const int index = aButton == GameButton::ActionAA ? 0 : 1;
+    if (_repeatIsUp[index])
+        OnPressed(aButton);
+    else
+        OnReleased(aButton);
+}
+
+void PlayScreen::ReleaseAllInput() {
+    _releasing = true;
+    const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
+        if (aPressed) return;
+        if (_keypad != nullptr)
+            _keypad->OnKeyReleased(aButton);
+        else
+            OnReleased(aButton);
+    };
+    _keyboard.ReleaseAll(sink);
+    if (_keypad != nullptr) _keypad->ReleaseAll();
+    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
+    if (_nes) {
+        for (int b = 0; b < 8; ++b)
+            _nes->buttonUp(0, b);
+    }
+    _repeatIsUp[0] = true;
+    _repeatIsUp[1] = true;
+    _releasing = false;
+}
+
+void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
+    if (!IsActiveAndEnabled()) return;
+    if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
+        Navigator::Instance().GoBack();
+        return;
+    }
+    _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
+        if (_keypad != nullptr) {
+            if (aPressed)
+                _keypad->OnKeyPressed(aButton);
+            else
+                _keypad->OnKeyReleased(aButton);
+        } else if (aPressed) {
+            OnPressed(aButton);
+        } else {
+            OnReleased(aButton);
+        }
+    });
+}
+
+} // namespace octopad::app

@@ -1,0 +1,161 @@
+// The play screen: owns the emulated machine and runs it on its own loop thread at 60 frames
+// per second (deadline-paced), shows each finished picture in a 256 x 240 texture, sends the
+// sound to the audio output, turns keypad, keyboard and controller input into joypad presses,
+// saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
+// RAM in "<game>.sav", and tells the user in a short message when something failed.
+//
+// Threads: the main thread does everything but the frames; the loop thread runs frames and
+// fills the picture buffer (handed over under a lock) and the audio ring; the keypad's repeat
+// timer presses and releases the turbo buttons. The loop runs only while a game is loaded and
+// has not crashed, the screen is shown, the application is in the foreground and no save or
+// load is under way; every change of those re-decides (so a hidden game never resumes).
+#pragma once
+
+#include "app/storage/BatteryFile.h"
+#include "app/input/KeyboardInput.h"
+#include "app/input/KeypadListener.h"
+#include "app/screens/ScreenBase.h"
+#include "common/IResumable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace octopad {
+class NES;
+class Options;
+class ThreadTimer;
+} // namespace octopad
+namespace octopad::engine {
+class Label;
+class Texture;
+} // namespace octopad::engine
+
+namespace octopad::app {
+
+class SoundOutput;
+class ButtonKeypad;
+class SnapshotTasks;
+class TickRelay;
+
+class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
+  public:
+    // The pending task, as the screen's state machine names it.
+    enum class GameState : int32_t {
+        Idle = 0,
+        WaitForSave = 1,
+        WaitForLoad = 2,
+        WaitForPause = 3,
+        WaitForResume = 4,
+        WaitForReadRom = 5,
+    };
+
+    static constexpr int32_t SCREEN_W = 256;
+    static constexpr int32_t SCREEN_H = 240;
+    static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
+    static constexpr int32_t MAX_FAILED_FRAMES = 30; // consecutive failing frames that stop the game
+    static constexpr double MESSAGE_SECONDS = 2.5;
+
+    // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
+    static void Build(engine::Object& aCanvas, bool aDragPad);
+
+    PlayScreen();
+    ~PlayScreen() override;
+
+    // ScreenBase
+    void InitInterface() override;
+    void HideOrShow(bool aIsShow) override;
+    void ProcessBack(const BackParams& aParam) override;
+    // KeypadListener
+    void OnPressed(GameButton aButton) override;
+    void OnRepeated(GameButton aButton) override;
+    void OnReleased(GameButton aButton) override;
+    // IResumable: the loop and the sound together.
+    void Pause() override;
+    void Resume() override;
+    // Dispatches the save / load task; true while one is under way.
+    bool FixedUpdateDispatchTask();
+
+    void Save(const std::string& aName);
+    void Load(const std::string& aName);
+
+    // Engine callbacks
+    void Start() override;
+    // The fixed tick (through the TickRelay on "SoundSystem", so it runs while hidden too).
+    void Tick();
+    void OnApplicationPause(bool aPaused) override;
+    void OnDestroy() override;
+    void OnKey(const engine::KeyEvent& aEvent) override;
+
+    void SetKeypad(ButtonKeypad* aKeypad) { _keypad = aKeypad; }
+    // For tests and the soak command.
+    bool IsRunning() const { return _running; }
+    bool GameReady() const { return _gameReady; }
+    bool Crashed() const { return _crashed.load(); }
+    int64_t FrameCount() const { return _frameCount.load(); }
+    bool TaskBusy() const;
+    const std::string& MessageText() const { return _messageText; }
+    std::string StatusText() const;
+    SoundOutput* Audio() const { return _audioManager; }
+    const std::shared_ptr<engine::Texture>& PictureTexture() const { return _texture; }
+    NES* Machine() const { return _nes.get(); }
+    GameState State() const;
+
+    // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
+    // CPU than skipping every second picture (well under the 10 % that would keep the skip).
+    // The soak command's --skip-alternate measures the skipping way.
+    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame = aEvery; }
+
+  private:
+    void LoadGame();
+    void OnNesFrame();                                  // loop thread
+    void OnFrame(const std::vector<uint32_t>& aPixels); // loop thread
+    void UpdateRunning();
+    void UploadPicture();
+    void ReleaseAllInput();
+    void ShowMessage(const std::string& aText, bool aError);
+    void StoreBattery();
+    bool ValidSlotName(const std::string& aName) const;
+
+    std::optional<std::vector<std::string>> _gameName;
+    int32_t _gameIndex = 0;
+    std::atomic<bool> _gameLoading{false};
+    std::string _romId; // the game now in the machine
+    std::shared_ptr<Options> _opts;
+    std::unique_ptr<NES> _nes;
+    std::atomic<int64_t> _frameCount{0};
+    std::mutex _pictureLock; // guards _bytesBuffer and _bufferDirty
+    std::vector<uint8_t> _bytesBuffer;
+    bool _bufferDirty = false;
+    std::shared_ptr<engine::Texture> _texture;
+    std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
+    std::unique_ptr<SnapshotTasks> _tasks;
+    std::unique_ptr<ThreadTimer> _gameThread;
+    SoundOutput* _audioManager = nullptr;
+    ButtonKeypad* _keypad = nullptr;
+    KeyboardInput _keyboard;
+    BatteryFile _battery;
+
+    bool _gameReady = false; // a game is in the machine
+    bool _running = false;   // the loop runs (main thread's view)
+    bool _foreground = true;
+    bool _releasing = false; // letting go of all input: function buttons do not navigate
+    bool _drawEveryFrame = true;
+    std::atomic<bool> _crashed{false};
+    std::atomic<int32_t> _failedFrames{0};
+    mutable std::mutex _statusLock;
+    std::string _statusText; // crash or failure text of the machine
+    bool _statusShown = false;
+    std::string _messageText;
+    double _messageUntil = 0;
+    double _backToListAt = -1; // a game that cannot run: back to the list at this time
+    engine::Label* _messageLabel = nullptr;
+    engine::Label* _statusLabel = nullptr;
+    TickRelay* _relay = nullptr;
+};
+
+} // namespace octopad::app

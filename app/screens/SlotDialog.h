@@ -1,0 +1,39 @@
+// The dialog of a used slot on the save slot screen: overwrite it, load it, or leave it.
+#pragma once
+
+#include "engine/Component.h"
+
+#include <functional>
+
+namespace octopad::engine {
+class Button;
+class Label;
+} // namespace octopad::engine
+
+namespace octopad::app {
+
+class SlotDialog : public engine::Component {
+  public:
+    using Action = std::function<void()>;
+
+    // Builds the dialog's objects under aDialog (a full-screen object that dims what is behind).
+    static void Build(engine::Object& aDialog);
+    void Awake() override;
+    // Empty actions make their buttons non-interactive.
+    void SetAction(Action aOnSave, Action aOnLoad, Action aOnCancel);
+    void SetupButton(engine::Button* aButton, Action aAction);
+    void SetMessage(const std::string& aText);
+    // Places the panel in the middle of the dialog's rectangle.
+    void Layout();
+    engine::Button* SaveButton() const { return _saveButton; }
+    engine::Button* LoadButton() const { return _loadButton; }
+    engine::Button* CancelButton() const { return _cancelButton; }
+
+  private:
+    engine::Button* _saveButton = nullptr;
+    engine::Button* _loadButton = nullptr;
+    engine::Button* _cancelButton = nullptr;
+    engine::Label* _message = nullptr;
+};
+
+} // namespace octopad::app

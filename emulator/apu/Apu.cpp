@@ -1,0 +1,754 @@
+// The audio processing unit: register decoding, frame sequencer, channel clocking and the mixer.
+#include "emulator/apu/Apu.h"
+
+#include "emulator/cpu/Cpu.h"
+#include "emulator/mappers/Mapper.h"
+#include "emulator/NES.h"
+#include "emulator/Options.h"
+#include "emulator/snapshot/RecordCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace octopad {
+
+namespace {
+// floor(num / d) by one multiplication with r = reciprocal(d). Exact whenever num x d <= 2^32
+// (the rounding error of r then stays below the quotient's distance to the next integer), which
+// covers every use below; a hardware division per instruction is what this saves.
+inline uint64_t reciprocal(uint32_t d) {
+    return ((uint64_t{1} << 32) + d - 1) / d;
+}
+inline int32_t divide(int32_t num, uint64_t r) {
+    return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(num)) * r) >> 32);
+}
+// The averages of one output pair: sums of at most 2032 x count over count cycles.
+constexpr int32_t MAX_RECIPROCAL_COUNT = 1024;
+inline int32_t average(int32_t sum, int32_t count, const std::array<uint64_t, 1025>& reciprocals) {
+    return count <= MAX_RECIPROCAL_COUNT ? divide(sum, reciprocals[count]) : sum / count;
+}
+} // namespace
+
+Apu::Apu(NES& aOtherNes)
+    : nes(aOtherNes), square1(*this, true), square2(*this, false), triangle(*this), noise(*this), dmc(*this),
+      cpu(*aOtherNes.cpu) {
+    setPanning(panning);
+    initLengthLookup();
+    initDmcFrequencyLookup();
+    initNoiseWavelengthLookup();
+    initDACtables();
+    for (size_t c = 1; c < countReciprocal.size(); ++c)
+        countReciprocal[c] = reciprocal(static_cast<uint32_t>(c));
+    for (int32_t a = 0x4000; a < 0x4010; ++a)
+        writeReg(a, 0);
+    writeReg(0x4010, 0x10);
+    writeReg(0x4011, 0);
+    writeReg(0x4012, 0);
+    writeReg(0x4013, 0);
+    reset();
+}
+
+void Apu::setHostTiming() {
+    // The host side of the timing: both periods derive from the options, read here only.
+    const Options& opts = *nes.opts;
+    sampleRate = opts.sampleRate;
+    const double rate = std::max(opts.preferredFrameRate, 1);
+    const double hz = std::clamp(sampleRate, Options::MIN_SAMPLE_RATE, Options::MAX_SAMPLE_RATE);
+    sampleTimerMax = static_cast<int32_t>(std::floor(rate * 1832727040.0 / (hz * 60.0)));
+    frameTime = static_cast<int32_t>(std::floor(rate * 14915.0 / 60.0));
+}
+
+void Apu::reset() {
+    setHostTiming();
+
+    sampleTimer = 0;
+    updateChannelEnable(0);
+    masterFrameCounter = 0;
+    countSequence = 0;
+    sampleCount = 0;
+    initCounter = 2048;
+    frameIrqEnabled = false;
+    initingHardware = false;
+    derivedFrameCounter = 4;
+
+    square1.reset();
+    square2.reset();
+    triangle.reset();
+    noise.reset();
+    dmc.reset();
+
+    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = accCount = 0;
+    frameIrqCounterMax = 4;
+    channelEnableValue = 255;
+    startedPlaying = false;
+    // The filter starts from the mix of silence, so power-on and reset make no click (from 0 the
+    // first pair would jump to -dcValue, three quarters of full scale).
+    prevSampleL = prevSampleR = -dcValue;
+    smpAccumL = smpAccumR = 0;
+    accumFractionL = accumFractionR = 0;
+    maxSample = -500000;
+    minSample = 500000;
+
+    // Power-on and reset leave the frame counter as a $00 write to $4017 does: four-step mode
+    // with the frame interrupt enabled (blargg_apu 09.reset_timing). A reset is a power cycle,
+    // so no interrupt flag or held-back cycles survive it.
+    frameIrqActive = false;
+    extraCycles = 0;
+    pendingCycles = 0;
+    lastCallCycles = std::numeric_limits<int32_t>::max();
+    writeReg(0x4017, 0x00);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registers
+
+void Apu::writeReg(int32_t address, int32_t value) {
+    flushPending(); // the write happens after every earlier instruction's cycles
+    if (address >= 0x4000 && address < 0x4004) {
+        square1.writeReg(address, value);
+    } else if (address >= 0x4004 && address < 0x4008) {
+        square2.writeReg(address, value);
+    } else if (address >= 0x4008 && address < 0x400C) {
+        triangle.writeReg(address, value);
+    } else if (address >= 0x400C && address < 0x4010) {
+        noise.writeReg(address, value);
+    } else if (address >= 0x4010 && address < 0x4014) {
+        dmc.writeReg(address, value);
+    } else if (address == 0x4015) {
+        updateChannelEnable(value);
+        if (value != 0 && initCounter > 0) initingHardware = true;
+        dmc.writeReg(address, value);
+    } else if (address == 0x4017) {
+        countSequence = (value >> 7) & 1;
+        masterFrameCounter = 0;
+        // Only the interrupt inhibit bit clears the frame interrupt flag (apu_test 3-irq_flag).
+        if ((value & 0x40) != 0) {
+            frameIrqActive = false;
+            nes.cpu->clearIrq(Cpu::IRQ_SRC_APU_FRAME);
+        }
+        frameIrqEnabled = (value & 0x40) == 0;
+        if (countSequence == 1) {
+            frameIrqCounterMax = 5;
+            derivedFrameCounter = 0;
+            frameCounterTick();
+        } else {
+            frameIrqCounterMax = 4;
+            derivedFrameCounter = 4;
+        }
+    }
+    updateEventDistance();
+}
+
+int32_t Apu::readReg(int32_t /*address*/) {
+    sync();
+    int32_t value = square1.getLengthStatus() | (square2.getLengthStatus() << 1) |
+                    (triangle.getLengthStatus() << 2) | (noise.getLengthStatus() << 3) |
+                    (dmc.getLengthStatus() << 4);
+    if (frameIrqActive && frameIrqEnabled) value |= 0x40;
+    if (dmc.getIrqStatus()) value |= 0x80;
+    // The read acknowledges the frame interrupt only; the DMC's flag is cleared by a $4015 write
+    // or a $4010 write (apu_test 7-dmc_basics).
+    frameIrqActive = false;
+    nes.cpu->clearIrq(Cpu::IRQ_SRC_APU_FRAME);
+    holdIrqLines();
+    return value;
+}
+
+void Apu::resetCounter() {
+    derivedFrameCounter = countSequence == 0 ? 4 : 0;
+}
+
+void Apu::updateChannelEnable(int32_t value) {
+    channelEnableValue = value & 0xFFFF;
+    square1.setEnabled((value & 1) != 0);
+    square2.setEnabled((value & 2) != 0);
+    triangle.setEnabled((value & 4) != 0);
+    noise.setEnabled((value & 8) != 0);
+    dmc.setEnabled((value & 16) != 0);
+}
+
+int32_t Apu::dmcFetch(int32_t address) {
+    nes.cpu->haltCycles(4);
+    return nes.mapper ? nes.mapper->load(address) : 0;
+}
+
+void Apu::dmcIrqChanged(bool raised) {
+    if (raised) {
+        nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_DMC);
+    } else {
+        nes.cpu->clearIrq(Cpu::IRQ_SRC_DMC);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clocking
+
+bool Apu::holdCycles(int32_t nCycles) {
+    if (initCounter <= 0) return false; // a restored record may hold the flag without a count
+    initCounter -= nCycles;
+    if (initCounter <= 0) initingHardware = false;
+    return true;
+}
+
+void Apu::reassertIrqs() {
+    // Interrupt sources stay asserted while their flag is up, so a handler that does not
+    // acknowledge gets the interrupt again, as on the console.
+    if (frameIrqActive && frameIrqEnabled && (cpu.irqLines & Cpu::IRQ_SRC_APU_FRAME) == 0)
+        cpu.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_APU_FRAME);
+    if (dmc.irqGenerated && (cpu.irqLines & Cpu::IRQ_SRC_DMC) == 0)
+        cpu.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_DMC);
+}
+
+void Apu::checkCall(int32_t nCycles) {
+    pendingCycles -= nCycles;
+    if (initingHardware && holdCycles(nCycles)) {
+        lastCallCycles = std::numeric_limits<int32_t>::max(); // the hold takes the cycles
+        if (!initingHardware) updateEventDistance();          // the hold has ended
+        return;
+    }
+    if ((irqLinesHeld & ~cpu.irqLines) != 0) {
+        reassertIrqs();
+        cyclesToEvent = cyclesToChange;
+    }
+    const int32_t waiting = pendingCycles + nCycles;
+    if (waiting < cyclesToEvent) {
+        pendingCycles = waiting;
+        lastCallCycles = nCycles;
+        return;
+    }
+    clockEvent(nCycles);
+    lastCallCycles = nCycles;
+}
+
+void Apu::clockEvent(int32_t nCycles) {
+    // A level changes in this call: the counted cycles (in which nothing happens) first, then
+    // this call on its own, so the new level covers this call's cycles only.
+    flushPending();
+    advance(nCycles);
+    updateEventDistance();
+}
+
+void Apu::makePairs() {
+    // The held-back cycles hold no level change: each pair's stretch, from the last pair point
+    // (or the last processed call) to the next, is one step, as when the call reaching it ran.
+    // Each step runs exactly to the next pair point, which it always reaches.
+    int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    if (extraCycles < toSample) return;
+    // The first pair also averages the cycles processed since the last one.
+    extraCycles -= toSample;
+    clockChannels(toSample);
+    sampleTimer += toSample << 10;
+    sample();
+    sampleTimer -= sampleTimerMax;
+    toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    if (extraCycles < toSample) return;
+
+    // Every further pair covers its own cycles alone, and nothing on the way changes a level
+    // except the noise and DMC channels (which sum their own) and the triangle's interpolation:
+    // the squares' averages are their levels, the triangle's its interpolated value, the same
+    // values the general step's sums and divisions give. No sequencer tick falls on the way.
+    const int32_t sq1 = square1.sampleValue << 4;
+    const int32_t sq2 = square2.sampleValue << 4;
+    const int32_t squaresL = squareMix(sq1, sq2, stereoPosLSquare1, stereoPosLSquare2);
+    const int32_t squaresR = squareMix(sq1, sq2, stereoPosRSquare1, stereoPosRSquare2);
+    const bool noiseQuiet = noise.quiet();
+    int32_t quietCycles = 0;
+    do {
+        extraCycles -= toSample;
+        int32_t dmcSum = 0;
+        if (dmc.isEnabled) {
+            dmc.clockTimer(toSample, dmcSum);
+        } else {
+            dmcSum = dmc.sample * toSample;
+        }
+        if (triangle.progTimerMax > 0) triangle.clockTimer(toSample);
+        square1.clockTimer(toSample);
+        square2.clockTimer(toSample);
+        if (noiseQuiet) {
+            quietCycles += toSample;
+        } else {
+            noise.clockTimer(toSample);
+        }
+        masterFrameCounter += toSample << 1;
+        if (triangle.sampleCondition) triValue = triangleLevel();
+        sampleTimer += (toSample << 10) - sampleTimerMax;
+        emitPair(squaresL, squaresR, triValue, average(dmcSum << 4, toSample, countReciprocal));
+        toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    } while (extraCycles >= toSample);
+    if (noiseQuiet) noise.advanceQuiet(quietCycles);
+}
+
+void Apu::flushPending() {
+    if (pendingCycles > 0) { // held-back cycles alone reach no pair point
+        extraCycles += pendingCycles;
+        pendingCycles = 0;
+        makePairs();
+    }
+    // The cycles past the last pair point are one step of their own, unless the last call made
+    // that pair: that call holds them back for the next one (they are fewer than its cycles).
+    if (extraCycles > 0 && extraCycles >= lastCallCycles) advance(0);
+}
+
+void Apu::endFrame() {
+    const int32_t toSample = (sampleTimerMax - sampleTimer + 1023) >> 10;
+    if (pendingCycles + extraCycles < toSample) return;
+    // The counted cycles become held-back ones; every event stays as far away as it was.
+    cyclesToChange -= pendingCycles;
+    extraCycles += pendingCycles;
+    pendingCycles = 0;
+    makePairs();
+    if (cyclesToEvent != std::numeric_limits<int32_t>::min()) cyclesToEvent = cyclesToChange;
+}
+
+void Apu::sync() {
+    flushPending();
+    updateEventDistance();
+}
+
+void Apu::updateEventDistance() {
+    // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event
+    // that changes a level; output pairs are made on the way (makePairs).
+    int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
+    // The DMC sums its level itself; only the bit that ends a byte (the fetch) is an event.
+    if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, dmc.cyclesToByteEnd());
+    // A square's steps matter only where they change its level (two of a duty cycle's eight,
+    // none while it is silent).
+    d = std::min({d, square1.cyclesToLevelChange(), square2.cyclesToLevelChange()});
+    // The triangle's interpolated level runs on without a jump across its steps (and Apu holds
+    // it while the channel is silent), so it is sampled wherever cycles are processed; the noise
+    // channel sums its level cycle by cycle itself. Neither needs an event.
+    cyclesToChange = d - extraCycles;
+    cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min() : cyclesToChange;
+    holdIrqLines();
+}
+
+void Apu::holdIrqLines() {
+    // The CPU keeps these lines asserted when it takes the interrupt, except during the start-up
+    // hold, which renews no request. A line that the CPU lacks (taken during the hold, or a state
+    // set outright) is asserted again by the next call (checkCall).
+    irqLinesHeld = wantedIrqLines();
+    constexpr uint32_t OURS = Cpu::IRQ_SRC_APU_FRAME | Cpu::IRQ_SRC_DMC;
+    const bool holding = initingHardware && initCounter > 0;
+    cpu.heldIrqLines = (cpu.heldIrqLines & ~OURS) | (holding ? 0u : irqLinesHeld);
+    if ((irqLinesHeld & ~cpu.irqLines) != 0) cyclesToEvent = std::numeric_limits<int32_t>::min();
+}
+
+inline int32_t Apu::triangleLevel() {
+    // Interpolate within the current 16-unit step as the timer counts down (the count is at
+    // most 2048, the period at most 2048: the reciprocal is exact here).
+    const int32_t divisor = triangle.progTimerMax + 1;
+    if (divisor != triDivisor) {
+        triDivisor = divisor;
+        triReciprocal = reciprocal(static_cast<uint32_t>(divisor));
+    }
+    int32_t t = divide(std::max(triangle.progTimerCount, 0) << 4, triReciprocal);
+    if (t > 16) t = 16;
+    if (triangle.triangleCounter >= 16) t = 16 - t;
+    return t + triangle.sampleValue;
+}
+
+inline void Apu::accumulateLevels(int32_t cycles) {
+    if (triangle.sampleCondition) triValue = triangleLevel();
+    smpTriangle += triValue * cycles;
+    smpSquare1 += square1.sampleValue * cycles;
+    smpSquare2 += square2.sampleValue * cycles;
+    accCount += cycles;
+}
+
+void Apu::advance(int32_t nCycles) {
+    // Never run past the next sample point, so one call makes at most one output pair.
+    int32_t n = nCycles + extraCycles;
+    const int32_t room = sampleTimerMax - sampleTimer;
+    if ((n << 10) > room) {
+        extraCycles = ((n << 10) - room) >> 10;
+        n -= extraCycles;
+    } else {
+        extraCycles = 0;
+    }
+
+    clockChannels(n);
+    sampleTimer += n << 10;
+    if (sampleTimer >= sampleTimerMax) {
+        sample();
+        sampleTimer -= sampleTimerMax;
+    }
+}
+
+inline void Apu::clockChannels(int32_t n) {
+    if (dmc.isEnabled) {
+        dmc.clockTimer(n, smpDmc);
+    } else {
+        smpDmc += dmc.sample * n; // a disabled channel holds its level
+    }
+    if (triangle.progTimerMax > 0) triangle.clockTimer(n);
+    square1.clockTimer(n);
+    square2.clockTimer(n);
+    noise.clockTimer(n);
+
+    masterFrameCounter += n << 1;
+    if (masterFrameCounter >= frameTime) {
+        masterFrameCounter -= frameTime;
+        frameCounterTick();
+    }
+
+    accumulateLevels(n);
+}
+
+void Apu::frameCounterTick() {
+    if (++derivedFrameCounter >= frameIrqCounterMax) derivedFrameCounter = 0;
+
+    if (derivedFrameCounter == 1 || derivedFrameCounter == 3) {
+        triangle.clockLengthCounter();
+        square1.clockLengthCounter();
+        square2.clockLengthCounter();
+        noise.clockLengthCounter();
+        square1.clockSweep();
+        square2.clockSweep();
+    }
+    if (derivedFrameCounter >= 0 && derivedFrameCounter < 4) {
+        square1.clockEnvDecay();
+        square2.clockEnvDecay();
+        noise.clockEnvDecay();
+        triangle.clockLinearCounter();
+    }
+    // The flag rises only while the interrupt is allowed (an inhibited sequence never sets it),
+    // and the CPU sees the request at once.
+    if (derivedFrameCounter == 3 && countSequence == 0 && frameIrqEnabled) {
+        frameIrqActive = true;
+        nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_APU_FRAME);
+    }
+}
+
+void Apu::accSample(int32_t cycles) {
+    accumulateLevels(cycles);
+    smpDmc += dmc.sample * cycles; // the clocking lets the DMC sum its own level
+}
+
+// One step of the high-pass filter (pole 1 - 1/1024) that removes the DC offset of the mix.
+// The state runs with 10 more bits than the output: at game volume the leak, accum / 1024, is only
+// about one output unit, so rounding it in output units (as a plain shift does) leaves a DC offset
+// of a few thousandths of full scale and lets a residue below 1024 stand for ever. The leak rounds
+// away from zero, so silence settles at exactly 0. `accum` keeps the rounded output (the value the
+// snapshot records), `fraction` the rest (0 after a reset; the hidden state carries it).
+static inline int32_t highPass(int32_t value, int32_t& prev, int32_t& accum, int32_t& fraction) {
+    int64_t state = (static_cast<int64_t>(accum) << 10) + fraction;
+    state += static_cast<int64_t>(value - prev) << 10;
+    // The leak, state / 1024 rounded away from zero, without a branch on the sign (a signal near
+    // zero changes it from pair to pair).
+    const int64_t sign = state >> 63; // 0 or -1
+    const int64_t leak = ((((state ^ sign) - sign) + 1023) >> 10 ^ sign) - sign;
+    state -= leak;
+    prev = value;
+    const int64_t out = (state + 512) >> 10;
+    accum = static_cast<int32_t>(out);
+    fraction = static_cast<int32_t>(state - (out << 10));
+    return accum;
+}
+
+void Apu::sample() {
+    if (accCount > 0) {
+        // All sums are non-negative, so these quotients are the floors of the averages.
+        smpSquare1 = average(smpSquare1 << 4, accCount, countReciprocal);
+        smpSquare2 = average(smpSquare2 << 4, accCount, countReciprocal);
+        smpTriangle = average(smpTriangle, accCount, countReciprocal);
+        smpDmc = average(smpDmc << 4, accCount, countReciprocal);
+        accCount = 0;
+    } else {
+        smpSquare1 = square1.sampleValue << 4;
+        smpSquare2 = square2.sampleValue << 4;
+        smpTriangle = triangle.sampleValue;
+        smpDmc = dmc.sample << 4;
+    }
+    emitPair(squareMix(smpSquare1, smpSquare2, stereoPosLSquare1, stereoPosLSquare2),
+             squareMix(smpSquare1, smpSquare2, stereoPosRSquare1, stereoPosRSquare2), smpTriangle, smpDmc);
+    smpSquare1 = smpSquare2 = smpTriangle = smpDmc = 0;
+}
+
+inline int32_t Apu::squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) const {
+    const int32_t i =
+        std::clamp((sq1 * w1 + sq2 * w2) >> 8, 0, static_cast<int32_t>(square_table.size()) - 1);
+    return square_table[i];
+}
+
+inline void Apu::emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32_t dmcLevel) {
+    const int32_t smpNoise = noise.accCount > 0
+                                 ? average(noise.accValue << 4, noise.accCount, countReciprocal)
+                                 : noise.sampleValue << 4;
+    noise.accValue = smpNoise >> 4;
+    noise.accCount = 1;
+
+    auto tnd = [&](int32_t wTri, int32_t wNoise, int32_t wDmc) {
+        const int32_t i = std::clamp((3 * tri * wTri + 2 * smpNoise * wNoise + dmcLevel * wDmc) >> 8, 0,
+                                     static_cast<int32_t>(tnd_table.size()) - 1);
+        return tnd_table[i];
+    };
+    const int32_t valueL = squaresL + tnd(stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC) - dcValue;
+    const int32_t valueR = squaresR + tnd(stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC) - dcValue;
+
+    const int32_t outL = highPass(valueL, prevSampleL, smpAccumL, accumFractionL);
+    const int32_t outR = highPass(valueR, prevSampleR, smpAccumR, accumFractionR);
+
+    if (outL > maxSample) maxSample = outL;
+    if (outL < minSample) minSample = outL;
+
+    const auto& onAudioSample = nes.opts->onAudioSample;
+    if (onAudioSample) onAudioSample(outL * 0.000030517578125, outR * 0.000030517578125);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables and panning
+
+void Apu::setPanning(const std::array<int32_t, 5>& pos) {
+    panning = pos;
+    updateStereoPos();
+}
+
+void Apu::setMasterVolume(int32_t value) {
+    masterVolume = std::clamp(value, 0, 256);
+    updateStereoPos();
+}
+
+void Apu::updateStereoPos() {
+    auto left = [&](int c) { return (panning[c] * masterVolume) >> 8; };
+    stereoPosLSquare1 = left(0);
+    stereoPosLSquare2 = left(1);
+    stereoPosLTriangle = left(2);
+    stereoPosLNoise = left(3);
+    stereoPosLDMC = left(4);
+    stereoPosRSquare1 = masterVolume - stereoPosLSquare1;
+    stereoPosRSquare2 = masterVolume - stereoPosLSquare2;
+    stereoPosRTriangle = masterVolume - stereoPosLTriangle;
+    stereoPosRNoise = masterVolume - stereoPosLNoise;
+    stereoPosRDMC = masterVolume - stereoPosLDMC;
+}
+
+void Apu::initLengthLookup() {
+    lengthLookup = {10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,
+                    12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30};
+}
+
+void Apu::initDmcFrequencyLookup() {
+    dmcFreqLookup = {3424, 3040, 2720, 2560, 2288, 2032, 1808, 1712,
+                     1520, 1280, 1136, 1024, 848,  672,  576,  432};
+}
+
+void Apu::initNoiseWavelengthLookup() {
+    noiseWavelengthLookup = {4, 8, 16, 32, 64, 96, 128, 160, 202, 254, 380, 508, 762, 1016, 2034, 4068};
+}
+
+void Apu::initDACtables() {
+    // Entry 0 is silence; it is set outright rather than left to a division by zero.
+    square_table[0] = 0;
+    for (size_t i = 1; i < square_table.size(); ++i) {
+        square_table[i] = static_cast<int32_t>(
+            std::floor(95.52 / (8128.0 / (static_cast<double>(i) * 0.0625) + 100.0) * 0.98411 * 50000.0));
+    }
+    tnd_table[0] = 0;
+    for (size_t i = 1; i < tnd_table.size(); ++i) {
+        tnd_table[i] = static_cast<int32_t>(
+            std::floor(163.67 / (24329.0 / (static_cast<double>(i) * 0.0625) + 100.0) * 0.98411 * 50000.0));
+    }
+    dacRange = *std::max_element(square_table.begin(), square_table.end()) +
+               *std::max_element(tnd_table.begin(), tnd_table.end());
+    dcValue = dacRange / 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot record
+
+std::optional<std::vector<uint8_t>> Apu::ToBytes() {
+    sync();
+    return RecordCodec::WriteRecord([&](RecordWriter& w) {
+        using S = RecordCodec;
+        S::Write(w, sampleRate);
+        S::Write(w, sampleTimerMax);
+        S::Write(w, frameTime);
+        S::Write(w, sampleTimer);
+        S::Write(w, masterFrameCounter);
+        S::Write(w, derivedFrameCounter);
+        S::Write(w, countSequence);
+        S::Write(w, sampleCount);
+        S::Write(w, initCounter);
+        S::Write(w, frameIrqEnabled);
+        S::Write(w, initingHardware);
+        S::Write(w, square1);
+        S::Write(w, square2);
+        S::Write(w, triangle);
+        S::Write(w, noise);
+        S::Write(w, dmc);
+        S::Write(w, accCount);
+        S::Write(w, smpSquare1);
+        S::Write(w, smpSquare2);
+        S::Write(w, smpTriangle);
+        S::Write(w, smpDmc);
+        S::Write(w, frameIrqEnabled);
+        S::Write(w, frameIrqCounterMax);
+        S::Write(w, channelEnableValue);
+        S::Write(w, startedPlaying);
+        S::Write(w, prevSampleL);
+        S::Write(w, prevSampleR);
+        S::Write(w, smpAccumL);
+        S::Write(w, smpAccumR);
+        S::Write(w, maxSample);
+        S::Write(w, minSample);
+    });
+}
+
+void Apu::readRecord(RecordReader& r) {
+    using S = RecordCodec;
+    auto channel = [&](Serializable& c) {
+        if (!S::Read(r, c)) throw RecordError("TEMO: damaged sound channel record!");
+    };
+    S::Read(r, sampleRate);
+    S::Read(r, sampleTimerMax);
+    S::Read(r, frameTime);
+    setHostTiming(); // the host side of the timing comes from this machine's options, not the file
+    S::Read(r, sampleTimer);
+    updateChannelEnable(0); // the channel records below restore what this clears
+    S::Read(r, masterFrameCounter);
+    S::Read(r, derivedFrameCounter);
+    S::Read(r, countSequence);
+    S::Read(r, sampleCount);
+    S::Read(r, initCounter);
+    S::Read(r, frameIrqEnabled);
+    S::Read(r, initingHardware);
+    resetCounter(); // the stored sequence step is replaced by the mode's start step
+    channel(square1);
+    channel(square2);
+    channel(triangle);
+    channel(noise);
+    channel(dmc);
+    S::Read(r, accCount);
+    S::Read(r, smpSquare1);
+    S::Read(r, smpSquare2);
+    S::Read(r, smpTriangle);
+    S::Read(r, smpDmc);
+    S::Read(r, frameIrqEnabled);
+    S::Read(r, frameIrqCounterMax);
+    S::Read(r, channelEnableValue);
+    S::Read(r, startedPlaying);
+    S::Read(r, prevSampleL);
+    S::Read(r, prevSampleR);
+    S::Read(r, smpAccumL);
+    S::Read(r, smpAccumR);
+    S::Read(r, maxSample);
+    S::Read(r, minSample);
+    sanitize();
+    pendingCycles = 0; // counted for the state being replaced
+    lastCallCycles = std::numeric_limits<int32_t>::max();
+    accumFractionL = accumFractionR = 0;
+    updateEventDistance();
+}
+
+bool Apu::FromBytes(std::span<const uint8_t> aData) {
+    // Read the record into a spare unit first, so that a damaged record leaves this one as it was.
+    {
+        Apu spare(nes);
+        if (!RecordCodec::ReadRecord(aData, [&](RecordReader& r) { spare.readRecord(r); })) return false;
+    }
+    return RecordCodec::ReadRecord(aData, [&](RecordReader& r) { readRecord(r); });
+}
+
+// Keep every counter of a restored record inside the range the clocking code relies on: periods
+// positive, positions inside their period, accumulators far from overflow.
+void Apu::sanitize() {
+    sampleTimerMax = std::clamp(sampleTimerMax, 1024, 1024 * 2000000);
+    sampleTimer = std::clamp(sampleTimer, 0, sampleTimerMax - 1);
+    frameTime = std::clamp(frameTime, 1, 1 << 24);
+    masterFrameCounter = std::clamp(masterFrameCounter, 0, frameTime - 1);
+    countSequence &= 1;
+    if (frameIrqCounterMax != 4 && frameIrqCounterMax != 5) frameIrqCounterMax = countSequence == 0 ? 4 : 5;
+    resetCounter();
+    initCounter = std::clamp(initCounter, -64, 2048);
+    channelEnableValue &= 0xFFFF;
+    accCount = std::clamp(accCount, 0, 1 << 16);
+    smpSquare1 = std::clamp(smpSquare1, 0, 15 << 16);
+    smpSquare2 = std::clamp(smpSquare2, 0, 15 << 16);
+    smpTriangle = std::clamp(smpTriangle, 0, 256 << 16);
+    smpDmc = std::clamp(smpDmc, 0, 127 << 16);
+    constexpr int32_t LEVEL = 1 << 20; // far beyond any mixed value, far below overflow
+    prevSampleL = std::clamp(prevSampleL, -LEVEL, LEVEL);
+    prevSampleR = std::clamp(prevSampleR, -LEVEL, LEVEL);
+    smpAccumL = std::clamp(smpAccumL, -LEVEL, LEVEL);
+    smpAccumR = std::clamp(smpAccumR, -LEVEL, LEVEL);
+}
+
+void Apu::writeHiddenState(RecordWriter& w) const {
+    using S = RecordCodec;
+    for (int32_t v : {derivedFrameCounter, frameIrqCounter, triValue, extraCycles})
+        S::Write(w, v);
+    for (bool b : {frameIrqActive, frameClockNow, recordOutput})
+        S::Write(w, b);
+    for (const PulseChannel* sq : {&square1, &square2}) {
+        for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue})
+            S::Write(w, v);
+        S::Write(w, sq->envReset);
+        S::Write(w, sq->updateSweepPeriod);
+    }
+    S::Write(w, noise.accValue);
+    S::Write(w, noise.accCount);
+    S::Write(w, noise.envReset);
+    S::Write(w, dmc.hasSample);
+    // The high-pass filter's state below output units (added later: optional on reading).
+    S::Write(w, accumFractionL);
+    S::Write(w, accumFractionR);
+}
+
+void Apu::readHiddenState(RecordReader& r) {
+    auto in = [](int32_t v, int32_t lo, int32_t hi) {
+        if (v < lo || v > hi) throw RecordError("EMU: snapshot sound state out of range");
+        return v;
+    };
+    const int32_t step = in(r.readInt32(), 0, 4);
+    const int32_t irqCounter = in(r.readInt32(), 0, 5);
+    const int32_t tri = in(r.readInt32(), -(1 << 20), 1 << 20);
+    const int32_t extra = in(r.readInt32(), 0, 1 << 16);
+    const bool irqActive = r.readByte() != 0, clockNow = r.readByte() != 0, record = r.readByte() != 0;
+    struct Sq {
+        int32_t sweepMax, sweepResult, sample;
+        bool envReset, updateSweep;
+    } sq[2];
+    for (Sq& q : sq) {
+        q.sweepMax = in(r.readInt32(), 0, 7);
+        q.sweepResult = in(r.readInt32(), 0, 0xFFFF);
+        q.sample = in(r.readInt32(), 0, 15 * 16);
+        q.envReset = r.readByte() != 0;
+        q.updateSweep = r.readByte() != 0;
+    }
+    const int32_t noiseAccValue = in(r.readInt32(), 0, 1 << 28);
+    const int32_t noiseAccCount = in(r.readInt32(), 0, 1 << 24);
+    const bool noiseEnvReset = r.readByte() != 0, hasSample = r.readByte() != 0;
+    // highPass keeps the fraction in [-512, 511]; a trailer written before it was kept has none.
+    int32_t fractionL = 0, fractionR = 0;
+    if (!r.atEnd()) {
+        fractionL = in(r.readInt32(), -512, 511);
+        fractionR = in(r.readInt32(), -512, 511);
+    }
+
+    derivedFrameCounter = step;
+    frameIrqCounter = irqCounter;
+    triValue = tri;
+    extraCycles = extra;
+    frameIrqActive = irqActive;
+    frameClockNow = clockNow;
+    recordOutput = record;
+    PulseChannel* squares[2] = {&square1, &square2};
+    for (int i = 0; i < 2; ++i) {
+        squares[i]->sweepCounterMax = sq[i].sweepMax;
+        squares[i]->sweepResult = sq[i].sweepResult;
+        squares[i]->sampleValue = sq[i].sample;
+        squares[i]->envReset = sq[i].envReset;
+        squares[i]->updateSweepPeriod = sq[i].updateSweep;
+    }
+    noise.accValue = noiseAccValue;
+    noise.accCount = noiseAccCount;
+    noise.envReset = noiseEnvReset;
+    dmc.hasSample = hasSample;
+    accumFractionL = fractionL;
+    accumFractionR = fractionR;
+    lastCallCycles = std::numeric_limits<int32_t>::max();
+    updateEventDistance(); // held-back cycles and levels changed
+}
+
+} // namespace octopad

@@ -1,0 +1,77 @@
+// A game image in the iNES format: its header, program (PRG, 16 KB) and pattern (VROM, 4 KB)
+// banks, every pattern decoded once into TILEs, the mirroring, and the mapper it needs.
+// The table of supported mappers (number -> factory) lives in ROM.cpp, one row per board.
+#pragma once
+
+#include "emulator/snapshot/Serializable.h"
+#include "emulator/ppu/PatternTile.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace octopad {
+
+class NES;
+class Mapper;
+
+class Cartridge : public Serializable {
+public:
+    using MapperFactory = std::function<std::unique_ptr<Mapper>(NES&)>;
+    // The mapper classes by iNES mapper number.
+    static const std::map<int32_t, MapperFactory>& Mappers();
+
+    static constexpr int32_t VERTICAL_MIRRORING = 0;
+    static constexpr int32_t HORIZONTAL_MIRRORING = 1;
+    static constexpr int32_t FOURSCREEN_MIRRORING = 2;
+    static constexpr int32_t SINGLESCREEN_MIRRORING = 3;
+    static constexpr int32_t SINGLESCREEN_MIRRORING2 = 4;
+    static constexpr int32_t SINGLESCREEN_MIRRORING3 = 5;
+    static constexpr int32_t SINGLESCREEN_MIRRORING4 = 6;
+    static constexpr int32_t CHRROM_MIRRORING = 7;
+
+    static constexpr int32_t HEADER_SIZE = 16;
+    static constexpr int32_t TRAINER_SIZE = 512;
+    static constexpr int32_t PRG_BANK_SIZE = 16384;
+    static constexpr int32_t VROM_BANK_SIZE = 4096;
+
+    explicit Cartridge(NES& aNes);
+    ~Cartridge() override;
+
+    NES& nes;
+    std::array<std::string, 92> mapperName;           // display names of mapper numbers 0-91
+    std::array<int32_t, 16> header{};                 // the 16 header bytes
+    std::vector<std::vector<int32_t>> rom;            // romCount banks of 16384 byte values
+    std::vector<std::vector<int32_t>> vrom;           // vromCount banks of 4096 byte values
+    std::vector<std::vector<std::unique_ptr<PatternTile>>> vromTile; // 256 decoded tiles per VROM bank
+    std::unordered_map<int32_t, PatternTile*> MAP_TILE;      // every tile of vromTile by its Id
+    std::vector<int32_t> trainerData;                 // the 512-byte trainer (empty without one)
+    int32_t romCount = 0;                             // 16 KB PRG banks
+    int32_t vromCount = 0;                            // 4 KB VROM banks
+    int32_t mirroring = 0;                            // header byte 6 bit 0
+    bool batteryRam = false;
+    bool trainer = false;
+    bool fourScreen = false;
+    int32_t mapperType = 0;
+    bool valid = false;
+    int64_t missingBytes = 0;                         // body bytes the header announced but the file lacks
+
+    // Parses an image; raises "Not a valid NES ROM." when it has no iNES header at offset 0.
+    // An image cut short loads; the missing bytes read 0 (missingBytes tells how many).
+    void load(std::span<const uint8_t> data);
+    int32_t getMirroringType() const;
+    std::string getMapperName() const;
+    bool mapperSupported() const;
+    // A new mapper for this image; raises the unsupported-mapper message when there is none.
+    std::unique_ptr<Mapper> createMapper() const;
+
+    std::optional<std::vector<uint8_t>> ToBytes() override;
+    bool FromBytes(std::span<const uint8_t> aData) override;
+};
+
+} // namespace octopad

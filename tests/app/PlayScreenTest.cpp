@@ -1,0 +1,155 @@
+// The play screen's own rules, on the headless application: a game that cannot start or that
+// crashes tells the user, saves are the bytes of a stopped machine, storage edge cases.
+#include "AppDriver.h"
+
+#include "app/BuiltInGames.h"
+#include "app/navigation/PlayPage.h"
+#include "app/storage/EngineStorage.h"
+#include "app/storage/DataFolder.h"
+#include "app/navigation/SettingsPage.h"
+#include "common/SaveUtils.h"
+#include "emulator/NES.h"
+#include "engine/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace octopad;
+using namespace octopad::app;
+using namespace octopad::app::test;
+
+namespace {
+
+std::filesystem::path TempFolder(const std::string& aName) {
+    auto path =
+        std::filesystem::temp_directory_path() / ("octopad-" + aName + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// A plain-board image whose first instruction is an invalid opcode.
+void WriteCrashingRom(const std::filesystem::path& aFile) {
+    std::vector<uint8_t> rom(16 + 16384 + 8192, 0);
+    const uint8_t header[] = {'N', 'E', 'S', 0x1A, 1, 1, 0, 0};
+    std::copy(std::begin(header), std::end(header), rom.begin());
+    for (int i = 0; i < 16384; ++i)
+        rom[16 + i] = 0x02;  // not an opcode of the 6502
+    rom[16 + 0x3FFC] = 0x00; // reset vector: $C000
+    rom[16 + 0x3FFD] = 0xC0;
+    std::ofstream(aFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rom.data()), std::streamsize(rom.size()));
+}
+
+struct Resources {
+    std::filesystem::path folder = TempFolder("res");
+    Resources() {
+        WriteCrashingRom(folder / "crasher.nes");
+        std::ofstream(folder / "broken.nes") << "this is not a game image";
+    }
+    ~Resources() { std::filesystem::remove_all(folder); }
+};
+
+std::unique_ptr<AppDriver> WithResources(const std::filesystem::path& aFolder) {
+    // AppDriver takes the built games; these tests bring their own images.
+    auto app = std::make_unique<AppDriver>();
+    app->app.reset();
+    app->driver.App().GetResources().SetRoot(aFolder.string());
+    app->Start();
+    return app;
+}
+
+} // namespace
+
+TEST(PlayScreenTest, AGameThatCannotStartIsToldAndTheListReturns) {
+    Resources res;
+    auto app = WithResources(res.folder);
+    for (const char* name : {"broken", "missing-game"}) {
+        app->app->Manager().GoTo(std::make_unique<PlayPage>(name), true);
+        app->driver.Step(3);
+        ASSERT_NE(app->Play(), nullptr);
+        EXPECT_FALSE(app->Play()->GameReady());
+        EXPECT_FALSE(app->Play()->IsRunning()); // no frame runs without a game
+        EXPECT_EQ(app->Play()->MessageText().rfind(std::string("Could not start ") + name, 0), 0u)
+            << app->Play()->MessageText();
+        app->driver.StepSeconds(PlayScreen::MESSAGE_SECONDS + 0.5);
+        EXPECT_EQ(app->driver.Scenes().GetActiveScene()->Name(), "ListGameScene") << name;
+    }
+}
+
+TEST(PlayScreenTest, ACrashedGameSaysSoAndStops) {
+    Resources res;
+    auto app = WithResources(res.folder);
+    app->app->Manager().GoTo(std::make_unique<PlayPage>("crasher"), true);
+    app->driver.Step(3);
+    ASSERT_TRUE(app->RunUntil([&] { return app->Play()->Crashed(); }));
+    app->driver.Step(2);
+    EXPECT_FALSE(app->Play()->IsRunning());
+    // The CPU names the address one less than the opcode's (its REG_PC convention): the
+    // opcode at $C000 is reported as $BFFF, as the core's own tests pin it.
+    EXPECT_EQ(app->Play()->StatusText().rfind("Game crashed, invalid opcode at address $BFFF", 0), 0u)
+        << app->Play()->StatusText();
+    EXPECT_TRUE(app->Find("Status")->IsActiveInHierarchy());
+    // The way out still works.
+    EXPECT_TRUE(app->Tap("Func1Button"));
+    EXPECT_EQ(app->driver.Scenes().GetActiveScene()->Name(), "ListGameScene");
+}
+
+// A save writes the bytes of the stopped machine; its picture only after the snapshot.
+TEST(PlayScreenTest, ASaveIsTheSnapshotOfTheStoppedMachine) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    app.app->Manager().GoTo(std::make_unique<PlayPage>(game), true);
+    app.driver.Step(3);
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
+    app.RunFor(0.3);
+    PlayScreen* play = app.Play();
+    ASSERT_TRUE(app.Tap("Func2Button")); // settings on top: the game is paused
+    ASSERT_FALSE(play->IsRunning());
+    const auto expected = play->Machine()->ToBytes();
+    ASSERT_TRUE(expected.has_value());
+    play->Save("slot5.save");
+    ASSERT_TRUE(app.RunUntil([&] { return !play->TaskBusy(); }));
+    EXPECT_FALSE(play->IsRunning()); // still hidden: it does not resume behind the menu
+    EXPECT_EQ(SaveUtils::LoadFile(app.Data("slot5.save")), expected);
+    EXPECT_TRUE(std::filesystem::exists(app.Data("slot5.save.png")));
+    // Names that are not slot file names are refused.
+    play->Save("../escape.save");
+    EXPECT_FALSE(play->TaskBusy());
+    EXPECT_EQ(play->MessageText(), "Could not save: not a slot name.");
+}
+
+TEST(PlayScreenTest, StorageEdgeCases) {
+    // A new --data folder with missing parents is created.
+    const auto root = TempFolder("data");
+    const auto nested = root / "a" / "b" / "c";
+    {
+        AppDriver app(540, 960, nested.string());
+        EXPECT_TRUE(std::filesystem::is_directory(nested));
+        EXPECT_EQ(DataFolder::DataPath(), nested.string());
+        EXPECT_EQ(DataFolder::DataPathWithSeparator(), nested.string() + "/");
+        // LoadTexture reports the decoder's result.
+        std::ofstream(nested / "junk.png") << "not a picture";
+        auto texture = engine::Texture::Create(1, 1);
+        EXPECT_FALSE(EngineStorage::LoadTexture((nested / "junk.png").string(), *texture));
+        EXPECT_FALSE(EngineStorage::LoadTexture((nested / "none.png").string(), *texture));
+        auto picture = engine::Texture::Create(3, 2);
+        picture->Fill(0xFF112233u);
+        EXPECT_TRUE(EngineStorage::SaveTexture(*picture, (nested / "ok.png").string(), true));
+        EXPECT_FALSE(EngineStorage::SaveTexture(*picture, (nested / "ok.png").string(), false));
+        EXPECT_TRUE(EngineStorage::LoadTexture((nested / "ok.png").string(), *texture));
+        EXPECT_EQ(texture->Width(), 3);
+        EXPECT_EQ(texture->GetPixel(2, 1), 0xFF112233u);
+        // Booleans: missing is false.
+        EXPECT_FALSE(EngineStorage::LoadBoolSetting("never-written"));
+        EngineStorage::SaveBoolSetting("flag", true);
+        EXPECT_TRUE(EngineStorage::LoadBoolSetting("flag"));
+        EXPECT_FALSE(
+            EngineStorage::LoadResources("rally_thumb").has_value()); // a picture is no byte asset
+    }
+    std::filesystem::remove_all(root);
+}

@@ -1,0 +1,77 @@
+// MMC5 subset: the last program page everywhere, recorded registers that load nothing.
+#include "emulator/mappers/Mmc5.h"
+#include "emulator/snapshot/RecordCodec.h"
+
+#include "MapperTestImage.h"
+
+#include <gtest/gtest.h>
+
+namespace octopad {
+namespace {
+
+using test::makeBankImage;
+using test::makeMachine;
+using test::prgPageAt;
+
+TEST(Mmc5Test, LastPageInAllFourSlots) {
+    auto nes = makeMachine(makeBankImage(5, 8, 1));
+    for (int address : {0x8000, 0xA000, 0xC000, 0xE000}) EXPECT_EQ(prgPageAt(*nes, address), 15);
+    for (int value : {0, 1, 0x80}) nes->mapper->write(0x8000, value);
+    EXPECT_EQ(prgPageAt(*nes, 0x8000), 15);
+}
+
+TEST(Mmc5Test, RegistersAreRecordedAndLoadNothing) {
+    auto nes = makeMachine(makeBankImage(5, 8, 1));
+    auto& m = static_cast<Mmc5&>(*nes->mapper);
+    const std::vector<int32_t> vramBefore = nes->ppu->vram;
+    const auto tilesBefore = nes->ppu->ptTile;
+    nes->mapper->write(0x5105, 0xE4);
+    EXPECT_EQ(m.nametable_mode, 0xE4);
+    EXPECT_EQ(m.nametable_type, (std::array<int32_t, 4>{0, 1, 2, 3}));
+    EXPECT_EQ(nes->ppu->vram, vramBefore);
+    EXPECT_EQ(nes->ppu->ptTile, tilesBefore);
+
+    nes->mapper->write(0x512A, 7);
+    EXPECT_EQ(m.chr_mode, 1);
+    EXPECT_EQ(m.chr_page[1][2], 7);
+    EXPECT_EQ(m.chr_page[1][6], 7);
+    nes->mapper->write(0x5123, 9);
+    EXPECT_EQ(m.chr_mode, 0);
+    EXPECT_EQ(m.chr_page[0][3], 9);
+    nes->mapper->write(0x5102, 0xFF);
+    EXPECT_EQ(m.sram_we_a, 3);
+    nes->mapper->write(0x5202, 0xFF);
+    EXPECT_EQ(m.split_page, 0x3F);
+
+    // Work RAM is not part of the subset: the write is dropped.
+    nes->mapper->write(0x6000, 0x55);
+    EXPECT_EQ(nes->cpu->mem[0x6000], 0);
+    // Below $5000 the plain memory map still serves RAM and registers.
+    nes->mapper->write(0x0123, 0x42);
+    EXPECT_EQ(nes->cpu->mem[0x0123], 0x42);
+}
+
+TEST(Mmc5Test, RegistersRoundTripAndRangeChecks) {
+    auto nes = makeMachine(makeBankImage(5, 8, 1));
+    nes->mapper->write(0x5105, 0x1B);
+    nes->mapper->write(0x5128, 0x33);
+    nes->mapper->write(0x5206, 0x99);
+    RecordWriter w;
+    nes->mapper->writeRegisters(w);
+    auto other = makeMachine(makeBankImage(5, 8, 1));
+    RecordReader r(w.bytes());
+    other->mapper->readRegisters(r);
+    auto& b = static_cast<Mmc5&>(*other->mapper);
+    EXPECT_EQ(b.nametable_type, (std::array<int32_t, 4>{3, 2, 1, 0}));
+    EXPECT_EQ(b.chr_page[1][4], 0x33);
+    EXPECT_EQ(b.mult_b, 0x99);
+
+    std::vector<uint8_t> bad = w.bytes();
+    bad[0] = 4; // prg_size holds two bits
+    RecordReader rb(bad);
+    EXPECT_THROW(other->mapper->readRegisters(rb), RecordError);
+    EXPECT_EQ(b.prg_size, 0);
+}
+
+} // namespace
+} // namespace octopad
