@@ -1,13 +1,13 @@
 #include "app/OctopadApp.h"
 
-#include "app/screens/StartScreen.h"
 #include "app/navigation/Navigator.h"
-#include "app/screens/PlayScreen.h"
-#include "app/screens/SettingsScreen.h"
 #include "app/screens/GameListScreen.h"
-#include "app/storage/EngineStorage.h"
-#include "app/storage/DataFolder.h"
+#include "app/screens/PlayScreen.h"
 #include "app/screens/SaveSlotsScreen.h"
+#include "app/screens/SettingsScreen.h"
+#include "app/screens/StartScreen.h"
+#include "app/storage/DataFolder.h"
+#include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
 #include "emulator/MyLog.h"
 #include "engine/Application.h"
@@ -29,9 +29,12 @@ OctopadApp::OctopadApp(engine::Application& aApp) : _app(aApp) {
     scenes.Register(FIRST_SCENE, [](engine::Scene& aScene) {
         aScene.CreateObject("FirstScene").AddComponent<StartScreen>();
     });
-    scenes.Register("ListGameScene", [](engine::Scene& aScene) { GameListScreen::Build(Canvas(aScene, "ListCanvas")); });
-    scenes.Register("SaveLoadScene", [](engine::Scene& aScene) { SaveSlotsScreen::Build(Canvas(aScene, "SaveCanvas")); });
-    scenes.Register("Setting", [](engine::Scene& aScene) { SettingsScreen::Build(Canvas(aScene, "SettingCanvas")); });
+    scenes.Register("ListGameScene",
+                    [](engine::Scene& aScene) { GameListScreen::Build(Canvas(aScene, "ListCanvas")); });
+    scenes.Register("SaveLoadScene",
+                    [](engine::Scene& aScene) { SaveSlotsScreen::Build(Canvas(aScene, "SaveCanvas")); });
+    scenes.Register("Setting",
+                    [](engine::Scene& aScene) { SettingsScreen::Build(Canvas(aScene, "SettingCanvas")); });
     scenes.Register("GameScene", [](engine::Scene& aScene) {
         const bool dragPad = EngineStorage::LoadIntSetting(SettingsScreen::KEYPAD_PREF, 1) > 0;
         PlayScreen::Build(Canvas(aScene, "GameCanvas"), dragPad);
@@ -57,7 +60,9 @@ engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aNa
     return root;
 }
 
-void OctopadApp::Start() { _app.Scenes().LoadScene(FIRST_SCENE, engine::LoadSceneMode::Single); }
+void OctopadApp::Start() {
+    _app.Scenes().LoadScene(FIRST_SCENE, engine::LoadSceneMode::Single);
+}
 
 PlayScreen* OctopadApp::ActivePlayScreen() const {
     if (engine::Object* screen = _app.Scenes().Find("GameScreen")) return screen->GetComponent<PlayScreen>();
@@ -65,10 +70,13 @@ PlayScreen* OctopadApp::ActivePlayScreen() const {
 }
 
 void OctopadApp::LoadScene(const std::string& aName, bool aIsLoadAlone) {
-    _app.Scenes().LoadScene(aName, aIsLoadAlone ? engine::LoadSceneMode::Single : engine::LoadSceneMode::Additive);
+    _app.Scenes().LoadScene(aName,
+                            aIsLoadAlone ? engine::LoadSceneMode::Single : engine::LoadSceneMode::Additive);
 }
 
-void OctopadApp::UnloadScene(const std::string& aName) { _app.Scenes().UnloadScene(aName); }
+void OctopadApp::UnloadScene(const std::string& aName) {
+    _app.Scenes().UnloadScene(aName);
+}
 
 void OctopadApp::SetActiveScene(const std::string& aName) {
     if (engine::Scene* scene = _app.Scenes().GetSceneByName(aName)) _app.Scenes().SetActiveScene(scene);

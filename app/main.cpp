@@ -5,11 +5,11 @@
 //
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
 // the frames run, the audio ring's underruns, overruns and fill range, and the CPU time used.
+#include "app/OctopadApp.h"
 #include "app/audio/SoundOutput.h"
 #include "app/navigation/Navigator.h"
-#include "app/screens/PlayScreen.h"
 #include "app/navigation/PlayPage.h"
-#include "app/OctopadApp.h"
+#include "app/screens/PlayScreen.h"
 #include "app/storage/DataFolder.h"
 #include "common/CircularBuffer.h"
 #include "emulator/MyLog.h"

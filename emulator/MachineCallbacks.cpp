@@ -3,6 +3,7 @@
 
 namespace octopad {
 
-MachineCallbacks::MachineCallbacks(const Options& aOpts) : writeFrame(aOpts.onFrame), updateStatus(aOpts.onStatusUpdate) {}
+MachineCallbacks::MachineCallbacks(const Options& aOpts)
+    : writeFrame(aOpts.onFrame), updateStatus(aOpts.onStatusUpdate) {}
 
 } // namespace octopad

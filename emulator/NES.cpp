@@ -97,7 +97,9 @@ void NES::powerUp(bool keepCartRam) {
     }
 }
 
-void NES::reset() { powerUp(true); }
+void NES::reset() {
+    powerUp(true);
+}
 
 void NES::buttonDown(int32_t controller, int32_t button) {
     if (controller < 0 || controller >= static_cast<int32_t>(controllers.size())) return;
@@ -189,7 +191,7 @@ struct NES::SnapshotParts {
     bool hasTrailer = false;
     int32_t mapperType = 0;
     std::span<const uint8_t> registers;
-    bool hasSound = false;             // the sound unit's hidden state (Mapper registers come first)
+    bool hasSound = false; // the sound unit's hidden state (Mapper registers come first)
     std::span<const uint8_t> sound;
 };
 
@@ -263,14 +265,16 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
     }
     // Tile records are read into the PPU's own tiles, never into the image's shared ones, and
     // relinked by Id afterwards: a restore never changes the image's tiles.
-    for (size_t i = 0; i < ppu->ptTile.size(); ++i) ppu->ptTile[i] = ppu->ownTiles[i].get();
+    for (size_t i = 0; i < ppu->ptTile.size(); ++i)
+        ppu->ptTile[i] = ppu->ownTiles[i].get();
     if (!mapper->FromBytes(aParts.mapper)) return false;
     if (!cpu->FromBytes(aParts.cpu)) return false;
     if (!apu->FromBytes(aParts.apu)) return false;
     if (!ppu->FromBytes(aParts.ppu)) return false;
     relinkTiles();
     if (aParts.hasTrailer) {
-        if (aParts.mapperType != rom->mapperType) throw RecordError("EMU: snapshot registers of another board");
+        if (aParts.mapperType != rom->mapperType)
+            throw RecordError("EMU: snapshot registers of another board");
         RecordReader r(aParts.registers);
         mapper->readRegisters(r);
         if (!r.atEnd()) throw RecordError("EMU: snapshot board registers too long");
@@ -317,7 +321,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
         int32_t fpsFrameCount;
         int32_t tileCounter;
     } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
-           _romId,         std::nullopt,   lastFpsTime,     fpsFrameCount,   PatternTile::ID_COUNTER};
+           _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     PatternTile::ID_COUNTER};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -364,7 +368,8 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
 std::vector<uint8_t> NES::getBatteryRam() const {
     if (!rom || !rom->batteryRam) return {};
     std::vector<uint8_t> ram(BATTERY_RAM_SIZE);
-    for (size_t i = 0; i < BATTERY_RAM_SIZE; ++i) ram[i] = static_cast<uint8_t>(cpu->mem[0x6000 + i] & 0xFF);
+    for (size_t i = 0; i < BATTERY_RAM_SIZE; ++i)
+        ram[i] = static_cast<uint8_t>(cpu->mem[0x6000 + i] & 0xFF);
     return ram;
 }
 

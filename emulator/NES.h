@@ -16,13 +16,13 @@
 #pragma once
 
 #include "emulator/Joypad.h"
-#include "emulator/cpu/Cpu.h"
-#include "emulator/mappers/Mapper.h"
+#include "emulator/MachineCallbacks.h"
 #include "emulator/Options.h"
 #include "emulator/apu/Apu.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
-#include "emulator/MachineCallbacks.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/mappers/Mapper.h"
+#include "emulator/ppu/Ppu.h"
 
 #include <array>
 #include <chrono>
@@ -34,24 +34,24 @@
 namespace octopad {
 
 class NES {
-public:
+  public:
     explicit NES(std::shared_ptr<Options> otherOpts);
     ~NES();
     NES(const NES&) = delete;
     NES& operator=(const NES&) = delete;
 
-    std::optional<std::string> _romId;        // resource name of the loaded image
+    std::optional<std::string> _romId; // resource name of the loaded image
     MachineCallbacks ui;
-    std::shared_ptr<Options> opts;               // shared with the front end, not copied
+    std::shared_ptr<Options> opts; // shared with the front end, not copied
     std::unique_ptr<Cpu> cpu;
     std::unique_ptr<Apu> apu;
     std::unique_ptr<Ppu> ppu;
-    std::unique_ptr<Mapper> mapper;               // null until the first load
-    std::unique_ptr<Cartridge> rom;                 // null until the first load
-    std::array<Joypad, 2> controllers;    // joypad 1 at index 0, joypad 2 at index 1
-    float frameTime = 0;                      // milliseconds per frame (integer division, 16 for 60)
+    std::unique_ptr<Mapper> mapper;    // null until the first load
+    std::unique_ptr<Cartridge> rom;    // null until the first load
+    std::array<Joypad, 2> controllers; // joypad 1 at index 0, joypad 2 at index 1
+    float frameTime = 0;               // milliseconds per frame (integer division, 16 for 60)
     std::chrono::steady_clock::time_point lastFpsTime;
-    int32_t fpsFrameCount = 0;                // frames since lastFpsTime
+    int32_t fpsFrameCount = 0;                   // frames since lastFpsTime
     std::optional<std::vector<uint8_t>> romData; // the raw bytes of the image named _romId
 
     // Loads and starts an image by name. The image is parsed and checked and its mapper built
@@ -67,7 +67,7 @@ public:
     void zapperMove(int32_t x, int32_t y);
     void zapperFireDown();
     void zapperFireUp();
-    int32_t getFPS();   // frames per whole second since the last call; 0 before a second passed
+    int32_t getFPS(); // frames per whole second since the last call; 0 before a second passed
     void setFramerate(int32_t rate);
     // One video frame: CPU instructions, three PPU dots per CPU cycle, until the PPU's
     // end-of-frame countdown expires (the picture then goes to onFrame unless aIsSkip). Returns
@@ -98,7 +98,7 @@ public:
     // board or for data of another size.
     bool setBatteryRam(std::span<const uint8_t> aData);
 
-private:
+  private:
     struct SnapshotParts;
     static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
     // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)

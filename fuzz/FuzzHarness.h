@@ -104,15 +104,16 @@ inline void snapshot(const uint8_t* data, size_t size) {
             // An MMC1 image whose program is a tight loop of register and bank writes.
             std::vector<uint8_t> img = {'N', 'E', 'S', 0x1A, 4, 2, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0};
             std::vector<uint8_t> prg(4 * 16384, 0xEA);
-            const uint8_t loop[] = {0xA9, 0x1E, 0x8D, 0x00, 0x80, 0x4A, 0x8D, 0x00, 0xE0, 0xE6, 0x10,
-                                    0xA5, 0x10, 0x8D, 0x07, 0x20, 0x4C, 0x00, 0xC0};
+            const uint8_t loop[] = {0xA9, 0x1E, 0x8D, 0x00, 0x80, 0x4A, 0x8D, 0x00, 0xE0, 0xE6,
+                                    0x10, 0xA5, 0x10, 0x8D, 0x07, 0x20, 0x4C, 0x00, 0xC0};
             for (int bank = 0; bank < 4; ++bank) {
                 std::copy(std::begin(loop), std::end(loop), prg.begin() + bank * 16384 + 0x0000);
                 prg[bank * 16384 + 0x3FFC] = 0x00;
                 prg[bank * 16384 + 0x3FFD] = 0xC0;
             }
             img.insert(img.end(), prg.begin(), prg.end());
-            for (int i = 0; i < 2 * 8192; ++i) img.push_back(static_cast<uint8_t>(i * 7));
+            for (int i = 0; i < 2 * 8192; ++i)
+                img.push_back(static_cast<uint8_t>(i * 7));
             return img;
         };
         return o;
@@ -121,7 +122,8 @@ inline void snapshot(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> honest;
     if (honest.empty()) {
         nes.loadROM("fuzz.nes");
-        for (int i = 0; i < 5000; ++i) nes.cpu->emulate();
+        for (int i = 0; i < 5000; ++i)
+            nes.cpu->emulate();
         honest = CompressUtils::Decompress(*nes.ToBytes());
     }
     if (size == 0) return;
@@ -147,12 +149,12 @@ inline void snapshot(const uint8_t* data, size_t size) {
     const int32_t pcBefore = nes.cpu->REG_PC;
     const std::vector<int32_t> ramBefore(nes.cpu->mem.begin(), nes.cpu->mem.begin() + 0x800);
     if (nes.FromBytes(snapshot)) {
-        for (int i = 0; i < 3000 && !nes.cpu->crash; ++i) nes.cpu->emulate();
+        for (int i = 0; i < 3000 && !nes.cpu->crash; ++i)
+            nes.cpu->emulate();
         return;
     }
     // Refused: the running machine is exactly as it was.
-    if (nes.cpu->REG_PC != pcBefore ||
-        !std::equal(ramBefore.begin(), ramBefore.end(), nes.cpu->mem.begin()))
+    if (nes.cpu->REG_PC != pcBefore || !std::equal(ramBefore.begin(), ramBefore.end(), nes.cpu->mem.begin()))
         __builtin_trap();
 }
 

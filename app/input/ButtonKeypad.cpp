@@ -30,8 +30,9 @@ engine::Object& Group(engine::Object& aKeypad, KeypadLayout::Group aGroup) {
     if (engine::Object* g = aKeypad.FindChild(GroupName(aGroup))) return *g;
     engine::Object& g = aKeypad.AddChild(GroupName(aGroup));
     const bool square = aGroup == KeypadLayout::Group::Direction || aGroup == KeypadLayout::Group::Action;
-    const float h = square ? KeypadLayout::GROUP_SIZE
-                           : (aGroup == KeypadLayout::Group::Function ? KeypadLayout::FUNCTION_H : KeypadLayout::STRIP_H);
+    const float h =
+        square ? KeypadLayout::GROUP_SIZE
+               : (aGroup == KeypadLayout::Group::Function ? KeypadLayout::FUNCTION_H : KeypadLayout::STRIP_H);
     g.SetRect(0, 0, KeypadLayout::GROUP_SIZE, h);
     return g;
 }
@@ -61,7 +62,8 @@ PixelArt::Picture PictureOf(const KeypadLayout::Key& aKey, bool aPressed) {
 
 void ButtonKeypad::BuildKeys(engine::Object& aKeypad, std::span<const KeypadLayout::Key> aKeys) {
     for (const KeypadLayout::Key& key : aKeys) {
-        engine::Object& button = Widgets::Child(Group(aKeypad, key.group), std::string(key.name), key.x, key.y, key.w, key.h);
+        engine::Object& button =
+            Widgets::Child(Group(aKeypad, key.group), std::string(key.name), key.x, key.y, key.w, key.h);
         auto& image = button.AddComponent<engine::Image>();
         const bool pill = key.shape == KeypadLayout::Shape::Pill;
         image.sprite = Widgets::SpriteOf(PictureOf(key, false), pill ? 7.0f : 0.0f);
@@ -72,7 +74,8 @@ void ButtonKeypad::BuildKeys(engine::Object& aKeypad, std::span<const KeypadLayo
         button.AddComponent<engine::EventTrigger>();
         if (!key.label.empty()) {
             engine::Object& caption = Widgets::Child(button, "Caption", 0, 0, key.w, key.h - (pill ? 2 : 4));
-            const float px = pill ? std::max(std::floor(key.h / 16.0f), 1.0f) : std::max(std::floor(key.h / 14.0f), 1.0f);
+            const float px =
+                pill ? std::max(std::floor(key.h / 16.0f), 1.0f) : std::max(std::floor(key.h / 14.0f), 1.0f);
             Widgets::Text(caption, std::string(key.label), key.label.size() > 1 && !pill ? px * 0.75f : px);
         }
     }
@@ -83,7 +86,9 @@ ButtonKeypad& ButtonKeypad::Build(engine::Object& aKeypad) {
     return aKeypad.AddComponent<ButtonKeypad>();
 }
 
-engine::Object* ButtonKeypad::FindButton(const std::string& aName) const { return GetScene().Find(aName); }
+engine::Object* ButtonKeypad::FindButton(const std::string& aName) const {
+    return GetScene().Find(aName);
+}
 
 void ButtonKeypad::Start() {
     for (const KeypadLayout::Key& key : Keys()) {
@@ -93,7 +98,8 @@ void ButtonKeypad::Start() {
             look.image = object->GetComponent<engine::Image>();
             if (look.image != nullptr) {
                 look.up = look.image->sprite;
-                look.down = Widgets::SpriteOf(PictureOf(key, true), key.shape == KeypadLayout::Shape::Pill ? 7.0f : 0.0f);
+                look.down = Widgets::SpriteOf(PictureOf(key, true),
+                                              key.shape == KeypadLayout::Shape::Pill ? 7.0f : 0.0f);
             }
             look.caption = object->FindChild("Caption");
             // The pressed face drops two picture pixels; the caption drops with it.
@@ -131,7 +137,8 @@ void ButtonKeypad::OnKeyReleased(GameButton aButtonId) {
 
 void ButtonKeypad::ReleaseAll() {
     _holds.clear();
-    for (GameButton button : _presses.Pressed()) ShowPressed(button, false);
+    for (GameButton button : _presses.Pressed())
+        ShowPressed(button, false);
     _presses.ReleaseAll();
 }
 

@@ -42,7 +42,9 @@ DragPad::Offset DragPad::OnButtonDrag(float aDx, float aDy) {
     return KnobOffset(direct);
 }
 
-void DragPad::OnRelease() { OnDragDirect(DragDirect::None); }
+void DragPad::OnRelease() {
+    OnDragDirect(DragDirect::None);
+}
 
 void DragPad::OnDragDirect(DragDirect aDirect) {
     if (aDirect == _originDrag) return;

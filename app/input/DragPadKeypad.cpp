@@ -34,11 +34,13 @@ void DragPadKeypad::Start() {
 }
 
 void DragPadKeypad::OnDragLeft(DragDirect aDirect) {
-    for (GameButton button : KeypadLayout::ButtonsOf(aDirect)) OnKeyPressed(button);
+    for (GameButton button : KeypadLayout::ButtonsOf(aDirect))
+        OnKeyPressed(button);
 }
 
 void DragPadKeypad::OnRevertDragLeft(DragDirect aDirect) {
-    for (GameButton button : KeypadLayout::ButtonsOf(aDirect)) OnKeyReleased(button);
+    for (GameButton button : KeypadLayout::ButtonsOf(aDirect))
+        OnKeyReleased(button);
 }
 
 void DragPadKeypad::ReleaseAll() {

@@ -3,8 +3,8 @@
 // direction holds its one or two direction buttons until the pad reports it given up).
 #pragma once
 
-#include "app/input/DragPad.h"
 #include "app/input/ButtonKeypad.h"
+#include "app/input/DragPad.h"
 
 namespace octopad::app {
 

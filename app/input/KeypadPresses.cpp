@@ -8,7 +8,9 @@ namespace octopad::app {
 
 KeypadPresses::KeypadPresses() = default;
 
-KeypadPresses::~KeypadPresses() { StopTimer(); }
+KeypadPresses::~KeypadPresses() {
+    StopTimer();
+}
 
 void KeypadPresses::SetHandler(KeypadListener* aHandler) {
     std::lock_guard<std::mutex> guard(_lock);
@@ -60,7 +62,8 @@ void KeypadPresses::ReleaseAll() {
     }
     StopTimer();
     if (handler != nullptr) {
-        for (GameButton button : held) handler->OnReleased(button);
+        for (GameButton button : held)
+            handler->OnReleased(button);
     }
 }
 
@@ -88,7 +91,9 @@ std::set<GameButton> KeypadPresses::Pressed() const {
     return _pressedButtons;
 }
 
-bool KeypadPresses::TimerRunning() const { return _repeatTick != nullptr; }
+bool KeypadPresses::TimerRunning() const {
+    return _repeatTick != nullptr;
+}
 
 void KeypadPresses::StartTimerIfNeeded() {
     if (_repeatTick) return;

@@ -2,8 +2,8 @@
 
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/PlayPage.h"
-#include "app/screens/ScreenBase.h"
 #include "app/navigation/SceneHost.h"
+#include "app/screens/ScreenBase.h"
 
 #include <cassert>
 
@@ -28,9 +28,13 @@ Navigator& Navigator::Instance() {
     return *gInstance;
 }
 
-bool Navigator::HasInstance() { return gInstance != nullptr; }
+bool Navigator::HasInstance() {
+    return gInstance != nullptr;
+}
 
-Page* Navigator::CurrentOption() const { return _pages.empty() ? nullptr : _pages.back().get(); }
+Page* Navigator::CurrentOption() const {
+    return _pages.empty() ? nullptr : _pages.back().get();
+}
 
 bool Navigator::Busy() const {
     return !_pendingLoad.empty() || (_backDone && _frameClock && _frameClock() == _stepFrame);
@@ -45,7 +49,8 @@ bool Navigator::GoTo(std::unique_ptr<Page> aOption, bool aIsLoadAlone) {
     Purge();
     if (aIsLoadAlone) {
         _stepFrame = _frameClock ? _frameClock() : 0;
-        for (auto& page : _pages) _popped.push_back(std::move(page));
+        for (auto& page : _pages)
+            _popped.push_back(std::move(page));
         _pages.clear();
     }
     const std::string name = aOption->Name();

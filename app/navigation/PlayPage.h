@@ -7,8 +7,7 @@ namespace octopad::app {
 
 class PlayPage : public Page {
   public:
-    explicit PlayPage(std::string aGameName)
-        : Page(SceneId::MAIN_SCENE), _gameName(std::move(aGameName)) {}
+    explicit PlayPage(std::string aGameName) : Page(SceneId::MAIN_SCENE), _gameName(std::move(aGameName)) {}
     const std::string& BuiltInGames() const { return _gameName; }
 
   private:

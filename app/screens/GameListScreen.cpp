@@ -1,12 +1,12 @@
 #include "app/screens/GameListScreen.h"
 
-#include "app/navigation/Navigator.h"
 #include "app/BuiltInGames.h"
+#include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
-#include "app/storage/EngineStorage.h"
 #include "app/navigation/SaveSlotsPage.h"
-#include "app/screens/ScreenFrame.h"
 #include "app/navigation/SettingsPage.h"
+#include "app/screens/ScreenFrame.h"
+#include "app/storage/EngineStorage.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
@@ -24,7 +24,8 @@ namespace {
 // "paddle-duel" -> "PADDLE DUEL"
 std::string Caption(const std::string& aName) {
     std::string out;
-    for (char c : aName) out += (c == '-' || c == '_') ? ' ' : char(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : aName)
+        out += (c == '-' || c == '_') ? ' ' : char(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -71,9 +72,8 @@ void GameListScreen::LoadItems() {
         std::shared_ptr<engine::Texture> thumb = EngineStorage::LoadResourcesTexture(name + "_thumb");
         if (!thumb) continue; // a game without its thumbnail is not shown
         auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
-        _grid->AddItem("Game_" + name, sprite, Caption(name), [name] {
-            Navigator::Instance().GoTo(std::make_unique<PlayPage>(name), true);
-        });
+        _grid->AddItem("Game_" + name, sprite, Caption(name),
+                       [name] { Navigator::Instance().GoTo(std::make_unique<PlayPage>(name), true); });
     }
 }
 

@@ -11,10 +11,10 @@
 // load is under way; every change of those re-decides (so a hidden game never resumes).
 #pragma once
 
-#include "app/storage/BatteryFile.h"
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
 #include "app/screens/ScreenBase.h"
+#include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "app/screens/PlayScreenLayout.h"
 
-#include "app/screens/PlayScreen.h"
 #include "app/input/ButtonKeypad.h"
 #include "app/input/DragPadKeypad.h"
+#include "app/screens/PlayScreen.h"
 #include "app/ui/PlayLayout.h"
 #include "emulator/MyLog.h"
 #include "engine/Label.h"
@@ -18,8 +18,10 @@ void PlayScreenLayout::Start() {
     engine::Scene& scene = GetScene();
     if (engine::Object* screen = scene.Find("GameScreen")) _screen = screen->GetComponent<PlayScreen>();
     // The plain keypad wins when both are in the scene.
-    if (engine::Object* keys = scene.Find("KeyCanvas")) _keypad = keys->GetComponent<ButtonKeypad>();
-    else if (engine::Object* drag = scene.Find("KeyDragCanvas")) _keypad = drag->GetComponent<DragPadKeypad>();
+    if (engine::Object* keys = scene.Find("KeyCanvas"))
+        _keypad = keys->GetComponent<ButtonKeypad>();
+    else if (engine::Object* drag = scene.Find("KeyDragCanvas"))
+        _keypad = drag->GetComponent<DragPadKeypad>();
     if (_keypad != nullptr && _screen != nullptr) {
         _keypad->SetHandler(_screen);
         _screen->SetKeypad(_keypad);
@@ -46,25 +48,30 @@ void PlayScreenLayout::Layout() {
     }
     const float border = std::max(std::floor(layout.Scale() * 2), 2.0f);
     if (engine::Object* frame = canvas->FindChild("PictureFrame"))
-        frame->SetRect(std::round(pic.x) - border, std::round(pic.y) - border, pic.w + 2 * border, pic.h + 2 * border);
+        frame->SetRect(std::round(pic.x) - border, std::round(pic.y) - border, pic.w + 2 * border,
+                       pic.h + 2 * border);
     const float textPx = std::clamp(std::floor(std::min(pic.w, pic.h) / 120.0f), 1.0f, 4.0f);
     if (engine::Object* message = canvas->FindChild("Message")) {
         const float h = textPx * 30;
         message->SetRect(pic.x + pic.w * 0.05f, pic.y + pic.h - h - pic.h * 0.05f, pic.w * 0.9f, h);
-        if (auto* label = message->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;
+        if (auto* label = message->FindChild("Text")->GetComponent<engine::Label>())
+            label->pixelSize = textPx;
     }
     if (engine::Object* status = canvas->FindChild("Status")) {
         status->SetRect(pic.x, pic.y + pic.h * 0.3f, pic.w, pic.h * 0.4f);
         if (auto* label = status->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;
     }
     const engine::Rect shown = _screen != nullptr ? engine::Rect{pic.x, pic.y, pic.w, pic.h} : engine::Rect{};
-    MyLog::log("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" + std::to_string(int(canvas->size.y)) +
-               (layout.Landscape() ? " landscape" : " portrait") + ", picture at " + std::to_string(int(shown.x)) + "," +
-               std::to_string(int(shown.y)) + " " + std::to_string(int(shown.w)) + "x" + std::to_string(int(shown.h)) +
-               ", scale " + std::to_string(layout.Scale()));
+    MyLog::log("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" +
+               std::to_string(int(canvas->size.y)) + (layout.Landscape() ? " landscape" : " portrait") +
+               ", picture at " + std::to_string(int(shown.x)) + "," + std::to_string(int(shown.y)) + " " +
+               std::to_string(int(shown.w)) + "x" + std::to_string(int(shown.h)) + ", scale " +
+               std::to_string(layout.Scale()));
     if (_keypad != nullptr) {
         using G = KeypadLayout::Group;
-        auto place = [&](G aGroup, const PlayLayout::Rect& r) { _keypad->PlaceGroup(aGroup, r.x, r.y, r.w, r.h); };
+        auto place = [&](G aGroup, const PlayLayout::Rect& r) {
+            _keypad->PlaceGroup(aGroup, r.x, r.y, r.w, r.h);
+        };
         place(G::Direction, layout.DirectionGroup());
         place(G::Action, layout.ActionGroup());
         place(G::StartSelect, layout.StartSelectGroup());

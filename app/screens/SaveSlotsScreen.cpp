@@ -1,13 +1,13 @@
 #include "app/screens/SaveSlotsScreen.h"
 
-#include "app/screens/SlotDialog.h"
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
-#include "app/ui/PixelArt.h"
-#include "app/storage/EngineStorage.h"
-#include "app/storage/DataFolder.h"
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/screens/ScreenFrame.h"
+#include "app/screens/SlotDialog.h"
+#include "app/storage/DataFolder.h"
+#include "app/storage/EngineStorage.h"
+#include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
@@ -30,7 +30,8 @@ void SaveSlotsScreen::Build(engine::Object& aCanvas) {
     engine::Object& noData = aCanvas.AddChild("NoDataImage");
     engine::Object& noDataText = noData.AddChild("Text");
     noDataText.fillParent = true;
-    Widgets::Text(noDataText, "NO SAVED GAMES YET\n\nPLAY A GAME AND PRESS SAVE", 3.0f, Theme::TEXT_DIM).wrap = true;
+    Widgets::Text(noDataText, "NO SAVED GAMES YET\n\nPLAY A GAME AND PRESS SAVE", 3.0f, Theme::TEXT_DIM)
+        .wrap = true;
     engine::Object& dialog = aCanvas.AddChild("AskDialog");
     SlotDialog::Build(dialog);
 }
@@ -88,9 +89,9 @@ void SaveSlotsScreen::LoadItems() {
         }
         const bool hasAction = !blank || _canSave;
         const std::string caption = "SLOT " + std::to_string(i) + (blank ? "  FREE" : "");
-        ThumbGrid::Item& item =
-            _grid->AddItem("Slot" + std::to_string(i), picture, caption,
-                           hasAction ? std::function<void()>([this, i] { SlotAction(i); }) : std::function<void()>());
+        ThumbGrid::Item& item = _grid->AddItem("Slot" + std::to_string(i), picture, caption,
+                                               hasAction ? std::function<void()>([this, i] { SlotAction(i); })
+                                                         : std::function<void()>());
         if (blank) item.caption->color = Widgets::ColorOf(Theme::TEXT_DIM);
     }
     ReloadButtons(false);
@@ -140,7 +141,9 @@ void SaveSlotsScreen::Load(const std::string& aSlot) {
     }
 }
 
-void SaveSlotsScreen::ReloadButtons(bool aIsHideAll) { _grid->SetAllEnabled(!aIsHideAll); }
+void SaveSlotsScreen::ReloadButtons(bool aIsHideAll) {
+    _grid->SetAllEnabled(!aIsHideAll);
+}
 
 void SaveSlotsScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
@@ -159,9 +162,11 @@ void SaveSlotsScreen::Layout() {
     }
     if (_noData != nullptr) {
         const float h = _frame->HeaderHeight();
-        _noData->SetRect(h * 0.5f, h * 1.5f, std::max(_canvas->size.x - h, 1.0f), std::max(_canvas->size.y - 2 * h, 1.0f));
+        _noData->SetRect(h * 0.5f, h * 1.5f, std::max(_canvas->size.x - h, 1.0f),
+                         std::max(_canvas->size.y - 2 * h, 1.0f));
         if (auto* label = _noData->FindChild("Text")->GetComponent<engine::Label>())
-            label->pixelSize = std::clamp(std::floor(std::min(_canvas->size.x, _canvas->size.y) / 200.0f), 1.0f, 5.0f);
+            label->pixelSize =
+                std::clamp(std::floor(std::min(_canvas->size.x, _canvas->size.y) / 200.0f), 1.0f, 5.0f);
     }
 }
 

@@ -35,8 +35,8 @@ void ScreenFrame::Layout(float aWidth, float aHeight) {
     _headerHeight = std::clamp(std::floor(std::min(h * 0.1f, w * 0.14f)), 24.0f, 96.0f);
     _screen->SetRect(0, 0, w, h);
     _header->SetRect(0, 0, w, _headerHeight);
-    _header->FindChild("Stripe")->SetRect(0, _headerHeight - std::max(std::floor(_headerHeight / 16), 2.0f), w,
-                                          std::max(std::floor(_headerHeight / 16), 2.0f));
+    _header->FindChild("Stripe")->SetRect(0, _headerHeight - std::max(std::floor(_headerHeight / 16), 2.0f),
+                                          w, std::max(std::floor(_headerHeight / 16), 2.0f));
     const float margin = std::floor(_headerHeight * 0.18f);
     const float buttonH = std::floor(_headerHeight * 0.62f);
     const float textPx = std::max(std::floor(_headerHeight / 24.0f), 1.0f);
@@ -47,13 +47,17 @@ void ScreenFrame::Layout(float aWidth, float aHeight) {
         if (!button->ActiveSelf()) continue;
         const auto* label = button->FindChild("Caption")->GetComponent<engine::Label>();
         const float captionPx = Widgets::CaptionSize(buttonH);
-        float bw = std::max(label ? label->PreferredSize().x / std::max(label->pixelSize, 1.0f) * captionPx : 60.0f,
-                            40.0f) + buttonH * 0.9f;
+        float bw =
+            std::max(label ? label->PreferredSize().x / std::max(label->pixelSize, 1.0f) * captionPx : 60.0f,
+                     40.0f) +
+            buttonH * 0.9f;
         bw = std::min(bw, w * 0.4f);
         right -= bw;
         button->SetRect(right, (_headerHeight - buttonH) / 2 - 1, bw, buttonH);
-        if (auto* caption = button->FindChild("Caption")->GetComponent<engine::Label>()) caption->pixelSize = captionPx;
-        if (auto* image = button->GetComponent<engine::Image>()) image->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
+        if (auto* caption = button->FindChild("Caption")->GetComponent<engine::Label>())
+            caption->pixelSize = captionPx;
+        if (auto* image = button->GetComponent<engine::Image>())
+            image->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
         right -= margin;
         ++visible;
     }

@@ -22,7 +22,8 @@ class ScreenFrame {
     ScreenFrame(engine::Object& aScreen, const std::string& aTitle);
 
     // A header button named aName (a child of the screen object, as the screens look them up).
-    engine::Button& AddHeaderButton(const std::string& aName, const std::string& aCaption, Rgb aFace, Rgb aDark);
+    engine::Button& AddHeaderButton(const std::string& aName, const std::string& aCaption, Rgb aFace,
+                                    Rgb aDark);
     engine::Object& Body() const { return *_body; }
     engine::Label& Title() const { return *_title; }
     // Lays the frame out for the canvas size aWidth x aHeight.

@@ -1,9 +1,9 @@
 #include "app/screens/SettingsScreen.h"
 
 #include "app/navigation/Navigator.h"
-#include "app/ui/PixelArt.h"
-#include "app/storage/EngineStorage.h"
 #include "app/screens/ScreenFrame.h"
+#include "app/storage/EngineStorage.h"
+#include "app/ui/PixelArt.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
 #include "engine/Image.h"

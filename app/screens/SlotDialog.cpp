@@ -42,7 +42,8 @@ void SlotDialog::Awake() {
     _saveButton = find("SaveButton");
     _loadButton = find("LoadButton");
     _cancelButton = find("CancelButton");
-    if (engine::Object* m = ObjectSearch::FindDeepChild(self, "Message")) _message = m->GetComponent<engine::Label>();
+    if (engine::Object* m = ObjectSearch::FindDeepChild(self, "Message"))
+        _message = m->GetComponent<engine::Label>();
 }
 
 void SlotDialog::SetAction(Action aOnSave, Action aOnLoad, Action aOnCancel) {
@@ -88,10 +89,14 @@ void SlotDialog::Layout() {
     const float bw = stacked ? pw - 2 * margin : (pw - 4 * margin) / 3;
     for (int i = 0; i < buttons->ChildCount(); ++i) {
         engine::Object& b = buttons->Child(i);
-        if (stacked) b.SetRect(0, i * (bh + margin), bw, bh);
-        else b.SetRect(i * (bw + margin), 0, bw, bh);
-        if (auto* image = b.GetComponent<engine::Image>()) image->sliceScale = std::max(std::floor(bh / 16), 1.0f);
-        if (auto* label = b.FindChild("Caption")->GetComponent<engine::Label>()) label->pixelSize = Widgets::CaptionSize(bh);
+        if (stacked)
+            b.SetRect(0, i * (bh + margin), bw, bh);
+        else
+            b.SetRect(i * (bw + margin), 0, bw, bh);
+        if (auto* image = b.GetComponent<engine::Image>())
+            image->sliceScale = std::max(std::floor(bh / 16), 1.0f);
+        if (auto* label = b.FindChild("Caption")->GetComponent<engine::Label>())
+            label->pixelSize = Widgets::CaptionSize(bh);
     }
 }
 

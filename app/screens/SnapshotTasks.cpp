@@ -15,7 +15,9 @@ void SnapshotTasks::RequestSave(const std::string& aPath) {
     _request = Request{Kind::Save, aPath};
 }
 
-void SnapshotTasks::RequestLoad(const std::string& aPath) { _request = Request{Kind::Load, aPath}; }
+void SnapshotTasks::RequestLoad(const std::string& aPath) {
+    _request = Request{Kind::Load, aPath};
+}
 
 bool SnapshotTasks::Dispatch() {
     if (_running && _workerDone.load(std::memory_order_acquire)) Complete();

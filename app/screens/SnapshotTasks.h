@@ -22,13 +22,13 @@ class SnapshotTasks {
   public:
     using Bytes = std::vector<uint8_t>;
     struct Hooks {
-        std::function<void()> pauseLoop;                          // returns when no frame runs
-        std::function<std::optional<Bytes>()> takeSnapshot;       // main thread, loop stopped
-        std::function<bool(const std::string&, const Bytes&)> writeFile; // worker, atomic
+        std::function<void()> pauseLoop;                                  // returns when no frame runs
+        std::function<std::optional<Bytes>()> takeSnapshot;               // main thread, loop stopped
+        std::function<bool(const std::string&, const Bytes&)> writeFile;  // worker, atomic
         std::function<std::optional<Bytes>(const std::string&)> readFile; // worker
-        std::function<bool(const Bytes&)> restoreSnapshot;        // main thread, loop stopped
-        std::function<bool(const std::string&)> writeThumbnail;   // main thread, after the file
-        std::function<void(const std::string&)> message;          // main thread
+        std::function<bool(const Bytes&)> restoreSnapshot;                // main thread, loop stopped
+        std::function<bool(const std::string&)> writeThumbnail;           // main thread, after the file
+        std::function<void(const std::string&)> message;                  // main thread
     };
 
     enum class Kind { Save, Load };
@@ -69,7 +69,7 @@ class SnapshotTasks {
 
     Hooks _hooks;
     std::optional<Request> _request; // main thread only
-    bool _running = false;            // main thread only
+    bool _running = false;           // main thread only
     Request _current{Kind::Save, {}};
     std::thread _worker;
     std::atomic<bool> _workerDone{false};

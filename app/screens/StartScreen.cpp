@@ -1,7 +1,7 @@
 #include "app/screens/StartScreen.h"
 
-#include "app/navigation/Navigator.h"
 #include "app/navigation/GameListPage.h"
+#include "app/navigation/Navigator.h"
 #include "app/storage/EngineStorage.h"
 
 namespace octopad::app {

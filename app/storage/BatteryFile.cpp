@@ -7,13 +7,21 @@
 
 namespace octopad::app {
 
-std::string BatteryFile::PathOf(const std::string& aGame) { return DataFolder::DataPathWithSeparator() + aGame + ".sav"; }
+std::string BatteryFile::PathOf(const std::string& aGame) {
+    return DataFolder::DataPathWithSeparator() + aGame + ".sav";
+}
 
-bool BatteryFile::HasBattery(const NES& aNes) { return aNes.rom != nullptr && aNes.rom->batteryRam; }
+bool BatteryFile::HasBattery(const NES& aNes) {
+    return aNes.rom != nullptr && aNes.rom->batteryRam;
+}
 
-std::vector<uint8_t> BatteryFile::Read(const NES& aNes) { return aNes.getBatteryRam(); }
+std::vector<uint8_t> BatteryFile::Read(const NES& aNes) {
+    return aNes.getBatteryRam();
+}
 
-void BatteryFile::Restore(NES& aNes, const std::vector<uint8_t>& aRam) { aNes.setBatteryRam(aRam); }
+void BatteryFile::Restore(NES& aNes, const std::vector<uint8_t>& aRam) {
+    aNes.setBatteryRam(aRam);
+}
 
 bool BatteryFile::Load(NES& aNes, const std::string& aGame) {
     _game = aGame;

@@ -34,7 +34,8 @@ int32_t EngineStorage::LoadIntSetting(const std::string& aName, int32_t aDefault
     return gPrefs != nullptr ? gPrefs->GetInt(aName, aDefault) : aDefault;
 }
 
-bool EngineStorage::SaveTexture(const engine::Texture& aTexture, const std::string& aPath, bool aIsOverWrite) {
+bool EngineStorage::SaveTexture(const engine::Texture& aTexture, const std::string& aPath,
+                                bool aIsOverWrite) {
     const std::vector<uint8_t> png = aTexture.EncodeToPNG();
     if (png.empty()) {
         MyLog::log("SAVE: could not encode the picture for " + aPath);

@@ -18,7 +18,8 @@ GridLayout::GridLayout(int32_t aWidth, int32_t aHeight, int32_t aCount, int32_t 
     }
     const int32_t cellHeight = _itemSize + _reserve;
     _columns = std::max(_width / (_itemSize + _itemPadding), 1);
-    while (_columns > 1 && _columns * _itemSize + (_columns - 1) * _itemPadding > _width) --_columns;
+    while (_columns > 1 && _columns * _itemSize + (_columns - 1) * _itemPadding > _width)
+        --_columns;
     _rows = (_count + _columns - 1) / _columns;
     // A single row that is not full is centred on its own items.
     const int32_t used = std::clamp(_count, 1, _columns);
@@ -35,7 +36,9 @@ GridLayout::GridLayout(int32_t aWidth, int32_t aHeight, int32_t aCount, int32_t 
     }
 }
 
-int32_t GridLayout::MaxScroll() const { return std::max(_contentHeight - _height, 0); }
+int32_t GridLayout::MaxScroll() const {
+    return std::max(_contentHeight - _height, 0);
+}
 
 GridLayout::Cell GridLayout::CellAt(int32_t aIndex) const {
     const int32_t index = std::max(aIndex, 0);

@@ -1,6 +1,6 @@
 // Grid arithmetic of the game list and the save slot screen: square items of a size taken
-// from the area's height (at most 40 % of its width), as many per row as fit (at least one), rows in reading order top to
-// bottom, the block centred, and a content height for scrolling when the rows do not fit.
+// from the area's height (at most 40 % of its width), as many per row as fit (at least one), rows in reading
+// order top to bottom, the block centred, and a content height for scrolling when the rows do not fit.
 // Coordinates: origin at the area's top-left corner, y pointing down. Never divides by zero
 // and never goes negative, whatever the area (a minimised window gives 0 x 0).
 #pragma once

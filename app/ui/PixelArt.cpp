@@ -25,8 +25,7 @@ bool InRounded(float x, float y, float x0, float y0, float x1, float y1, float r
 
 // A raised shape: outline, face, a highlight band at the top, a dark lip at the bottom; the
 // pressed state drops the face onto the lip (1 pixel lower, darker, no highlight).
-template <typename Inside>
-void Raised(Picture& p, Inside inside, Rgb face, Rgb dark, bool pressed, int lip) {
+template <typename Inside> void Raised(Picture& p, Inside inside, Rgb face, Rgb dark, bool pressed, int lip) {
     const int shift = pressed ? lip : 0;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
@@ -52,7 +51,8 @@ void Raised(Picture& p, Inside inside, Rgb face, Rgb dark, bool pressed, int lip
 
 void Picture::Fill(Rgb aColor, uint8_t aAlpha) {
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) Set(x, y, aColor, aAlpha);
+        for (int x = 0; x < width; ++x)
+            Set(x, y, aColor, aAlpha);
 }
 
 void Picture::Set(int32_t aX, int32_t aY, Rgb aColor, uint8_t aAlpha) {
@@ -81,26 +81,35 @@ Picture PixelArt::Blank(int32_t aWidth, int32_t aHeight) {
 Picture PixelArt::RoundButton(Rgb aFace, Rgb aDark, bool aPressed) {
     Picture p = Blank(24, 24);
     const float c = 12.0f, r = 10.5f;
-    Raised(p, [&](float x, float y, int inset) {
-        const float rr = r - inset;
-        return (x - c) * (x - c) + (y - (c - 1)) * (y - (c - 1)) <= rr * rr;
-    }, aFace, aDark, aPressed, 2);
+    Raised(
+        p,
+        [&](float x, float y, int inset) {
+            const float rr = r - inset;
+            return (x - c) * (x - c) + (y - (c - 1)) * (y - (c - 1)) <= rr * rr;
+        },
+        aFace, aDark, aPressed, 2);
     return p;
 }
 
 Picture PixelArt::PillButton(Rgb aFace, Rgb aDark, bool aPressed) {
     Picture p = Blank(40, 16);
-    Raised(p, [&](float x, float y, int inset) {
-        return InRounded(x, y, 0.0f + inset, 0.0f + inset, 40.0f - inset, 14.0f - inset, 6.0f - inset);
-    }, aFace, aDark, aPressed, 2);
+    Raised(
+        p,
+        [&](float x, float y, int inset) {
+            return InRounded(x, y, 0.0f + inset, 0.0f + inset, 40.0f - inset, 14.0f - inset, 6.0f - inset);
+        },
+        aFace, aDark, aPressed, 2);
     return p;
 }
 
 Picture PixelArt::ArrowButton(Arrow aArrow, bool aPressed) {
     Picture p = Blank(20, 20);
-    Raised(p, [&](float x, float y, int inset) {
-        return InRounded(x, y, 0.0f + inset, 0.0f + inset, 20.0f - inset, 18.0f - inset, 4.0f - inset);
-    }, Theme::KEY, Theme::KEY_DARK, aPressed, 2);
+    Raised(
+        p,
+        [&](float x, float y, int inset) {
+            return InRounded(x, y, 0.0f + inset, 0.0f + inset, 20.0f - inset, 18.0f - inset, 4.0f - inset);
+        },
+        Theme::KEY, Theme::KEY_DARK, aPressed, 2);
     // A solid triangle pointing the arrow's way, in the text colour.
     const int shift = aPressed ? 2 : 0;
     for (int i = 0; i < 5; ++i) {
@@ -126,18 +135,21 @@ Picture PixelArt::DragPadBase() {
             const float dx = x + 0.5f - c, dy = y + 0.5f - c;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > 23.5f) continue;
-            if (d > 22.5f) p.Set(x, y, Theme::OUTLINE);
-            else if (d > 20.5f) p.Set(x, y, Theme::KEY);
-            else p.Set(x, y, Mix(Theme::KEY_DARK, Theme::BACKGROUND, 0.3f));
+            if (d > 22.5f)
+                p.Set(x, y, Theme::OUTLINE);
+            else if (d > 20.5f)
+                p.Set(x, y, Theme::KEY);
+            else
+                p.Set(x, y, Mix(Theme::KEY_DARK, Theme::BACKGROUND, 0.3f));
         }
     }
     // Direction marks: small triangles near the rim at the four straight directions.
     for (int i = 0; i < 3; ++i) {
         for (int j = -i; j <= i; ++j) {
-            p.Set(24 + j, 4 + i, Theme::TEXT_DIM);      // up
-            p.Set(24 + j, 43 - i, Theme::TEXT_DIM);     // down
-            p.Set(4 + i, 24 + j, Theme::TEXT_DIM);      // left
-            p.Set(43 - i, 24 + j, Theme::TEXT_DIM);     // right
+            p.Set(24 + j, 4 + i, Theme::TEXT_DIM);  // up
+            p.Set(24 + j, 43 - i, Theme::TEXT_DIM); // down
+            p.Set(4 + i, 24 + j, Theme::TEXT_DIM);  // left
+            p.Set(43 - i, 24 + j, Theme::TEXT_DIM); // right
         }
     }
     return p;
@@ -178,8 +190,10 @@ Picture PixelArt::Switch(bool aOn) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x) {
             const float fx = x + 0.5f, fy = y + 0.5f;
-            if (InRounded(fx, fy, 1, 2, 31, 14, 6)) p.Set(x, y, track);
-            else if (InRounded(fx, fy, 0, 1, 32, 15, 7)) p.Set(x, y, Theme::OUTLINE);
+            if (InRounded(fx, fy, 1, 2, 31, 14, 6))
+                p.Set(x, y, track);
+            else if (InRounded(fx, fy, 0, 1, 32, 15, 7))
+                p.Set(x, y, Theme::OUTLINE);
         }
     }
     const float kx = aOn ? 24.0f : 8.0f;

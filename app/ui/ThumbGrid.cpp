@@ -3,13 +3,13 @@
 #include "app/ui/GridLayout.h"
 #include "app/ui/Theme.h"
 #include "app/ui/Widgets.h"
+#include "emulator/MyLog.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/ScrollRect.h"
-#include "emulator/MyLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,17 +55,21 @@ ThumbGrid::Item& ThumbGrid::AddItem(const std::string& aName, std::shared_ptr<en
 }
 
 void ThumbGrid::Clear() {
-    for (Item& item : _items) item.object->Destroy();
+    for (Item& item : _items)
+        item.object->Destroy();
     _items.clear();
     if (_scrollRect != nullptr) _scrollRect->SetOffset({0, 0});
     _laidOutSize = {-1, -1};
 }
 
 void ThumbGrid::SetAllEnabled(bool aEnabled) {
-    for (Item& item : _items) item.button->SetInteractable(aEnabled);
+    for (Item& item : _items)
+        item.button->SetInteractable(aEnabled);
 }
 
-float ThumbGrid::Scroll() const { return _scrollRect != nullptr ? _scrollRect->Offset().y : 0.0f; }
+float ThumbGrid::Scroll() const {
+    return _scrollRect != nullptr ? _scrollRect->Offset().y : 0.0f;
+}
 
 void ThumbGrid::ScrollBy(float aDelta) {
     if (_scrollRect != nullptr) _scrollRect->SetOffset({0, Scroll() + aDelta});
@@ -77,8 +81,10 @@ void ThumbGrid::Reveal(const engine::Object& aItem) {
     const float bottom = top + aItem.size.y;
     const float view = GetObject().size.y;
     const float scroll = Scroll();
-    if (top < scroll) ScrollBy(top - scroll);
-    else if (bottom > scroll + view) ScrollBy(bottom - (scroll + view));
+    if (top < scroll)
+        ScrollBy(top - scroll);
+    else if (bottom > scroll + view)
+        ScrollBy(bottom - (scroll + view));
 }
 
 void ThumbGrid::Relayout() {
@@ -105,10 +111,11 @@ void ThumbGrid::Relayout() {
     ScrollBy(0);
     if (!_items.empty() && self.IsActiveInHierarchy()) {
         const engine::Rect r = _items.front().picture->GetObject().ScreenRect();
-        MyLog::log("APP: grid " + self.GetScene().Name() + " " + std::to_string(width) + "x" + std::to_string(height) +
-                   ": " + std::to_string(_items.size()) + " items, " + std::to_string(grid.Columns()) +
-                   " columns, first picture at " + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " +
-                   std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)));
+        MyLog::log("APP: grid " + self.GetScene().Name() + " " + std::to_string(width) + "x" +
+                   std::to_string(height) + ": " + std::to_string(_items.size()) + " items, " +
+                   std::to_string(grid.Columns()) + " columns, first picture at " + std::to_string(int(r.x)) +
+                   "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+                   std::to_string(int(r.h)));
     }
 }
 

@@ -33,8 +33,8 @@ class ThumbGrid : public engine::Component {
     };
 
     // Adds a card in placement order; aOnTap may be empty (the card shows but does nothing).
-    Item& AddItem(const std::string& aName, std::shared_ptr<engine::Sprite> aPicture, const std::string& aCaption,
-                  std::function<void()> aOnTap);
+    Item& AddItem(const std::string& aName, std::shared_ptr<engine::Sprite> aPicture,
+                  const std::string& aCaption, std::function<void()> aOnTap);
     void Clear();
     std::vector<Item>& Items() { return _items; }
     // Enables or dims every card (a dimmed card ignores taps).

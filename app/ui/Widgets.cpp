@@ -29,8 +29,8 @@ std::shared_ptr<engine::Sprite> Widgets::SpriteOf(const PixelArt::Picture& aPict
     return engine::Sprite::Whole(TextureOf(aPicture), {0.5f, 0.5f}, 1.0f, border);
 }
 
-engine::Object& Widgets::Child(engine::Object& aParent, const std::string& aName, float aX, float aY, float aW,
-                               float aH) {
+engine::Object& Widgets::Child(engine::Object& aParent, const std::string& aName, float aX, float aY,
+                               float aW, float aH) {
     engine::Object& child = aParent.AddChild(aName);
     child.SetRect(aX, aY, std::max(aW, 1.0f), std::max(aH, 1.0f));
     return child;
@@ -40,7 +40,8 @@ engine::Image& Widgets::Panel(engine::Object& aObject, Rgb aColor, float aAlpha)
     return aObject.AddComponent<engine::Image>(ColorOf(aColor, aAlpha));
 }
 
-engine::Label& Widgets::Text(engine::Object& aObject, const std::string& aText, float aPixelSize, Rgb aColor) {
+engine::Label& Widgets::Text(engine::Object& aObject, const std::string& aText, float aPixelSize,
+                             Rgb aColor) {
     engine::Label& label = aObject.AddComponent<engine::Label>(aText, aPixelSize, ColorOf(aColor));
     label.shadow = ColorOf(Theme::OUTLINE, 0.8f);
     return label;
@@ -56,7 +57,9 @@ engine::Image& Widgets::PillPicture(engine::Object& aObject, Rgb aFace, Rgb aDar
     return *image;
 }
 
-float Widgets::CaptionSize(float aHeight) { return std::max(std::floor(aHeight / 16.0f), 1.0f); }
+float Widgets::CaptionSize(float aHeight) {
+    return std::max(std::floor(aHeight / 16.0f), 1.0f);
+}
 
 engine::Button& Widgets::Pill(engine::Object& aObject, const std::string& aCaption, Rgb aFace, Rgb aDark) {
     engine::Image& image = PillPicture(aObject, aFace, aDark);

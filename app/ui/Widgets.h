@@ -29,8 +29,8 @@ class Widgets {
     static std::shared_ptr<engine::Sprite> SpriteOf(const PixelArt::Picture& aPicture, float aBorder = 0.0f);
 
     // A child with its rectangle's top-left corner at (x, y) in the parent's units.
-    static engine::Object& Child(engine::Object& aParent, const std::string& aName, float aX, float aY, float aW,
-                                 float aH);
+    static engine::Object& Child(engine::Object& aParent, const std::string& aName, float aX, float aY,
+                                 float aW, float aH);
     static engine::Image& Panel(engine::Object& aObject, Rgb aColor, float aAlpha = 1.0f);
     static engine::Label& Text(engine::Object& aObject, const std::string& aText, float aPixelSize,
                                Rgb aColor = Theme::TEXT);

@@ -50,7 +50,7 @@ struct EasyDeleter {
 } // namespace
 
 bool FileDownload::DownloadSync(const std::string& aPath, const std::string& aSaveName,
-                                 std::string* aError) noexcept {
+                                std::string* aError) noexcept {
     auto fail = [&](const std::string& aText) {
         if (aError) *aError = "Could not download " + aPath + ": " + aText;
         return false;

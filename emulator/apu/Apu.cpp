@@ -1,10 +1,10 @@
 // The audio processing unit: register decoding, frame sequencer, channel clocking and the mixer.
 #include "emulator/apu/Apu.h"
 
-#include "emulator/cpu/Cpu.h"
-#include "emulator/mappers/Mapper.h"
 #include "emulator/NES.h"
 #include "emulator/Options.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/mappers/Mapper.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>

@@ -62,7 +62,8 @@ class PulseChannel : public Serializable {
         if (volume == 0) return sampleValue != 0 ? progTimerCount : NO_CHANGE;
         const int32_t stepCycles = (progTimerMax + 1) * 2;
         const int32_t at = (dutyMode << 3) + squareCounter;
-        if (sampleValue == volume * dutyLookup[at]) return progTimerCount + (stepsToChange[at] - 1) * stepCycles;
+        if (sampleValue == volume * dutyLookup[at])
+            return progTimerCount + (stepsToChange[at] - 1) * stepCycles;
         // A level not yet renewed after a register write: the first step that differs from it.
         for (int32_t j = 1; j <= 8; ++j) {
             if (volume * dutyLookup[(dutyMode << 3) + ((squareCounter + j) & 7)] != sampleValue)

@@ -1,17 +1,17 @@
 // The iNES image loader and the table of supported mappers.
 #include "emulator/cartridge/Cartridge.h"
 
-#include "emulator/mappers/Nrom.h"
-#include "emulator/mappers/Mmc1.h"
-#include "emulator/mappers/ColorDreams.h"
-#include "emulator/mappers/Uxrom.h"
-#include "emulator/mappers/Cnrom.h"
+#include "emulator/MyLog.h"
+#include "emulator/mappers/Axrom.h"
 #include "emulator/mappers/Bnrom.h"
+#include "emulator/mappers/Cnrom.h"
+#include "emulator/mappers/ColorDreams.h"
+#include "emulator/mappers/Gxrom.h"
+#include "emulator/mappers/Mmc1.h"
 #include "emulator/mappers/Mmc3.h"
 #include "emulator/mappers/Mmc5.h"
-#include "emulator/mappers/Gxrom.h"
-#include "emulator/mappers/Axrom.h"
-#include "emulator/MyLog.h"
+#include "emulator/mappers/Nrom.h"
+#include "emulator/mappers/Uxrom.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
@@ -21,16 +21,17 @@ namespace octopad {
 
 const std::map<int32_t, Cartridge::MapperFactory>& Cartridge::Mappers() {
     static const std::map<int32_t, MapperFactory> table = {
-        {0, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Nrom>(n); }}, // NROM
-        {1, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc1>(n); }}, // MMC1 (SxROM)
+        {0, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Nrom>(n); }},  // NROM
+        {1, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc1>(n); }},  // MMC1 (SxROM)
         {2, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Uxrom>(n); }}, // UNROM
         {3, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Cnrom>(n); }}, // CNROM
-        {4, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc3>(n); }}, // MMC3 (TxROM)
-        {5, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc5>(n); }}, // MMC5 (subset)
+        {4, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc3>(n); }},  // MMC3 (TxROM)
+        {5, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Mmc5>(n); }},  // MMC5 (subset)
         {7, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Axrom>(n); }}, // AxROM
-        {11, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<ColorDreams>(n); }}, // Color Dreams
-        {34, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Bnrom>(n); }}, // BNROM
-        {66, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Gxrom>(n); }}, // GxROM
+        {11,
+         [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<ColorDreams>(n); }}, // Color Dreams
+        {34, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Bnrom>(n); }},   // BNROM
+        {66, [](NES& n) -> std::unique_ptr<Mapper> { return std::make_unique<Gxrom>(n); }},   // GxROM
     };
     return table;
 }
@@ -85,7 +86,8 @@ void Cartridge::load(std::span<const uint8_t> data) {
     if (data.size() < HEADER_SIZE || data[0] != 0x4E || data[1] != 0x45 || data[2] != 0x53 || data[3] != 0x1A)
         throw std::runtime_error("Not a valid NES ROM.");
 
-    for (int i = 0; i < HEADER_SIZE; ++i) header[i] = data[i];
+    for (int i = 0; i < HEADER_SIZE; ++i)
+        header[i] = data[i];
     romCount = header[4];
     vromCount = header[5] * 2;
     mirroring = header[6] & 1;
@@ -107,7 +109,8 @@ void Cartridge::load(std::span<const uint8_t> data) {
     // Copies count bytes from offset into dst (zero-filled where the data ends first).
     auto fill = [&](int32_t* dst, size_t count) {
         size_t avail = offset < data.size() ? std::min(count, data.size() - offset) : 0;
-        for (size_t i = 0; i < avail; ++i) dst[i] = data[offset + i];
+        for (size_t i = 0; i < avail; ++i)
+            dst[i] = data[offset + i];
         missingBytes += static_cast<int64_t>(count - avail);
         offset += count;
     };
@@ -119,9 +122,11 @@ void Cartridge::load(std::span<const uint8_t> data) {
     }
 
     rom.assign(romCount, std::vector<int32_t>(PRG_BANK_SIZE, 0));
-    for (auto& bank : rom) fill(bank.data(), PRG_BANK_SIZE);
+    for (auto& bank : rom)
+        fill(bank.data(), PRG_BANK_SIZE);
     vrom.assign(vromCount, std::vector<int32_t>(VROM_BANK_SIZE, 0));
-    for (auto& bank : vrom) fill(bank.data(), VROM_BANK_SIZE);
+    for (auto& bank : vrom)
+        fill(bank.data(), VROM_BANK_SIZE);
 
     vromTile.clear();
     vromTile.resize(vromCount);
@@ -134,11 +139,13 @@ void Cartridge::load(std::span<const uint8_t> data) {
         }
         const auto& bank = vrom[b];
         for (int t = 0; t < 256; ++t)
-            for (int r = 0; r < 8; ++r) tiles[t]->setScanline(r, bank[16 * t + r], bank[16 * t + r + 8], false);
+            for (int r = 0; r < 8; ++r)
+                tiles[t]->setScanline(r, bank[16 * t + r], bank[16 * t + r + 8], false);
     }
 
     if (missingBytes > 0)
-        MyLog::log("EMU: image is " + std::to_string(missingBytes) + " bytes shorter than its header says; they read 0");
+        MyLog::log("EMU: image is " + std::to_string(missingBytes) +
+                   " bytes shorter than its header says; they read 0");
     valid = true;
 }
 
@@ -148,11 +155,14 @@ int32_t Cartridge::getMirroringType() const {
 }
 
 std::string Cartridge::getMapperName() const {
-    if (mapperType >= 0 && mapperType < static_cast<int32_t>(mapperName.size())) return mapperName[mapperType];
+    if (mapperType >= 0 && mapperType < static_cast<int32_t>(mapperName.size()))
+        return mapperName[mapperType];
     return "Unknown Mapper, " + std::to_string(mapperType);
 }
 
-bool Cartridge::mapperSupported() const { return Mappers().count(mapperType) != 0; }
+bool Cartridge::mapperSupported() const {
+    return Mappers().count(mapperType) != 0;
+}
 
 std::unique_ptr<Mapper> Cartridge::createMapper() const {
     auto it = Mappers().find(mapperType);
@@ -205,10 +215,13 @@ bool Cartridge::FromBytes(std::span<const uint8_t> aData) {
         return false;
     }
     for (auto& bank : rom)
-        for (auto& v : bank) v &= 0xFF;
+        for (auto& v : bank)
+            v &= 0xFF;
     for (auto& bank : vrom)
-        for (auto& v : bank) v &= 0xFF;
-    for (int i = 0; i < 16; ++i) header[i] = h[i] & 0xFF;
+        for (auto& v : bank)
+            v &= 0xFF;
+    for (int i = 0; i < 16; ++i)
+        header[i] = h[i] & 0xFF;
     romCount = rc;
     vromCount = vc;
     mirroring = mir & 1;

@@ -3,8 +3,8 @@
 // The table of supported mappers (number -> factory) lives in ROM.cpp, one row per board.
 #pragma once
 
-#include "emulator/snapshot/Serializable.h"
 #include "emulator/ppu/PatternTile.h"
+#include "emulator/snapshot/Serializable.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,7 @@ class NES;
 class Mapper;
 
 class Cartridge : public Serializable {
-public:
+  public:
     using MapperFactory = std::function<std::unique_ptr<Mapper>(NES&)>;
     // The mapper classes by iNES mapper number.
     static const std::map<int32_t, MapperFactory>& Mappers();
@@ -44,22 +44,22 @@ public:
     ~Cartridge() override;
 
     NES& nes;
-    std::array<std::string, 92> mapperName;           // display names of mapper numbers 0-91
-    std::array<int32_t, 16> header{};                 // the 16 header bytes
-    std::vector<std::vector<int32_t>> rom;            // romCount banks of 16384 byte values
-    std::vector<std::vector<int32_t>> vrom;           // vromCount banks of 4096 byte values
+    std::array<std::string, 92> mapperName;                          // display names of mapper numbers 0-91
+    std::array<int32_t, 16> header{};                                // the 16 header bytes
+    std::vector<std::vector<int32_t>> rom;                           // romCount banks of 16384 byte values
+    std::vector<std::vector<int32_t>> vrom;                          // vromCount banks of 4096 byte values
     std::vector<std::vector<std::unique_ptr<PatternTile>>> vromTile; // 256 decoded tiles per VROM bank
-    std::unordered_map<int32_t, PatternTile*> MAP_TILE;      // every tile of vromTile by its Id
-    std::vector<int32_t> trainerData;                 // the 512-byte trainer (empty without one)
-    int32_t romCount = 0;                             // 16 KB PRG banks
-    int32_t vromCount = 0;                            // 4 KB VROM banks
-    int32_t mirroring = 0;                            // header byte 6 bit 0
+    std::unordered_map<int32_t, PatternTile*> MAP_TILE;              // every tile of vromTile by its Id
+    std::vector<int32_t> trainerData; // the 512-byte trainer (empty without one)
+    int32_t romCount = 0;             // 16 KB PRG banks
+    int32_t vromCount = 0;            // 4 KB VROM banks
+    int32_t mirroring = 0;            // header byte 6 bit 0
     bool batteryRam = false;
     bool trainer = false;
     bool fourScreen = false;
     int32_t mapperType = 0;
     bool valid = false;
-    int64_t missingBytes = 0;                         // body bytes the header announced but the file lacks
+    int64_t missingBytes = 0; // body bytes the header announced but the file lacks
 
     // Parses an image; raises "Not a valid NES ROM." when it has no iNES header at offset 0.
     // An image cut short loads; the missing bytes read 0 (missingBytes tells how many).

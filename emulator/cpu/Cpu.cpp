@@ -3,8 +3,8 @@
 // entries; zero-page pointers wrap inside the zero page (nestest line 1101 depends on it).
 #include "emulator/cpu/Cpu.h"
 
-#include "emulator/mappers/Mapper.h"
 #include "emulator/NES.h"
+#include "emulator/mappers/Mapper.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
@@ -297,7 +297,9 @@ template <int32_t OP> inline __attribute__((always_inline)) int32_t Cpu::exec(in
         case OpcodeTable::INS_CMP:
         case OpcodeTable::INS_CPX:
         case OpcodeTable::INS_CPY: {
-            int32_t reg = inst == OpcodeTable::INS_CMP ? REG_ACC : inst == OpcodeTable::INS_CPX ? REG_X : REG_Y;
+            int32_t reg = inst == OpcodeTable::INS_CMP   ? REG_ACC
+                          : inst == OpcodeTable::INS_CPX ? REG_X
+                                                         : REG_Y;
             int32_t t = reg - load(addr);
             F_CARRY = t >= 0 ? 1 : 0;
             F_SIGN = (t >> 7) & 1;

@@ -22,8 +22,8 @@
 // nothing and returns 2, so a frame still ends. A frame loop stops stepping when crash is set.
 #pragma once
 
-#include "emulator/snapshot/Serializable.h"
 #include "emulator/cpu/OpcodeTable.h"
+#include "emulator/snapshot/Serializable.h"
 
 #include <array>
 #include <cstddef>

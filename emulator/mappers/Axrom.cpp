@@ -1,10 +1,10 @@
 // AxROM (iNES mapper 7): a 32 KiB program bank latch and one-screen mirroring select.
 #include "emulator/mappers/Axrom.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>
@@ -20,7 +20,8 @@ void Axrom::write(int32_t address, int32_t value) {
     }
     value &= 0xFF;
     load32kRomBank(value & 7, 0x8000);
-    nes.ppu->setMirroring((value & 0x10) != 0 ? Cartridge::SINGLESCREEN_MIRRORING2 : Cartridge::SINGLESCREEN_MIRRORING);
+    nes.ppu->setMirroring((value & 0x10) != 0 ? Cartridge::SINGLESCREEN_MIRRORING2
+                                              : Cartridge::SINGLESCREEN_MIRRORING);
 }
 
 void Axrom::checkROM(const Cartridge& aRom) const {

@@ -7,7 +7,7 @@
 namespace octopad {
 
 class Axrom : public Mapper {
-public:
+  public:
     explicit Axrom(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

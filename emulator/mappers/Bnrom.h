@@ -7,7 +7,7 @@
 namespace octopad {
 
 class Bnrom : public Mapper {
-public:
+  public:
     explicit Bnrom(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

@@ -1,10 +1,10 @@
 // CNROM (iNES mapper 3): an 8 KiB pattern bank latch; the program ROM is fixed.
 #include "emulator/mappers/Cnrom.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 namespace octopad {
 
 class Cnrom : public Mapper {
-public:
+  public:
     explicit Cnrom(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

@@ -7,7 +7,7 @@
 namespace octopad {
 
 class ColorDreams : public Mapper {
-public:
+  public:
     explicit ColorDreams(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

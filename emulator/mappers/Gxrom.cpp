@@ -2,10 +2,10 @@
 // bank in bits 0-1.
 #include "emulator/mappers/Gxrom.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>

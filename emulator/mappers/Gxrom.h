@@ -7,7 +7,7 @@
 namespace octopad {
 
 class Gxrom : public Mapper {
-public:
+  public:
     explicit Gxrom(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

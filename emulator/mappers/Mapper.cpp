@@ -1,11 +1,11 @@
 // The memory map and plain cartridge (mapper 0).
 #include "emulator/mappers/Mapper.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
 #include "emulator/apu/Apu.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
@@ -15,9 +15,13 @@ namespace octopad {
 
 Mapper::Mapper(NES& aNes) : nes(aNes) {}
 
-std::optional<std::vector<uint8_t>> Mapper::ToBytes() { return std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04}; }
+std::optional<std::vector<uint8_t>> Mapper::ToBytes() {
+    return std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04};
+}
 
-bool Mapper::FromBytes(std::span<const uint8_t>) { return true; }
+bool Mapper::FromBytes(std::span<const uint8_t>) {
+    return true;
+}
 
 void Mapper::reset() {
     joy1StrobeState = joy2StrobeState = joypadLastWrite = 0;
@@ -132,8 +136,12 @@ int32_t joyRead(const Joypad& pad, int32_t& strobe) {
 }
 } // namespace
 
-int32_t Mapper::joy1Read() { return joyRead(nes.controllers[0], joy1StrobeState); }
-int32_t Mapper::joy2Read() { return joyRead(nes.controllers[1], joy2StrobeState); }
+int32_t Mapper::joy1Read() {
+    return joyRead(nes.controllers[0], joy1StrobeState);
+}
+int32_t Mapper::joy2Read() {
+    return joyRead(nes.controllers[1], joy2StrobeState);
+}
 
 void Mapper::checkROM(const Cartridge& aRom) const {
     if (!aRom.valid || aRom.romCount <= 0) throw std::runtime_error("NoMapper: Invalid ROM! Unable to load.");
@@ -206,7 +214,8 @@ void copyVrom(NES& nes, int32_t bank, int32_t offset, int32_t bytes, int32_t add
     const auto& src = rom.vrom[bank];
     std::copy(src.begin() + offset, src.begin() + offset + bytes, ppu.vram.begin() + address);
     const auto& tiles = rom.vromTile[bank];
-    for (int32_t i = 0; i < bytes / 16; ++i) ppu.ptTile[(address >> 4) + i] = tiles[(offset >> 4) + i].get();
+    for (int32_t i = 0; i < bytes / 16; ++i)
+        ppu.ptTile[(address >> 4) + i] = tiles[(offset >> 4) + i].get();
 }
 } // namespace
 

@@ -17,7 +17,7 @@ class RecordReader;
 class RecordWriter;
 
 class Mapper : public Serializable {
-public:
+  public:
     explicit Mapper(NES& aNes);
     ~Mapper() override = default;
 
@@ -75,7 +75,7 @@ public:
     // bytes without a call into the mapper).
     virtual bool loadsFromCpuMemory() const { return true; }
 
-protected:
+  protected:
     void strobeWrite(int32_t value);
     // Raises RecordError naming the field when a restored value lies outside lo..hi.
     static void checkRange(int32_t value, int32_t lo, int32_t hi, const char* what);

@@ -1,10 +1,10 @@
 // Nintendo MMC1: serial register protocol and the board's bank arithmetic.
 #include "emulator/mappers/Mmc1.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>
@@ -75,7 +75,8 @@ void Mmc1::setReg(int32_t reg, int32_t value) {
         vromSwitchingSize = (value >> 4) & 1;
         // Every control write applies its mirroring, the first one included (the board has no
         // memory of the header's arrangement). 0 and 1 are the two single screens.
-        static constexpr int32_t modes[4] = {Cartridge::SINGLESCREEN_MIRRORING, Cartridge::SINGLESCREEN_MIRRORING2,
+        static constexpr int32_t modes[4] = {Cartridge::SINGLESCREEN_MIRRORING,
+                                             Cartridge::SINGLESCREEN_MIRRORING2,
                                              Cartridge::VERTICAL_MIRRORING, Cartridge::HORIZONTAL_MIRRORING};
         nes.ppu->setMirroring(modes[mirroring]);
         applyPrgBanks();
@@ -115,7 +116,9 @@ int32_t Mmc1::prgWindowBase() const {
     return 0;
 }
 
-int32_t Mmc1::prgWindowSize() const { return std::min(nes.rom->romCount, 16); }
+int32_t Mmc1::prgWindowSize() const {
+    return std::min(nes.rom->romCount, 16);
+}
 
 void Mmc1::applyPrgBanks() {
     const int32_t base = prgWindowBase();
@@ -161,21 +164,24 @@ void Mmc1::loadROM() {
 }
 
 void Mmc1::writeRegisters(RecordWriter& aStream) const {
-    for (int32_t v : {regBuffer, regBufferCounter, mirroring, prgSwitchingArea, prgSwitchingSize,
-                      vromSwitchingSize, romSelectionReg0, romSelectionReg1, lastChrValue0, lastChrValue1,
-                      lastPrgValue})
+    for (int32_t v :
+         {regBuffer, regBufferCounter, mirroring, prgSwitchingArea, prgSwitchingSize, vromSwitchingSize,
+          romSelectionReg0, romSelectionReg1, lastChrValue0, lastChrValue1, lastPrgValue})
         RecordCodec::Write(aStream, v);
 }
 
 void Mmc1::readRegisters(RecordReader& aStream) {
     // Read and check everything before changing a field, so a refused record changes nothing.
     int32_t v[11];
-    for (int32_t& x : v) x = aStream.readInt32();
+    for (int32_t& x : v)
+        x = aStream.readInt32();
     checkRange(v[0], 0, 31, "MMC1 shift register");
     checkRange(v[1], 0, 4, "MMC1 shift count");
     checkRange(v[2], 0, 3, "MMC1 mirroring");
-    for (int i = 3; i <= 7; ++i) checkRange(v[i], 0, 1, "MMC1 mode bit");
-    for (int i = 8; i <= 10; ++i) checkRange(v[i], 0, 31, "MMC1 bank register");
+    for (int i = 3; i <= 7; ++i)
+        checkRange(v[i], 0, 1, "MMC1 mode bit");
+    for (int i = 8; i <= 10; ++i)
+        checkRange(v[i], 0, 31, "MMC1 bank register");
     regBuffer = v[0];
     regBufferCounter = v[1];
     mirroring = v[2];

@@ -9,7 +9,7 @@
 namespace octopad {
 
 class Mmc1 : public Mapper {
-public:
+  public:
     explicit Mmc1(NES& aNes);
 
     void reset() override;
@@ -38,7 +38,7 @@ public:
     int32_t lastChrValue1 = 0;
     int32_t lastPrgValue = 0;
 
-private:
+  private:
     int32_t prgWindowBase() const; // first 16 KiB bank of the selected program window
     int32_t prgWindowSize() const;
     void applyPrgBanks();

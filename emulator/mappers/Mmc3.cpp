@@ -1,10 +1,10 @@
 // Nintendo MMC3: bank registers, bank modes, mirroring and the scanline IRQ counter.
 #include "emulator/mappers/Mmc3.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>
@@ -32,19 +32,15 @@ void Mmc3::write(int32_t address, int32_t value) {
         if (chrAddressSelect != oldChr) applyChrBanks();
         break;
     }
-    case 0x8001:
-        executeCommand(command, value);
-        break;
+    case 0x8001: executeCommand(command, value); break;
     case 0xA000:
         // Four-screen boards wire the name tables themselves and ignore this register.
         if (!nes.rom->fourScreen)
-            nes.ppu->setMirroring((value & 1) == 0 ? Cartridge::VERTICAL_MIRRORING : Cartridge::HORIZONTAL_MIRRORING);
+            nes.ppu->setMirroring((value & 1) == 0 ? Cartridge::VERTICAL_MIRRORING
+                                                   : Cartridge::HORIZONTAL_MIRRORING);
         break;
-    case 0xA001:
-        break; // PRG RAM protect: the RAM stays enabled and writable
-    case 0xC000:
-        irqLatchValue = value;
-        break;
+    case 0xA001: break; // PRG RAM protect: the RAM stays enabled and writable
+    case 0xC000: irqLatchValue = value; break;
     case 0xC001:
         irqCounter = 0;
         irqReload = true;
@@ -97,7 +93,8 @@ void Mmc3::applyChrBank(int32_t reg) {
 }
 
 void Mmc3::applyChrBanks() {
-    for (int32_t reg = 0; reg <= 5; ++reg) applyChrBank(reg);
+    for (int32_t reg = 0; reg <= 5; ++reg)
+        applyChrBank(reg);
 }
 
 void Mmc3::checkROM(const Cartridge& aRom) const {
@@ -133,22 +130,26 @@ void Mmc3::writeRegisters(RecordWriter& aStream) const {
     for (int32_t v : {command, prgAddressSelect, chrAddressSelect, irqCounter, irqLatchValue, irqEnable})
         RecordCodec::Write(aStream, v);
     RecordCodec::Write(aStream, irqReload);
-    for (int32_t r : bankRegs) RecordCodec::Write(aStream, r);
+    for (int32_t r : bankRegs)
+        RecordCodec::Write(aStream, r);
 }
 
 void Mmc3::readRegisters(RecordReader& aStream) {
     int32_t v[6];
-    for (int32_t& x : v) x = aStream.readInt32();
+    for (int32_t& x : v)
+        x = aStream.readInt32();
     const bool reload = aStream.readByte() != 0;
     std::array<int32_t, 8> regs{};
-    for (int32_t& r : regs) r = aStream.readInt32();
+    for (int32_t& r : regs)
+        r = aStream.readInt32();
     checkRange(v[0], 0, 7, "MMC3 command");
     checkRange(v[1], 0, 1, "MMC3 program mode");
     checkRange(v[2], 0, 1, "MMC3 pattern mode");
     checkRange(v[3], 0, 255, "MMC3 IRQ counter");
     checkRange(v[4], 0, 255, "MMC3 IRQ latch");
     checkRange(v[5], 0, 1, "MMC3 IRQ enable");
-    for (int32_t r : regs) checkRange(r, 0, 255, "MMC3 bank register");
+    for (int32_t r : regs)
+        checkRange(r, 0, 255, "MMC3 bank register");
     command = v[0];
     prgAddressSelect = v[1];
     chrAddressSelect = v[2];

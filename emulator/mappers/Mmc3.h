@@ -12,7 +12,7 @@
 namespace octopad {
 
 class Mmc3 : public Mapper {
-public:
+  public:
     static constexpr int32_t CMD_SEL_2_1K_VROM_0000 = 0;
     static constexpr int32_t CMD_SEL_2_1K_VROM_0800 = 1;
     static constexpr int32_t CMD_SEL_1K_VROM_1000 = 2;
@@ -33,20 +33,20 @@ public:
 
     void executeCommand(int32_t cmd, int32_t arg);
 
-    int32_t command = 0;          // command number of the last $8000 write, 0-7
-    int32_t prgAddressSelect = 0; // $8000 bit 6: 1 = R6 at $C000 and the fixed page at $8000
-    int32_t chrAddressSelect = 0; // $8000 bit 7: 1 = the 2 KiB pages at $1000
-    int32_t pageNumber = 0;       // unused (kept for the field layout)
-    int32_t irqCounter = 0;       // scanline counter
-    int32_t irqLatchValue = 0;    // reload value ($C000)
-    int32_t irqEnable = 0;        // 1 = the counter's interrupt is enabled ($E001)
-    bool irqReload = false;       // $C001 was written: reload at the next clock
+    int32_t command = 0;            // command number of the last $8000 write, 0-7
+    int32_t prgAddressSelect = 0;   // $8000 bit 6: 1 = R6 at $C000 and the fixed page at $8000
+    int32_t chrAddressSelect = 0;   // $8000 bit 7: 1 = the 2 KiB pages at $1000
+    int32_t pageNumber = 0;         // unused (kept for the field layout)
+    int32_t irqCounter = 0;         // scanline counter
+    int32_t irqLatchValue = 0;      // reload value ($C000)
+    int32_t irqEnable = 0;          // 1 = the counter's interrupt is enabled ($E001)
+    bool irqReload = false;         // $C001 was written: reload at the next clock
     bool prgAddressChanged = false; // unused now that bank mode changes apply at once
     // R0-R7 as last written: 2 KiB pattern pages (R0, R1, in 1 KiB units, bit 0 ignored),
     // 1 KiB pattern pages (R2-R5), 8 KiB program pages (R6, R7).
     std::array<int32_t, 8> bankRegs{0, 2, 4, 5, 6, 7, 0, 1};
 
-private:
+  private:
     void applyPrgBanks();
     void applyChrBanks();
     void applyChrBank(int32_t reg);

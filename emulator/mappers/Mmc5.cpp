@@ -1,10 +1,10 @@
 // Nintendo MMC5 subset: fixed program mapping and recorded configuration registers.
 #include "emulator/mappers/Mmc5.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>
@@ -29,7 +29,8 @@ void Mmc5::write(int32_t address, int32_t value) {
         // Recorded only: name-table mapping lives in the PPU's name-table memory, which
         // the pattern loaders cannot reach (they serve $0000-$1FFF).
         nametable_mode = value;
-        for (int q = 0; q < 4; ++q) nametable_type[q] = (value >> (2 * q)) & 3;
+        for (int q = 0; q < 4; ++q)
+            nametable_type[q] = (value >> (2 * q)) & 3;
         break;
     case 0x5106: fill_chr = value; break;
     case 0x5107: fill_pal = value & 3; break;
@@ -62,7 +63,8 @@ void Mmc5::checkROM(const Cartridge& aRom) const {
 void Mmc5::loadROM() {
     checkROM(*nes.rom);
     const int32_t last = nes.rom->romCount * 2 - 1;
-    for (int32_t address : {0x8000, 0xA000, 0xC000, 0xE000}) load8kRomBank(last, address);
+    for (int32_t address : {0x8000, 0xA000, 0xC000, 0xE000})
+        load8kRomBank(last, address);
     loadCHRROM();
     nes.cpu->requestIrq(Cpu::IRQ_RESET);
 }
@@ -73,29 +75,36 @@ void Mmc5::writeRegisters(RecordWriter& aStream) const {
                       irq_status, irq_enable})
         RecordCodec::Write(aStream, v);
     for (const auto& row : chr_page)
-        for (int32_t v : row) RecordCodec::Write(aStream, v);
+        for (int32_t v : row)
+            RecordCodec::Write(aStream, v);
 }
 
 void Mmc5::readRegisters(RecordReader& aStream) {
     int32_t v[17];
-    for (int32_t& x : v) x = aStream.readInt32();
+    for (int32_t& x : v)
+        x = aStream.readInt32();
     std::array<std::array<int32_t, 8>, 2> pages{};
     for (auto& row : pages)
-        for (int32_t& x : row) x = aStream.readInt32();
-    for (int i = 0; i < 5; ++i) checkRange(v[i], 0, 3, "MMC5 size or mode register");
-    for (int i = 5; i < 17; ++i) checkRange(v[i], 0, 255, "MMC5 register");
+        for (int32_t& x : row)
+            x = aStream.readInt32();
+    for (int i = 0; i < 5; ++i)
+        checkRange(v[i], 0, 3, "MMC5 size or mode register");
+    for (int i = 5; i < 17; ++i)
+        checkRange(v[i], 0, 255, "MMC5 register");
     checkRange(v[7], 0, 3, "MMC5 fill palette");
     checkRange(v[8], 0, 1, "MMC5 pattern mode");
     checkRange(v[12], 0, 0x3F, "MMC5 split page");
     for (const auto& row : pages)
-        for (int32_t x : row) checkRange(x, 0, 255, "MMC5 pattern page");
+        for (int32_t x : row)
+            checkRange(x, 0, 255, "MMC5 pattern page");
     prg_size = v[0];
     chr_size = v[1];
     sram_we_a = v[2];
     sram_we_b = v[3];
     graphic_mode = v[4];
     nametable_mode = v[5];
-    for (int q = 0; q < 4; ++q) nametable_type[q] = (nametable_mode >> (2 * q)) & 3;
+    for (int q = 0; q < 4; ++q)
+        nametable_type[q] = (nametable_mode >> (2 * q)) & 3;
     fill_chr = v[6];
     fill_pal = v[7];
     chr_mode = v[8];

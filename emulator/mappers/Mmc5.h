@@ -11,7 +11,7 @@
 namespace octopad {
 
 class Mmc5 : public Mapper {
-public:
+  public:
     explicit Mmc5(NES& aNes);
 
     void write(int32_t address, int32_t value) override;
@@ -20,25 +20,25 @@ public:
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
 
-    int32_t prg_size = 0;       // $5100 & 3
-    int32_t chr_size = 0;       // $5101 & 3
-    int32_t sram_we_a = 0;      // $5102 & 3
-    int32_t sram_we_b = 0;      // $5103 & 3
-    int32_t graphic_mode = 0;   // $5104 & 3
-    int32_t nametable_mode = 0; // $5105
-    std::array<int32_t, 4> nametable_type{}; // the four 2-bit quadrant fields of $5105
-    int32_t fill_chr = 0;       // $5106
-    int32_t fill_pal = 0;       // $5107 & 3
-    int32_t chr_mode = 0;       // 0 after $5120-$5127, 1 after $5128-$512B
-    int32_t split_control = 0;  // $5200
-    int32_t split_scroll = 0;   // $5201
+    int32_t prg_size = 0;                             // $5100 & 3
+    int32_t chr_size = 0;                             // $5101 & 3
+    int32_t sram_we_a = 0;                            // $5102 & 3
+    int32_t sram_we_b = 0;                            // $5103 & 3
+    int32_t graphic_mode = 0;                         // $5104 & 3
+    int32_t nametable_mode = 0;                       // $5105
+    std::array<int32_t, 4> nametable_type{};          // the four 2-bit quadrant fields of $5105
+    int32_t fill_chr = 0;                             // $5106
+    int32_t fill_pal = 0;                             // $5107 & 3
+    int32_t chr_mode = 0;                             // 0 after $5120-$5127, 1 after $5128-$512B
+    int32_t split_control = 0;                        // $5200
+    int32_t split_scroll = 0;                         // $5201
     std::array<std::array<int32_t, 8>, 2> chr_page{}; // $5120-$5127 (row 0), $5128-$512B (row 1)
-    int32_t irq_line = 0;       // $5203
-    int32_t split_page = 0;     // $5202 & $3F
-    int32_t mult_a = 0;         // $5205
-    int32_t mult_b = 0;         // $5206
-    int32_t irq_status = 0;     // never changed
-    int32_t irq_enable = 0;     // $5204
+    int32_t irq_line = 0;                             // $5203
+    int32_t split_page = 0;                           // $5202 & $3F
+    int32_t mult_a = 0;                               // $5205
+    int32_t mult_b = 0;                               // $5206
+    int32_t irq_status = 0;                           // never changed
+    int32_t irq_enable = 0;                           // $5204
 };
 
 } // namespace octopad

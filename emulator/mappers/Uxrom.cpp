@@ -1,10 +1,10 @@
 // UNROM (iNES mapper 2): a 16 KiB program bank latch for $8000; $C000 holds the last bank.
 #include "emulator/mappers/Uxrom.h"
 
-#include "emulator/cpu/Cpu.h"
 #include "emulator/NES.h"
-#include "emulator/ppu/Ppu.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 namespace octopad {
 
 class Uxrom : public Mapper {
-public:
+  public:
     explicit Uxrom(NES& aNes);
 
     void write(int32_t address, int32_t value) override;

@@ -6,8 +6,8 @@
 namespace octopad {
 
 NameTable::NameTable(int32_t aWidth, int32_t aHeight, std::string aName)
-    : width(aWidth), height(aHeight), name(std::move(aName)),
-      tile(static_cast<size_t>(aWidth) * aHeight, 0), attrib(static_cast<size_t>(aWidth) * aHeight, 0) {}
+    : width(aWidth), height(aHeight), name(std::move(aName)), tile(static_cast<size_t>(aWidth) * aHeight, 0),
+      attrib(static_cast<size_t>(aWidth) * aHeight, 0) {}
 
 void NameTable::writeAttrib(int32_t index, int32_t value) {
     // Bits 0-1 cover the top-left 2 x 2 tiles of the block, 2-3 the top-right, 4-5 the

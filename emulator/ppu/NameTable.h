@@ -12,15 +12,15 @@
 namespace octopad {
 
 class NameTable : public Serializable {
-public:
+  public:
     NameTable() : NameTable(32, 32, "") {}
     NameTable(int32_t aWidth, int32_t aHeight, std::string aName);
 
     int32_t width;
     int32_t height;
-    std::string name;             // "Nt0" .. "Nt3"
-    std::vector<int32_t> tile;    // tile number of each position, row-major
-    std::vector<int32_t> attrib;  // palette base of each position, row-major
+    std::string name;            // "Nt0" .. "Nt3"
+    std::vector<int32_t> tile;   // tile number of each position, row-major
+    std::vector<int32_t> attrib; // palette base of each position, row-major
 
     int32_t getTileIndex(int32_t x, int32_t y) const { return tile[y * width + x]; }
     int32_t getAttrib(int32_t x, int32_t y) const { return attrib[y * width + x]; }

@@ -69,7 +69,8 @@ std::optional<std::vector<uint8_t>> Palette::ToBytes() {
 bool Palette::FromBytes(std::span<const uint8_t> aData) {
     // Read into a copy; take it only when the whole record was read and every value is a colour.
     Palette t = *this;
-    for (auto& row : t.emphTable) row.assign(64, 0);
+    for (auto& row : t.emphTable)
+        row.assign(64, 0);
     bool ok = RecordCodec::ReadRecord(aData, [&](RecordReader& r) {
         RecordCodec::Read(r, std::span<int32_t>(t.curTable));
         RecordCodec::Read(r, t.emphTable);
@@ -77,9 +78,11 @@ bool Palette::FromBytes(std::span<const uint8_t> aData) {
         if (t.currentEmph < 0 || t.currentEmph > 7) throw RecordError("PPU: emphasis out of range");
     });
     if (!ok) return false;
-    for (auto& v : t.curTable) v &= 0xFFFFFF;
+    for (auto& v : t.curTable)
+        v &= 0xFFFFFF;
     for (auto& row : t.emphTable)
-        for (auto& v : row) v &= 0xFFFFFF;
+        for (auto& v : row)
+            v &= 0xFFFFFF;
     *this = std::move(t);
     return true;
 }

@@ -11,16 +11,16 @@
 namespace octopad {
 
 class Palette : public Serializable {
-public:
+  public:
     Palette();
 
-    std::array<int32_t, 64> curTable{};        // colours under the emphasis in force
+    std::array<int32_t, 64> curTable{};          // colours under the emphasis in force
     std::vector<std::vector<int32_t>> emphTable; // 8 rows of 64: the colours under each emphasis
-    int32_t currentEmph = 0;                   // emphasis value (0-7) whose colours are in curTable
+    int32_t currentEmph = 0;                     // emphasis value (0-7) whose colours are in curTable
 
-    void loadNTSCPalette();                    // the built-in colour set, emphasis 0
-    void makeTables();                         // the 8 emphasis sets from curTable
-    void setEmphasis(int32_t emph);            // switch curTable to set emph (0-7)
+    void loadNTSCPalette();         // the built-in colour set, emphasis 0
+    void makeTables();              // the 8 emphasis sets from curTable
+    void setEmphasis(int32_t emph); // switch curTable to set emph (0-7)
     void reset() { setEmphasis(0); }
     int32_t getEntry(int32_t yiq) const { return curTable[yiq & 63]; }
 

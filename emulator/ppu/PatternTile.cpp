@@ -38,9 +38,9 @@ void PatternTile::updateRowBits() {
     }
 }
 
-void PatternTile::render(uint32_t* buffer, int32_t srcx1, int32_t srcy1, int32_t srcx2, int32_t srcy2, int32_t dx, int32_t dy,
-                  int32_t palAdd, const uint32_t* palette, bool flipHorizontal, bool flipVertical, int32_t pri,
-                  uint16_t* priTable) {
+void PatternTile::render(uint32_t* buffer, int32_t srcx1, int32_t srcy1, int32_t srcx2, int32_t srcy2,
+                         int32_t dx, int32_t dy, int32_t palAdd, const uint32_t* palette, bool flipHorizontal,
+                         bool flipVertical, int32_t pri, uint16_t* priTable) {
     if (dx < -7 || dx > 255 || dy < -7 || dy > 239) return;
     w = srcx2 - srcx1;
     h = srcy2 - srcy1;
@@ -75,7 +75,8 @@ std::optional<std::vector<uint8_t>> PatternTile::ToBytes() {
         if (isOriginal) return;
         RecordCodec::Write(w_, std::span<const int32_t>(pix));
         RecordCodec::Write(w_, std::span<const bool>(opaque));
-        for (int32_t v : {fbIndex, tIndex, x, y, w, h, incX, incY, palIndex}) RecordCodec::Write(w_, v);
+        for (int32_t v : {fbIndex, tIndex, x, y, w, h, incX, incY, palIndex})
+            RecordCodec::Write(w_, v);
         RecordCodec::Write(w_, tpri);
         RecordCodec::Write(w_, c);
         RecordCodec::Write(w_, initialized);

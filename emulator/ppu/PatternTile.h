@@ -11,27 +11,27 @@
 namespace octopad {
 
 class PatternTile : public Serializable {
-public:
+  public:
     // Next identity number; the image loader sets it to 0 before decoding an image's tiles.
     static int32_t ID_COUNTER;
 
     PatternTile();
 
     int32_t Id;
-    bool isOriginal = true;          // false once a pattern write decoded a non-zero pixel into it
-    std::array<int32_t, 64> pix{};   // colour index of pixel (column c, row r) at r * 8 + c
-    std::array<bool, 8> opaque{};    // per row; cleared when a row decodes with a 0 pixel, never set
+    bool isOriginal = true;        // false once a pattern write decoded a non-zero pixel into it
+    std::array<int32_t, 64> pix{}; // colour index of pixel (column c, row r) at r * 8 + c
+    std::array<bool, 8> opaque{};  // per row; cleared when a row decodes with a 0 pixel, never set
     // Per row, bit c set where pixel c is not colour 0: drawing skips empty rows and copies full
     // ones without a test per pixel. Derived from pix (kept up to date, not in the record).
     std::array<uint8_t, 8> rowBits{};
     // Loop positions of the last render / setScanline call (kept in the record, never read back).
     int32_t fbIndex = 0, tIndex = 0, x = 0, y = 0;
-    int32_t w = 0, h = 0;            // source window of the last render
-    int32_t incX = 0, incY = 0;      // always 0
-    int32_t palIndex = 0;            // last colour index read by render
-    uint16_t tpri = 0;               // last priority word handled by render
-    int32_t c = 0;                   // always 0
-    bool initialized = false;        // a row has been decoded
+    int32_t w = 0, h = 0;       // source window of the last render
+    int32_t incX = 0, incY = 0; // always 0
+    int32_t palIndex = 0;       // last colour index read by render
+    uint16_t tpri = 0;          // last priority word handled by render
+    int32_t c = 0;              // always 0
+    bool initialized = false;   // a row has been decoded
 
     // Decodes row sline (0-7) from its low (b1) and high (b2) plane bytes; bit 7 is the leftmost
     // pixel. isUpdated: the write comes from the game through the PPU (clears isOriginal).

@@ -1,10 +1,10 @@
 // The picture processing unit: registers, video memory, timing and rendering.
 #include "emulator/ppu/Ppu.h"
 
-#include "emulator/cpu/Cpu.h"
-#include "emulator/mappers/Mapper.h"
 #include "emulator/NES.h"
 #include "emulator/cartridge/Cartridge.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/mappers/Mapper.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
@@ -15,8 +15,9 @@
 namespace octopad {
 
 Ppu::Ppu(NES& aNes)
-    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), bgbuffer(SCAN_LENGTH, 0), pixrendered(SCAN_LENGTH, 0),
-      pixrenderedCache(SCAN_LENGTH, NO_SPRITE), vramMirrorTable(0x8000, 0), startFrameLine(SCREEN_W, 0) {
+    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), bgbuffer(SCAN_LENGTH, 0),
+      pixrendered(SCAN_LENGTH, 0), pixrenderedCache(SCAN_LENGTH, NO_SPRITE), vramMirrorTable(0x8000, 0),
+      startFrameLine(SCREEN_W, 0) {
     clipToTvSize = true;
     reset();
 }
@@ -63,7 +64,8 @@ void Ppu::reset() {
         slot = ownTiles.back().get();
     }
     ntable1.fill(0);
-    for (int32_t i = 0; i < 4; ++i) nameTable[i] = std::make_unique<NameTable>(32, 32, "Nt" + std::to_string(i));
+    for (int32_t i = 0; i < 4; ++i)
+        nameTable[i] = std::make_unique<NameTable>(32, 32, "Nt" + std::to_string(i));
     // No mirroring mode is in effect until setMirroring: the identity keeps every address inside.
     currentMirroring = NO_MIRRORING;
     buildMirrorTable(NO_MIRRORING);
@@ -240,11 +242,13 @@ void Ppu::vramWrite(int32_t value) {
 }
 
 void Ppu::regsToAddress() {
-    vramTmpAddress = ((tFineY & 7) << 12) | ((tNameTableY & 1) << 11) | ((tNameTableX & 1) << 10) | ((tCoarseY & 31) << 5) | (tCoarseX & 31);
+    vramTmpAddress = ((tFineY & 7) << 12) | ((tNameTableY & 1) << 11) | ((tNameTableX & 1) << 10) |
+                     ((tCoarseY & 31) << 5) | (tCoarseX & 31);
 }
 
 void Ppu::cntsToAddress() {
-    vramAddress = ((vFineY & 7) << 12) | ((vNameTableY & 1) << 11) | ((vNameTableX & 1) << 10) | ((vCoarseY & 31) << 5) | (vCoarseX & 31);
+    vramAddress = ((vFineY & 7) << 12) | ((vNameTableY & 1) << 11) | ((vNameTableX & 1) << 10) |
+                  ((vCoarseY & 31) << 5) | (vCoarseX & 31);
 }
 
 void Ppu::regsFromAddress() {
@@ -392,7 +396,8 @@ void Ppu::setMirroring(int32_t mirroring) {
 
 void Ppu::buildMirrorTable(int32_t mirroring) {
     if (mirroring == NO_MIRRORING) {
-        for (int32_t a = 0; a < 0x8000; ++a) vramMirrorTable[a] = static_cast<uint16_t>(a);
+        for (int32_t a = 0; a < 0x8000; ++a)
+            vramMirrorTable[a] = static_cast<uint16_t>(a);
         return;
     }
     std::array<int32_t, 4> quadrantCell = {0x2000, 0x2400, 0x2800, 0x2C00};
@@ -446,7 +451,8 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
     while (dots > 0) {
         int32_t k = std::min(dots, DOTS_PER_LINE - 1 - curX);
         if (requestEndFrame) k = std::min(k, nmiCounter - 1);
-        if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX) k = std::min(k, spr0HitX - curX);
+        if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX)
+            k = std::min(k, spr0HitX - curX);
         if (k > 0) {
             curX += k;
             if (requestEndFrame) nmiCounter -= k;
@@ -462,7 +468,8 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
 }
 
 void Ppu::dotStep(bool aIsSkip, bool& ended) {
-    if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21) setStatusFlag(STATUS_SPRITE0HIT, true);
+    if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
+        setStatusFlag(STATUS_SPRITE0HIT, true);
     if (requestEndFrame) {
         --nmiCounter;
         if (nmiCounter <= 0) {
@@ -532,7 +539,8 @@ void Ppu::countSpritesOnLine(int32_t line) {
         const int32_t h = tallSprites == 0 ? 8 : 16;
         for (int32_t i = 0; i < 64; ++i) {
             const int32_t top = sprY[i] + 1;
-            for (int32_t y = top; y < top + h && y < SCREEN_H; ++y) ++lineSprites[y];
+            for (int32_t y = top; y < top + h && y < SCREEN_H; ++y)
+                ++lineSprites[y];
         }
         lineSpritesDirty = false;
     }
@@ -703,18 +711,20 @@ void Ppu::renderSpritesPartially(int32_t startscan, int32_t scancount, bool bgPr
             if (startscan > sy + 8) continue;
             const int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
             const int32_t srcy2 = end < sy + 8 ? end - sy + 1 : 8;
-            spriteTile(i, false)->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i], vertFlip[i],
-                                         i, pri);
+            spriteTile(i, false)->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i],
+                                         vertFlip[i], i, pri);
         } else {
             if (startscan > sy + 16) continue;
             int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
             int32_t srcy2 = end < sy + 8 ? end - sy : 8;
             spriteTile(i, vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i], vertFlip[i], i, pri);
+                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
+                         pri);
             srcy1 = sy + 8 < startscan ? startscan - sy - 9 : 0;
             srcy2 = end < sy + 16 ? end - sy - 8 : 8;
             spriteTile(i, !vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 9, sprCol[i], pal, horiFlip[i], vertFlip[i], i, pri);
+                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 9, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
+                         pri);
         }
     }
 }
@@ -774,10 +784,12 @@ std::optional<std::vector<uint8_t>> Ppu::ToBytes() {
         RecordCodec::Write(w, validTileData);
         RecordCodec::Write(w, nmiCounter);
         RecordCodec::Write(w, scanlineAlreadyRendered);
-        for (int32_t v : {nmiOnVblank, tallSprites, bgPatternTable, spritePatternTable, addressIncrement32, baseNameTable,
-                          emphasis, showSprites, showBackground, showSpritesLeft, showBackgroundLeft, greyscale})
+        for (int32_t v :
+             {nmiOnVblank, tallSprites, bgPatternTable, spritePatternTable, addressIncrement32, baseNameTable,
+              emphasis, showSprites, showBackground, showSpritesLeft, showBackgroundLeft, greyscale})
             RecordCodec::Write(w, v);
-        for (int32_t v : {vFineY, vNameTableY, vNameTableX, vCoarseY, vCoarseX, tFineY, tNameTableY, tNameTableX, tCoarseY, tCoarseX, fineX, bgPatternTableLatch, curNt})
+        for (int32_t v : {vFineY, vNameTableY, vNameTableX, vCoarseY, vCoarseX, tFineY, tNameTableY,
+                          tNameTableX, tCoarseY, tCoarseX, fineX, bgPatternTableLatch, curNt})
             RecordCodec::Write(w, v);
         RecordCodec::Write(w, std::span<const int32_t>(attrib));
         RecordCodec::Write(w, std::span<const uint16_t>(pixrendered));
@@ -790,8 +802,10 @@ std::optional<std::vector<uint8_t>> Ppu::ToBytes() {
         RecordCodec::Write(w, scanline);
         RecordCodec::Write(w, lastRenderedScanline);
         RecordCodec::Write(w, curX);
-        for (const auto* a : {&sprX, &sprY, &sprTile, &sprCol}) RecordCodec::Write(w, std::span<const int32_t>(*a));
-        for (const auto* a : {&vertFlip, &horiFlip, &bgPriority}) RecordCodec::Write(w, std::span<const bool>(*a));
+        for (const auto* a : {&sprX, &sprY, &sprTile, &sprCol})
+            RecordCodec::Write(w, std::span<const int32_t>(*a));
+        for (const auto* a : {&vertFlip, &horiFlip, &bgPriority})
+            RecordCodec::Write(w, std::span<const bool>(*a));
         RecordCodec::Write(w, spr0HitX);
         RecordCodec::Write(w, spr0HitY);
         RecordCodec::Write(w, hitSpr0);
@@ -841,19 +855,20 @@ bool Ppu::FromBytes(std::span<const uint8_t> aData) {
         RecordCodec::Read(r, validTileData);
         RecordCodec::Read(r, nmiCounter);
         RecordCodec::Read(r, scanlineAlreadyRendered);
-        for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable, &addressIncrement32,
-                           &baseNameTable, &emphasis, &showSprites, &showBackground, &showSpritesLeft, &showBackgroundLeft,
-                           &greyscale})
+        for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable,
+                           &addressIncrement32, &baseNameTable, &emphasis, &showSprites, &showBackground,
+                           &showSpritesLeft, &showBackgroundLeft, &greyscale})
             RecordCodec::Read(r, *v);
-        for (int32_t* v : {&vFineY, &vNameTableY, &vNameTableX, &vCoarseY, &vCoarseX, &tFineY, &tNameTableY, &tNameTableX, &tCoarseY, &tCoarseX, &fineX, &bgPatternTableLatch,
-                           &curNt})
+        for (int32_t* v : {&vFineY, &vNameTableY, &vNameTableX, &vCoarseY, &vCoarseX, &tFineY, &tNameTableY,
+                           &tNameTableX, &tCoarseY, &tCoarseX, &fineX, &bgPatternTableLatch, &curNt})
             RecordCodec::Read(r, *v);
         RecordCodec::Read(r, std::span<int32_t>(attrib));
         RecordCodec::Read(r, std::span<uint16_t>(pixrendered));
         // The row cache refers to pattern tiles: its records are read for their Ids only, and
         // relinkRowCache points the slots at the pattern tiles with those Ids.
         const int32_t n = RecordCodec::ReadInt32(r);
-        if (n != static_cast<int32_t>(scantile.size())) throw RecordError("TEMO: wrong size array - serializable!");
+        if (n != static_cast<int32_t>(scantile.size()))
+            throw RecordError("TEMO: wrong size array - serializable!");
         for (size_t i = 0; i < scantile.size(); ++i) {
             PatternTile spare = *ptTile[0];
             if (!RecordCodec::Read(r, spare)) throw RecordError("PPU: bad row cache tile");
@@ -862,8 +877,10 @@ bool Ppu::FromBytes(std::span<const uint8_t> aData) {
         RecordCodec::Read(r, scanline);
         RecordCodec::Read(r, lastRenderedScanline);
         RecordCodec::Read(r, curX);
-        for (auto* a : {&sprX, &sprY, &sprTile, &sprCol}) RecordCodec::Read(r, std::span<int32_t>(*a));
-        for (auto* a : {&vertFlip, &horiFlip, &bgPriority}) RecordCodec::Read(r, std::span<bool>(*a));
+        for (auto* a : {&sprX, &sprY, &sprTile, &sprCol})
+            RecordCodec::Read(r, std::span<int32_t>(*a));
+        for (auto* a : {&vertFlip, &horiFlip, &bgPriority})
+            RecordCodec::Read(r, std::span<bool>(*a));
         RecordCodec::Read(r, spr0HitX);
         RecordCodec::Read(r, spr0HitY);
         RecordCodec::Read(r, hitSpr0);
@@ -895,16 +912,17 @@ void Ppu::checkRecordRanges() const {
             if ((v & ~12) != 0) return false;
         return true;
     };
-    const bool ok = within(vram, 0, 0xFF) && within(spriteMem, 0, 0xFF) && vramBufferedReadValue >= 0 &&
-                    vramBufferedReadValue <= 0xFF && oamAddress >= 0 && oamAddress <= 0xFF &&
-                    within(std::array{vFineY, tFineY, fineX}, 0, 7) &&
-                    within(std::array{vNameTableY, vNameTableX, tNameTableY, tNameTableX, bgPatternTableLatch}, 0, 1) &&
-                    within(std::array{vCoarseY, vCoarseX, tCoarseY, tCoarseX}, 0, 31) && curNt >= 0 && curNt <= 3 &&
-                    within(ntable1, 0, 3) && colours(attrib) && within(sprX, 0, 0xFF) &&
-                    within(sprY, 0, 0xFF) && within(sprTile, 0, 0xFF) && colours(sprCol) &&
-                    within(vramMirrorTable, 0, 0x7FFF) && scanline >= 0 && scanline <= 261 && curX >= 0 &&
-                    curX < DOTS_PER_LINE && (!requestEndFrame || (nmiCounter >= 1 && nmiCounter <= 9)) &&
-                    lastRenderedScanline >= -1 && lastRenderedScanline < SCREEN_H;
+    const bool ok =
+        within(vram, 0, 0xFF) && within(spriteMem, 0, 0xFF) && vramBufferedReadValue >= 0 &&
+        vramBufferedReadValue <= 0xFF && oamAddress >= 0 && oamAddress <= 0xFF &&
+        within(std::array{vFineY, tFineY, fineX}, 0, 7) &&
+        within(std::array{vNameTableY, vNameTableX, tNameTableY, tNameTableX, bgPatternTableLatch}, 0, 1) &&
+        within(std::array{vCoarseY, vCoarseX, tCoarseY, tCoarseX}, 0, 31) && curNt >= 0 && curNt <= 3 &&
+        within(ntable1, 0, 3) && colours(attrib) && within(sprX, 0, 0xFF) && within(sprY, 0, 0xFF) &&
+        within(sprTile, 0, 0xFF) && colours(sprCol) && within(vramMirrorTable, 0, 0x7FFF) && scanline >= 0 &&
+        scanline <= 261 && curX >= 0 && curX < DOTS_PER_LINE &&
+        (!requestEndFrame || (nmiCounter >= 1 && nmiCounter <= 9)) && lastRenderedScanline >= -1 &&
+        lastRenderedScanline < SCREEN_H;
     if (!ok) throw RecordError("PPU: record value out of range");
 }
 
@@ -923,15 +941,18 @@ void Ppu::relinkRowCache() {
 }
 
 void Ppu::sanitize() {
-    for (auto& v : vram) v &= 0xFF;
-    for (auto& v : spriteMem) v &= 0xFF;
+    for (auto& v : vram)
+        v &= 0xFF;
+    for (auto& v : spriteMem)
+        v &= 0xFF;
     vramAddress &= 0x7FFF;
     vramTmpAddress &= 0x7FFF;
     vramBufferedReadValue &= 0xFF;
     oamAddress &= 0xFF;
     nmiCounter = std::clamp(nmiCounter, 0, 9);
-    for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable, &addressIncrement32, &showSprites,
-                       &showBackground, &showSpritesLeft, &showBackgroundLeft, &greyscale, &vNameTableY, &vNameTableX, &tNameTableY, &tNameTableX, &bgPatternTableLatch})
+    for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable, &addressIncrement32,
+                       &showSprites, &showBackground, &showSpritesLeft, &showBackgroundLeft, &greyscale,
+                       &vNameTableY, &vNameTableX, &tNameTableY, &tNameTableX, &bgPatternTableLatch})
         *v &= 1;
     baseNameTable &= 3;
     emphasis &= 7;
@@ -943,8 +964,10 @@ void Ppu::sanitize() {
     tCoarseY &= 31;
     tCoarseX &= 31;
     curNt &= 3;
-    for (auto& v : attrib) v &= 12;
-    for (auto& v : ntable1) v &= 3;
+    for (auto& v : attrib)
+        v &= 12;
+    for (auto& v : ntable1)
+        v &= 3;
     // The folding follows from the mode (a stored table could name cells the mode does not use).
     buildMirrorTable(currentMirroring);
     switch (currentMirroring) {
@@ -959,13 +982,17 @@ void Ppu::sanitize() {
     curX = std::clamp(curX, 0, DOTS_PER_LINE - 1);
     lastRenderedScanline = std::clamp(lastRenderedScanline, -1, SCREEN_H - 1);
     for (auto* a : {&sprX, &sprY, &sprTile}) {
-        for (auto& v : *a) v &= 0xFF;
+        for (auto& v : *a)
+            v &= 0xFF;
     }
-    for (auto& v : sprCol) v &= 12;
+    for (auto& v : sprCol)
+        v &= 12;
     spr0HitX = std::clamp(spr0HitX, -1, SCREEN_W - 1);
     spr0HitY = std::clamp(spr0HitY, -1, SCREEN_H - 1);
-    for (auto& v : sprPalette) v &= 0xFFFFFF;
-    for (auto& v : imgPalette) v &= 0xFFFFFF;
+    for (auto& v : sprPalette)
+        v &= 0xFFFFFF;
+    for (auto& v : imgPalette)
+        v &= 0xFFFFFF;
     for (int32_t i = 0; i < 4; ++i)
         if (!nameTable[i]) nameTable[i] = std::make_unique<NameTable>(32, 32, "Nt" + std::to_string(i));
     for (size_t i = 0; i < ptTile.size(); ++i)

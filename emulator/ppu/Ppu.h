@@ -16,10 +16,10 @@
 //   sprite DMA always copies 256 bytes; greyscale masks colours with $30.
 #pragma once
 
-#include "emulator/snapshot/Serializable.h"
 #include "emulator/ppu/NameTable.h"
 #include "emulator/ppu/Palette.h"
 #include "emulator/ppu/PatternTile.h"
+#include "emulator/snapshot/Serializable.h"
 
 #include <array>
 #include <cstdint>
@@ -31,7 +31,7 @@ namespace octopad {
 class NES;
 
 class Ppu : public Serializable {
-public:
+  public:
     // Bit numbers in the status byte ($2002, kept in the CPU memory cell 0x2002).
     static constexpr int32_t STATUS_VRAMWRITE = 4;
     static constexpr int32_t STATUS_SLSPRITECOUNT = 5;
@@ -51,64 +51,64 @@ public:
     Ppu& operator=(const Ppu&) = delete;
 
     NES& nes;
-    std::vector<int32_t> vram;          // PPU address space image, 0x8000 cells (one per byte)
-    std::array<int32_t, 256> spriteMem{};  // sprite memory bytes
-    int32_t vramAddress = 0;               // address last composed from the counters
-    int32_t vramTmpAddress = 0;            // address last composed from the latches
-    int32_t vramBufferedReadValue = 0;     // read buffer of the data port
-    bool firstWrite = true;                // $2005/$2006 toggle: next write is the first of a pair
+    std::vector<int32_t> vram;            // PPU address space image, 0x8000 cells (one per byte)
+    std::array<int32_t, 256> spriteMem{}; // sprite memory bytes
+    int32_t vramAddress = 0;              // address last composed from the counters
+    int32_t vramTmpAddress = 0;           // address last composed from the latches
+    int32_t vramBufferedReadValue = 0;    // read buffer of the data port
+    bool firstWrite = true;               // $2005/$2006 toggle: next write is the first of a pair
     int32_t oamAddress = 0;               // sprite memory address
     int32_t currentMirroring = NO_MIRRORING;
-    bool requestEndFrame = false;          // set at the end of line 261; nmiCounter then counts down
-    bool nmiOk = false;                    // kept in the record only
-    bool dummyCycleToggle = false;         // kept in the record only
-    bool validTileData = false;            // scantile/attrib hold the current tile row
-    int32_t nmiCounter = 0;                // PPU dots left before the end-of-frame hand-off
-    bool scanlineAlreadyRendered = false;  // kept in the record only
-    int32_t nmiOnVblank = 0;             // $2000 bit 7
+    bool requestEndFrame = false;         // set at the end of line 261; nmiCounter then counts down
+    bool nmiOk = false;                   // kept in the record only
+    bool dummyCycleToggle = false;        // kept in the record only
+    bool validTileData = false;           // scantile/attrib hold the current tile row
+    int32_t nmiCounter = 0;               // PPU dots left before the end-of-frame hand-off
+    bool scanlineAlreadyRendered = false; // kept in the record only
+    int32_t nmiOnVblank = 0;              // $2000 bit 7
     int32_t tallSprites = 0;              // $2000 bit 5: 0 = 8x8, 1 = 8x16
-    int32_t bgPatternTable = 0;          // $2000 bit 4 (drawing uses bgPatternTableLatch)
-    int32_t spritePatternTable = 0;          // $2000 bit 3: pattern table of 8x8 sprites
-    int32_t addressIncrement32 = 0;                 // $2000 bit 2: data port steps 32 instead of 1
-    int32_t baseNameTable = 0;             // $2000 bits 0-1
-    int32_t emphasis = 0;                   // $2001 bits 5-7: emphasis
-    int32_t showSprites = 0;            // $2001 bit 4: sprites shown
-    int32_t showBackground = 0;            // $2001 bit 3: background shown
-    int32_t showSpritesLeft = 0;              // $2001 bit 2: sprites shown in the left 8 columns
-    int32_t showBackgroundLeft = 0;              // $2001 bit 1: background shown in the left 8 columns
+    int32_t bgPatternTable = 0;           // $2000 bit 4 (drawing uses bgPatternTableLatch)
+    int32_t spritePatternTable = 0;       // $2000 bit 3: pattern table of 8x8 sprites
+    int32_t addressIncrement32 = 0;       // $2000 bit 2: data port steps 32 instead of 1
+    int32_t baseNameTable = 0;            // $2000 bits 0-1
+    int32_t emphasis = 0;                 // $2001 bits 5-7: emphasis
+    int32_t showSprites = 0;              // $2001 bit 4: sprites shown
+    int32_t showBackground = 0;           // $2001 bit 3: background shown
+    int32_t showSpritesLeft = 0;          // $2001 bit 2: sprites shown in the left 8 columns
+    int32_t showBackgroundLeft = 0;       // $2001 bit 1: background shown in the left 8 columns
     int32_t greyscale = 0;                // $2001 bit 0: 1 = greyscale
     // Address/render counters and their latches: fine row (0-7), vertical and horizontal name
     // table (0/1), tile row and tile column (0-31).
     int32_t vFineY = 0, vNameTableY = 0, vNameTableX = 0, vCoarseY = 0, vCoarseX = 0;
     int32_t tFineY = 0, tNameTableY = 0, tNameTableX = 0, tCoarseY = 0, tCoarseX = 0;
-    int32_t fineX = 0;                     // fine horizontal scroll (0-7)
-    int32_t bgPatternTableLatch = 0;                      // background pattern table (0/1)
-    int32_t curNt = 0;                     // name table being fetched
-    std::array<int32_t, 32> attrib{};      // palette base of each tile of the cached row
-    std::vector<uint32_t> buffer;          // the picture, 256 x 240: (colour << 8) | 0xFF
-    std::vector<uint32_t> bgbuffer;        // background pixels of frame lines 1-239
+    int32_t fineX = 0;                // fine horizontal scroll (0-7)
+    int32_t bgPatternTableLatch = 0;  // background pattern table (0/1)
+    int32_t curNt = 0;                // name table being fetched
+    std::array<int32_t, 32> attrib{}; // palette base of each tile of the cached row
+    std::vector<uint32_t> buffer;     // the picture, 256 x 240: (colour << 8) | 0xFF
+    std::vector<uint32_t> bgbuffer;   // background pixels of frame lines 1-239
     // Per-pixel priority word: low 8 bits the index of the sprite that drew it (65 none), bit 8
     // an opaque background pixel.
     std::vector<uint16_t> pixrendered;
-    std::vector<uint16_t> pixrenderedCache; // every entry 65
-    std::array<PatternTile*, 32> scantile{};      // tiles of the cached row (entries of ptTile)
-    int32_t scanline = 0;                  // line counter 0-261
-    int32_t lastRenderedScanline = 0;      // last frame line composited; -1 after vertical blank
-    int32_t curX = 0;                      // dot within the line, 0-340
+    std::vector<uint16_t> pixrenderedCache;  // every entry 65
+    std::array<PatternTile*, 32> scantile{}; // tiles of the cached row (entries of ptTile)
+    int32_t scanline = 0;                    // line counter 0-261
+    int32_t lastRenderedScanline = 0;        // last frame line composited; -1 after vertical blank
+    int32_t curX = 0;                        // dot within the line, 0-340
     std::array<int32_t, 64> sprX{}, sprY{}, sprTile{}, sprCol{};
     std::array<bool, 64> vertFlip{}, horiFlip{}, bgPriority{};
-    int32_t spr0HitX = 0, spr0HitY = 0;    // where sprite 0 was found over the background; -1 none
-    bool hitSpr0 = false;                  // the per-line test found the hit in this frame
-    std::array<int32_t, 16> sprPalette{};  // 24-bit colours of $3F10-$3F1F
-    std::array<int32_t, 16> imgPalette{};  // 24-bit colours of $3F00-$3F0F
-    std::array<PatternTile*, 512> ptTile{};       // decoded pattern tiles: entry n is PPU address n * 16
-    std::array<int32_t, 4> ntable1{};      // name table shown by each quadrant $2000..$2C00
+    int32_t spr0HitX = 0, spr0HitY = 0;     // where sprite 0 was found over the background; -1 none
+    bool hitSpr0 = false;                   // the per-line test found the hit in this frame
+    std::array<int32_t, 16> sprPalette{};   // 24-bit colours of $3F10-$3F1F
+    std::array<int32_t, 16> imgPalette{};   // 24-bit colours of $3F00-$3F0F
+    std::array<PatternTile*, 512> ptTile{}; // decoded pattern tiles: entry n is PPU address n * 16
+    std::array<int32_t, 4> ntable1{};       // name table shown by each quadrant $2000..$2C00
     std::array<std::unique_ptr<NameTable>, 4> nameTable;
     std::vector<uint16_t> vramMirrorTable; // folding table, 0x8000 entries: address -> cell used
     Palette palTable;
-    std::vector<uint32_t> startFrameLine;  // one line of the frame's background colour
-    bool showSpr0Hit = false;              // kept in the record only
-    bool clipToTvSize = true;              // the 8-pixel border is blanked at the end of a frame
+    std::vector<uint32_t> startFrameLine; // one line of the frame's background colour
+    bool showSpr0Hit = false;             // kept in the record only
+    bool clipToTvSize = true;             // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
@@ -178,7 +178,7 @@ public:
     // snapshot calls it after re-linking ptTile to the image's tiles).
     void relinkRowCache();
 
-private:
+  private:
     bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
     void dotStep(bool aIsSkip, bool& ended);
     void countSpritesOnLine(int32_t line);
@@ -186,7 +186,7 @@ private:
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;
     void buildMirrorTable(int32_t mirroring);
-    void sanitize(); // brings every restored index and counter inside its range
+    void sanitize();                // brings every restored index and counter inside its range
     void checkRecordRanges() const; // raises RecordError for a value no honest record holds
 
     // Pixel values ((colour << 8) | 0xFF) of imgPalette and sprPalette, kept with them.

@@ -14,10 +14,10 @@
 //   serializable 2D array  int32 n + n serializable arrays
 #pragma once
 
-#include "emulator/snapshot/Serializable.h"
 #include "emulator/MyLog.h"
 #include "emulator/snapshot/RecordReader.h"
 #include "emulator/snapshot/RecordWriter.h"
+#include "emulator/snapshot/Serializable.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,10 +3,10 @@
 // emulation loop runs on its own thread at 60 frames per second).
 #pragma once
 
-#include "app/navigation/Navigator.h"
 #include "app/BuiltInGames.h"
-#include "app/screens/PlayScreen.h"
 #include "app/OctopadApp.h"
+#include "app/navigation/Navigator.h"
+#include "app/screens/PlayScreen.h"
 #include "app/ui/ThumbGrid.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"

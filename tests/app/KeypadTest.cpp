@@ -1,7 +1,7 @@
 // The keypads on the headless engine: pointer paths over the real button objects, with a
 // handler that records what the play screen would receive.
-#include "app/input/DragPadControl.h"
 #include "app/input/ButtonKeypad.h"
+#include "app/input/DragPadControl.h"
 #include "app/input/DragPadKeypad.h"
 #include "app/input/KeypadLayout.h"
 #include "engine/Object.h"

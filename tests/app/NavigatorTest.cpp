@@ -2,9 +2,9 @@
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SaveSlotsPage.h"
-#include "app/screens/ScreenBase.h"
 #include "app/navigation/SceneHost.h"
 #include "app/navigation/SettingsPage.h"
+#include "app/screens/ScreenBase.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "app/BuiltInGames.h"
 #include "app/navigation/PlayPage.h"
-#include "app/storage/EngineStorage.h"
-#include "app/storage/DataFolder.h"
 #include "app/navigation/SettingsPage.h"
+#include "app/storage/DataFolder.h"
+#include "app/storage/EngineStorage.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
 #include "engine/Texture.h"
@@ -148,8 +148,7 @@ TEST(PlayScreenTest, StorageEdgeCases) {
         EXPECT_FALSE(EngineStorage::LoadBoolSetting("never-written"));
         EngineStorage::SaveBoolSetting("flag", true);
         EXPECT_TRUE(EngineStorage::LoadBoolSetting("flag"));
-        EXPECT_FALSE(
-            EngineStorage::LoadResources("rally_thumb").has_value()); // a picture is no byte asset
+        EXPECT_FALSE(EngineStorage::LoadResources("rally_thumb").has_value()); // a picture is no byte asset
     }
     std::filesystem::remove_all(root);
 }

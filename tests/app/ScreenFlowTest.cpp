@@ -2,10 +2,10 @@
 #include "AppDriver.h"
 
 #include "app/BuiltInGames.h"
-#include "app/screens/SettingsScreen.h"
 #include "app/screens/GameListScreen.h"
-#include "app/storage/EngineStorage.h"
 #include "app/screens/SaveSlotsScreen.h"
+#include "app/screens/SettingsScreen.h"
+#include "app/storage/EngineStorage.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
 #include "engine/Image.h"
@@ -133,8 +133,7 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
     for (const auto& [name, joypad] :
          {std::pair{"ButtonAA", Joypad::BUTTON_A}, std::pair{"ButtonBB", Joypad::BUTTON_B}}) {
         app.driver.Down(app.CenterOf(name));
-        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::PRESSED)
-            << name << ": a touch presses at once";
+        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::PRESSED) << name << ": a touch presses at once";
         int changes = 0;
         int32_t last = nes->controllers[0].read(joypad);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
@@ -148,8 +147,7 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
         // Ten changes in a second at 100 ms; the timer thread may be late on a busy machine.
         EXPECT_GE(changes, 6) << name;
         EXPECT_LE(changes, 12) << name;
-        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED)
-            << name << ": released with the finger";
+        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED) << name << ": released with the finger";
         app.RunFor(0.3);
         EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED)
             << name << ": the timer presses no more";

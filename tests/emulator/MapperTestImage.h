@@ -23,8 +23,10 @@ inline std::vector<uint8_t> makeBankImage(int mapper, int prg16, int chr8, int e
     img[5] = static_cast<uint8_t>(chr8);
     img[6] = static_cast<uint8_t>(((mapper & 0x0F) << 4) | extraFlags6);
     img[7] = static_cast<uint8_t>(mapper & 0xF0);
-    for (int page = 0; page < prg16 * 2; ++page) img.insert(img.end(), 8192, static_cast<uint8_t>(page));
-    for (int unit = 0; unit < chr8 * 8; ++unit) img.insert(img.end(), 1024, static_cast<uint8_t>(unit));
+    for (int page = 0; page < prg16 * 2; ++page)
+        img.insert(img.end(), 8192, static_cast<uint8_t>(page));
+    for (int unit = 0; unit < chr8 * 8; ++unit)
+        img.insert(img.end(), 1024, static_cast<uint8_t>(unit));
     return img;
 }
 
@@ -38,12 +40,17 @@ inline std::unique_ptr<NES> makeMachine(const std::vector<uint8_t>& image) {
 }
 
 // The 8 KiB program page mapped at a CPU address, and the 1 KiB pattern unit at a PPU address.
-inline int prgPageAt(NES& nes, int address) { return nes.cpu->mem[address]; }
-inline int chrUnitAt(NES& nes, int address) { return nes.ppu->vram[address]; }
+inline int prgPageAt(NES& nes, int address) {
+    return nes.cpu->mem[address];
+}
+inline int chrUnitAt(NES& nes, int address) {
+    return nes.ppu->vram[address];
+}
 // The pattern tile at a PPU address must be the image's own tile for that unit.
 inline bool tilesMatch(NES& nes, int address) {
     const int unit = nes.ppu->vram[address];
-    const PatternTile* expected = nes.rom->vromTile[unit / 4][(unit % 4) * 64 + ((address & 0x3FF) >> 4)].get();
+    const PatternTile* expected =
+        nes.rom->vromTile[unit / 4][(unit % 4) * 64 + ((address & 0x3FF) >> 4)].get();
     return nes.ppu->ptTile[address >> 4] == expected;
 }
 

@@ -18,10 +18,10 @@ using test::tilesMatch;
 struct LatchCase {
     const char* what;
     int mapper, prg16, chr8;
-    int value;            // written to $8000-$FFFF
-    int address;          // where it is written
-    int at8000, atC000;   // expected 8 KiB pages
-    int at0000, at1000;   // expected 1 KiB pattern units (-1: not checked)
+    int value;          // written to $8000-$FFFF
+    int address;        // where it is written
+    int at8000, atC000; // expected 8 KiB pages
+    int at0000, at1000; // expected 1 KiB pattern units (-1: not checked)
 };
 
 class LatchTest : public ::testing::TestWithParam<LatchCase> {};
@@ -59,7 +59,8 @@ TEST(MappersTest, CnromWithPatternRamIgnoresBankWrites) {
     auto nes = makeMachine(makeBankImage(3, 2, 0));
     nes->ppu->vram[0x0010] = 0x77;
     PatternTile* before = nes->ppu->ptTile[1];
-    for (int v : {0, 1, 3, 0xFF}) nes->mapper->write(0x8000, v);
+    for (int v : {0, 1, 3, 0xFF})
+        nes->mapper->write(0x8000, v);
     EXPECT_EQ(nes->ppu->vram[0x0010], 0x77);
     EXPECT_EQ(nes->ppu->ptTile[1], before);
 }

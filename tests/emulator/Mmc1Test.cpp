@@ -17,7 +17,8 @@ using test::tilesMatch;
 
 // Writes a 5-bit value bit by bit, lowest first, the last write at `address`.
 void serialWrite(NES& nes, int address, int value) {
-    for (int i = 0; i < 5; ++i) nes.mapper->write(i == 4 ? address : 0x8000, (value >> i) & 1);
+    for (int i = 0; i < 5; ++i)
+        nes.mapper->write(i == 4 ? address : 0x8000, (value >> i) & 1);
 }
 
 TEST(Mmc1Test, PowerOnMapsFirstAndLastBank) {
@@ -44,7 +45,8 @@ TEST(Mmc1Test, ShiftRegisterCollectsFiveBitsAndResetsOnBit7) {
     EXPECT_EQ(prgPageAt(*nes, 0x8000), 4);
     // Only the address of the fifth write matters: four writes at $E000, the fifth at $8000
     // set the control register (32 KiB mode), not the program bank.
-    for (int i = 0; i < 4; ++i) nes->mapper->write(0xE000, 0);
+    for (int i = 0; i < 4; ++i)
+        nes->mapper->write(0xE000, 0);
     nes->mapper->write(0x8000, 0);
     EXPECT_EQ(m.prgSwitchingSize, 0);
     EXPECT_EQ(m.lastPrgValue, 2);
@@ -86,21 +88,21 @@ TEST_P(Mmc1PrgTest, MapsTheBoardsBanks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Mmc1PrgTest,
-    ::testing::Values(
-        PrgCase{"16K, switch $8000, last fixed at $C000", 8, 0x0C, 0, 5, 10, 14},
-        PrgCase{"16K, first fixed at $8000, switch $C000", 8, 0x08, 0, 5, 0, 10},
-        PrgCase{"32K: bank (value & $F) >> 1", 8, 0x00, 0, 5, 8, 10},
-        PrgCase{"32K, even value", 8, 0x04, 0, 4, 8, 10},
-        PrgCase{"32K, wraps by the bank count", 8, 0x00, 0, 0x0F, 12, 14},
-        PrgCase{"16K bank wraps by the bank count", 4, 0x0C, 0, 6, 4, 6},
-        PrgCase{"512K SUROM, upper 256K window", 32, 0x0C, 0x10, 2, 36, 62},
-        PrgCase{"512K SUROM, lower window", 32, 0x0C, 0x00, 2, 4, 30},
-        PrgCase{"512K SUROM, 32K mode in the upper window", 32, 0x00, 0x10, 3, 36, 38},
-        PrgCase{"1M board, 8K pattern mode, window from register 1", 64, 0x0C, 0x10, 2, 68, 94}));
+    ::testing::Values(PrgCase{"16K, switch $8000, last fixed at $C000", 8, 0x0C, 0, 5, 10, 14},
+                      PrgCase{"16K, first fixed at $8000, switch $C000", 8, 0x08, 0, 5, 0, 10},
+                      PrgCase{"32K: bank (value & $F) >> 1", 8, 0x00, 0, 5, 8, 10},
+                      PrgCase{"32K, even value", 8, 0x04, 0, 4, 8, 10},
+                      PrgCase{"32K, wraps by the bank count", 8, 0x00, 0, 0x0F, 12, 14},
+                      PrgCase{"16K bank wraps by the bank count", 4, 0x0C, 0, 6, 4, 6},
+                      PrgCase{"512K SUROM, upper 256K window", 32, 0x0C, 0x10, 2, 36, 62},
+                      PrgCase{"512K SUROM, lower window", 32, 0x0C, 0x00, 2, 4, 30},
+                      PrgCase{"512K SUROM, 32K mode in the upper window", 32, 0x00, 0x10, 3, 36, 38},
+                      PrgCase{"1M board, 8K pattern mode, window from register 1", 64, 0x0C, 0x10, 2, 68,
+                              94}));
 
 struct ChrCase {
     const char* what;
-    int chr8;    // image size in 8 KiB pattern banks
+    int chr8; // image size in 8 KiB pattern banks
     int control;
     int chr0, chr1;
     int at0000, at1000; // expected 1 KiB unit at pattern $0000 and $1000

@@ -39,8 +39,10 @@ class Mmc3BankTest : public ::testing::TestWithParam<BankCase> {};
 TEST_P(Mmc3BankTest, MapsPages) {
     const BankCase& c = GetParam();
     auto nes = makeMachine(makeBankImage(4, 8, 8)); // 16 program pages, 64 pattern units
-    for (const Write& w : c.writes) nes->mapper->write(w.address, w.value);
-    for (auto [address, page] : c.prg) EXPECT_EQ(prgPageAt(*nes, address), page) << c.what << " at $" << std::hex << address;
+    for (const Write& w : c.writes)
+        nes->mapper->write(w.address, w.value);
+    for (auto [address, page] : c.prg)
+        EXPECT_EQ(prgPageAt(*nes, address), page) << c.what << " at $" << std::hex << address;
     for (auto [address, unit] : c.chr) {
         EXPECT_EQ(chrUnitAt(*nes, address), unit) << c.what << " at $" << std::hex << address;
         EXPECT_TRUE(tilesMatch(*nes, address)) << c.what;
@@ -78,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{0x1000, 0x10}, {0x1400, 0x11}, {0x0000, 7}}},
         BankCase{"1 KiB pages R2-R5",
-                 {{0x8000, 2}, {0x8001, 3}, {0x8000, 3}, {0x8001, 4}, {0x8000, 4}, {0x8001, 5}, {0x8000, 5},
+                 {{0x8000, 2},
+                  {0x8001, 3},
+                  {0x8000, 3},
+                  {0x8001, 4},
+                  {0x8000, 4},
+                  {0x8001, 5},
+                  {0x8000, 5},
                   {0x8001, 0x46}},
                  {},
                  {{0x1000, 3}, {0x1400, 4}, {0x1800, 5}, {0x1C00, 6}}},
@@ -121,8 +129,8 @@ std::vector<int> irqClocks(NES& nes, int clocks, bool acknowledge) {
 TEST(Mmc3Test, CounterReloadsFromTheLatchAndFiresAtZero) {
     auto nes = makeMachine(makeBankImage(4, 8, 8));
     nes->cpu->irqRequested = false; // the power-on reset request
-    nes->mapper->write(0xC000, 3);    // reload value, not the counter
-    nes->mapper->write(0xC001, 0);    // reload at the next clock
+    nes->mapper->write(0xC000, 3);  // reload value, not the counter
+    nes->mapper->write(0xC001, 0);  // reload at the next clock
     nes->mapper->write(0xE001, 0);
     // Clock 1 reloads 3, clocks 2-4 count 2, 1, 0: the interrupt at clock 4, then every 4.
     EXPECT_EQ(irqClocks(*nes, 12, true), (std::vector<int>{4, 8, 12}));

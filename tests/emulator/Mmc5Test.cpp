@@ -15,8 +15,10 @@ using test::prgPageAt;
 
 TEST(Mmc5Test, LastPageInAllFourSlots) {
     auto nes = makeMachine(makeBankImage(5, 8, 1));
-    for (int address : {0x8000, 0xA000, 0xC000, 0xE000}) EXPECT_EQ(prgPageAt(*nes, address), 15);
-    for (int value : {0, 1, 0x80}) nes->mapper->write(0x8000, value);
+    for (int address : {0x8000, 0xA000, 0xC000, 0xE000})
+        EXPECT_EQ(prgPageAt(*nes, address), 15);
+    for (int value : {0, 1, 0x80})
+        nes->mapper->write(0x8000, value);
     EXPECT_EQ(prgPageAt(*nes, 0x8000), 15);
 }
 

@@ -12,8 +12,8 @@
 namespace octopad {
 namespace {
 
-using test::makeBankImage;
 using test::Machine;
+using test::makeBankImage;
 
 // The parts of an inflated snapshot record, to damage one and pack it again.
 struct Parts {
@@ -26,19 +26,22 @@ Parts split(const std::vector<uint8_t>& snapshot) {
     RecordReader r(record);
     Parts p;
     p.name = RecordCodec::ReadString(r);
-    while (!r.atEnd()) p.records.push_back(RecordCodec::ReadByteArray(r));
+    while (!r.atEnd())
+        p.records.push_back(RecordCodec::ReadByteArray(r));
     return p;
 }
 
 std::vector<uint8_t> pack(const Parts& p) {
     RecordWriter w;
     RecordCodec::Write(w, p.name);
-    for (const auto& rec : p.records) RecordCodec::Write(w, std::span<const uint8_t>(rec));
+    for (const auto& rec : p.records)
+        RecordCodec::Write(w, std::span<const uint8_t>(rec));
     return CompressUtils::Compress(w.bytes());
 }
 
 void putInt32(std::vector<uint8_t>& rec, size_t offset, int32_t v) {
-    for (int i = 0; i < 4; ++i) rec[offset + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        rec[offset + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
 }
 
 // A running MMC1 game with some state of its own: RAM, registers, a half-filled shift register.
@@ -47,7 +50,8 @@ struct Running : Machine {
         store["game.nes"] = makeBankImage(1, 8, 2, 0x02);
         store["other.nes"] = makeBankImage(4, 4, 4);
         nes->loadROM("game.nes");
-        for (int i = 0; i < 5; ++i) nes->mapper->write(0xE000, (3 >> i) & 1);
+        for (int i = 0; i < 5; ++i)
+            nes->mapper->write(0xE000, (3 >> i) & 1);
         nes->mapper->write(0x8000, 1);
         nes->cpu->mem[0x0042] = 0x99;
         nes->cpu->mem[0x6000] = 0x5A;
@@ -108,7 +112,8 @@ TEST(NESSnapshotTest, RestoreKeepsTheImagesTilesAsTheyAre) {
     const auto snap = m.state();
     ASSERT_TRUE(m.nes->FromBytes(snap));
     for (const auto& bank : m.nes->rom->vromTile)
-        for (size_t i = 0; i < bank.size(); ++i) ASSERT_EQ(bank[i]->Id, bank[0]->Id + static_cast<int32_t>(i));
+        for (size_t i = 0; i < bank.size(); ++i)
+            ASSERT_EQ(bank[i]->Id, bank[0]->Id + static_cast<int32_t>(i));
     EXPECT_EQ(m.nes->rom->vromTile[0][0]->Id, 0);
     EXPECT_EQ(m.nes->ppu->ptTile[0], m.nes->rom->vromTile[0][0].get());
     EXPECT_EQ(m.state(), snap);
@@ -173,16 +178,19 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     {
         RecordWriter w; // a record cut inside every part
         RecordCodec::Write(w, parts.name);
-        for (const auto& rec : parts.records) RecordCodec::Write(w, std::span<const uint8_t>(rec));
+        for (const auto& rec : parts.records)
+            RecordCodec::Write(w, std::span<const uint8_t>(rec));
         const auto full = w.bytes();
         const size_t oldLayoutEnd = full.size() - parts.records.back().size() - 4;
         for (size_t cut = 1; cut < full.size(); cut += full.size() / 50)
             if (cut != oldLayoutEnd)
-                cases.emplace_back("record cut at " + std::to_string(cut),
-                                   CompressUtils::Compress(std::vector<uint8_t>(full.begin(), full.begin() + cut)));
+                cases.emplace_back(
+                    "record cut at " + std::to_string(cut),
+                    CompressUtils::Compress(std::vector<uint8_t>(full.begin(), full.begin() + cut)));
     }
-    for (const std::string& name : std::vector<std::string>{"missing.nes", "../game.nes", "/tmp/game.nes", "dir/game.nes", "dir\\game.nes",
-                                   "..", "C:game.nes", "", "bad\nname", std::string(300, 'a')}) {
+    for (const std::string& name : std::vector<std::string>{
+             "missing.nes", "../game.nes", "/tmp/game.nes", "dir/game.nes", "dir\\game.nes", "..",
+             "C:game.nes", "", "bad\nname", std::string(300, 'a')}) {
         Parts p = parts;
         p.name = name;
         cases.emplace_back("game name '" + name.substr(0, 20) + "'", pack(p));
@@ -229,8 +237,10 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
 }
 
 TEST(NESSnapshotTest, PlainGameNames) {
-    for (const char* ok : {"game.nes", "paddle-duel", "Rally (v1).nes", "a"}) EXPECT_TRUE(NES::isPlainGameName(ok)) << ok;
-    for (const std::string& bad : std::vector<std::string>{"", "..", "../x", "a/b", "a\\b", "/abs", "C:x", "x\ty", std::string(256, 'n')})
+    for (const char* ok : {"game.nes", "paddle-duel", "Rally (v1).nes", "a"})
+        EXPECT_TRUE(NES::isPlainGameName(ok)) << ok;
+    for (const std::string& bad : std::vector<std::string>{"", "..", "../x", "a/b", "a\\b", "/abs", "C:x",
+                                                           "x\ty", std::string(256, 'n')})
         EXPECT_FALSE(NES::isPlainGameName(bad)) << bad;
 }
 

@@ -38,7 +38,8 @@ struct PpuMachine : test::Machine {
     }
     void poke(int32_t a, std::initializer_list<int32_t> bytes) {
         setAddress(a);
-        for (int32_t b : bytes) reg(0x2007, b);
+        for (int32_t b : bytes)
+            reg(0x2007, b);
     }
     int32_t peek(int32_t a) { // through the buffer: the second read holds the byte
         setAddress(a);
@@ -60,22 +61,30 @@ struct PpuMachine : test::Machine {
         }
     }
     void solidTile(int32_t index, int32_t colour) {
-        const char* row = colour == 1 ? "11111111" : colour == 2 ? "22222222" : colour == 3 ? "33333333" : "00000000";
+        const char* row = colour == 1   ? "11111111"
+                          : colour == 2 ? "22222222"
+                          : colour == 3 ? "33333333"
+                                        : "00000000";
         tile(index, {row, row, row, row, row, row, row, row});
     }
     void sprite(int32_t n, int32_t y, int32_t tileNo, int32_t attr, int32_t x) {
         reg(0x2003, n * 4);
-        for (int32_t v : {y, tileNo, attr, x}) reg(0x2004, v);
+        for (int32_t v : {y, tileNo, attr, x})
+            reg(0x2004, v);
     }
     void fillNameTable(int32_t tileNo) {
         setAddress(0x2000);
-        for (int32_t i = 0; i < 960; ++i) reg(0x2007, tileNo);
+        for (int32_t i = 0; i < 960; ++i)
+            reg(0x2007, tileNo);
     }
-    uint32_t colour(int32_t number) { return (static_cast<uint32_t>(ppu().palTable.getEntry(number)) << 8) | 0xFF; }
+    uint32_t colour(int32_t number) {
+        return (static_cast<uint32_t>(ppu().palTable.getEntry(number)) << 8) | 0xFF;
+    }
     uint32_t pixel(int32_t x, int32_t y) { return ppu().buffer[y * 256 + x]; }
     int32_t statusByte() { return cpu().mem[0x2002]; }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) nes->frame(false);
+        for (int i = 0; i < n; ++i)
+            nes->frame(false);
     }
     // Backdrop 0x0F (black), background colour 1 = 0x16, sprite palette 0: 0x21, 0x2A, 0x30;
     // sprite palette 1: 0x12.
@@ -87,7 +96,7 @@ struct PpuMachine : test::Machine {
 };
 
 const std::array<const char*, 8> DOT_TOP_LEFT = {"10000000", "00000000", "00000000", "00000000",
-                                                  "00000000", "00000000", "00000000", "00000000"};
+                                                 "00000000", "00000000", "00000000", "00000000"};
 
 // ---------------------------------------------------------------------------------------------
 // Registers
@@ -178,8 +187,8 @@ TEST(PpuTest, MirroringModesFoldTheQuadrants) {
         int32_t mode;
         std::array<int32_t, 4> tables; // name table shown by $2000, $2400, $2800, $2C00
     } cases[] = {
-        {Cartridge::VERTICAL_MIRRORING, {0, 1, 0, 1}},       {Cartridge::HORIZONTAL_MIRRORING, {0, 0, 1, 1}},
-        {Cartridge::SINGLESCREEN_MIRRORING, {0, 0, 0, 0}},   {Cartridge::SINGLESCREEN_MIRRORING2, {1, 1, 1, 1}},
+        {Cartridge::VERTICAL_MIRRORING, {0, 1, 0, 1}},     {Cartridge::HORIZONTAL_MIRRORING, {0, 0, 1, 1}},
+        {Cartridge::SINGLESCREEN_MIRRORING, {0, 0, 0, 0}}, {Cartridge::SINGLESCREEN_MIRRORING2, {1, 1, 1, 1}},
         {Cartridge::FOURSCREEN_MIRRORING, {0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -187,7 +196,8 @@ TEST(PpuTest, MirroringModesFoldTheQuadrants) {
         PpuMachine m;
         m.ppu().setMirroring(c.mode);
         EXPECT_EQ(m.ppu().ntable1, c.tables);
-        for (int32_t q = 0; q < 4; ++q) m.poke(0x2000 + q * 0x400 + 5, {0x40 + q});
+        for (int32_t q = 0; q < 4; ++q)
+            m.poke(0x2000 + q * 0x400 + 5, {0x40 + q});
         for (int32_t q = 0; q < 4; ++q) {
             // The last write to any quadrant showing the same table is what every one reads back,
             // also through the $3000 mirror, and what the renderer sees.
@@ -223,10 +233,12 @@ TEST(PpuTest, PaletteMirrors) {
 TEST(PpuTest, NoMirroringModeAfterResetKeepsEveryAddressInside) {
     PpuMachine m;
     m.ppu().reset(); // no mode in effect until setMirroring
-    for (int32_t a = 0; a < 0x8000; ++a) ASSERT_LT(m.ppu().vramMirrorTable[a], 0x8000);
+    for (int32_t a = 0; a < 0x8000; ++a)
+        ASSERT_LT(m.ppu().vramMirrorTable[a], 0x8000);
     m.poke(0x2C00, {1});
     m.ppu().setMirroring(Cartridge::VERTICAL_MIRRORING);
-    EXPECT_EQ(m.ppu().ntable1, (std::array<int32_t, 4>{0, 1, 0, 1})) << "the first mode after reset always applies";
+    EXPECT_EQ(m.ppu().ntable1, (std::array<int32_t, 4>{0, 1, 0, 1}))
+        << "the first mode after reset always applies";
     EXPECT_THROW(m.ppu().mirroredWrite(0x8000, 1), std::runtime_error);
 }
 
@@ -247,7 +259,8 @@ TEST(PpuTest, SpriteMemoryReadsMaskTheAttributeByte) {
 
 TEST(PpuTest, SpriteDmaCopiesAllBytesFromTheOamAddressOn) {
     PpuMachine m;
-    for (int32_t i = 0; i < 256; ++i) m.cpu().mem[0x0200 + i] = i;
+    for (int32_t i = 0; i < 256; ++i)
+        m.cpu().mem[0x0200 + i] = i;
     m.reg(0x2003, 0xF0);
     m.reg(0x4014, 0x0A); // page $0A: RAM through its mirror, $0200-$02FF
     EXPECT_EQ(m.ppu().spriteMem[0xF0], 0);
@@ -292,7 +305,8 @@ TEST(PpuTest, BehindBackgroundSpritesShowOnlyThroughTransparentBackground) {
     PpuMachine m;
     m.standardPalette();
     m.solidTile(1, 3);
-    m.tile(2, {"11110000", "11110000", "11110000", "11110000", "11110000", "11110000", "11110000", "11110000"});
+    m.tile(2,
+           {"11110000", "11110000", "11110000", "11110000", "11110000", "11110000", "11110000", "11110000"});
     m.fillNameTable(2);
     m.sprite(0, 79, 1, 0x20, 64); // behind the background, at columns 64-71
     m.reg(0x2001, 0x1E);
@@ -306,7 +320,8 @@ TEST(PpuTest, TallSpritesUseTheTileNumbersPatternTable) {
     m.standardPalette();
     // Tile 3 (odd) means pattern table 1, tiles 2 and 3: 0x1000 + 0x20 and 0x1000 + 0x30.
     m.tile(256 + 2, DOT_TOP_LEFT);
-    m.tile(256 + 3, {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000003"});
+    m.tile(256 + 3,
+           {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000003"});
     m.sprite(0, 39, 3, 0x00, 10);
     m.sprite(1, 39, 3, 0x80, 30); // flipped vertically: the second tile on top, both mirrored
     m.reg(0x2000, 0x20);
@@ -321,9 +336,9 @@ TEST(PpuTest, TallSpritesUseTheTileNumbersPatternTable) {
 TEST(PpuTest, SpriteZeroHitRules) {
     struct Case {
         const char* what;
-        int32_t bgTile;   // background tile everywhere (1 opaque, 0 transparent)
-        int32_t x, y;     // sprite 0 position (OAM values)
-        int32_t mask;     // $2001
+        int32_t bgTile; // background tile everywhere (1 opaque, 0 transparent)
+        int32_t x, y;   // sprite 0 position (OAM values)
+        int32_t mask;   // $2001
         bool tall;
         bool hit;
     } cases[] = {
@@ -345,7 +360,8 @@ TEST(PpuTest, SpriteZeroHitRules) {
         m.solidTile(1, 1);
         m.fillNameTable(c.bgTile);
         if (c.tall) {
-            m.tile(0x10, {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000"});
+            m.tile(0x10, {"00000000", "00000000", "00000000", "00000000", "00000000", "00000000", "00000000",
+                          "00000000"});
             m.tile(0x11, DOT_TOP_LEFT);
             m.reg(0x2000, 0x20);
             m.sprite(0, c.y, 0x10, 0, c.x);
@@ -402,13 +418,15 @@ TEST(PpuTest, OverflowFlagForMoreThanEightSpritesOnALine) {
     for (int32_t count : {8, 9}) {
         SCOPED_TRACE(count);
         PpuMachine m;
-        for (int32_t i = 0; i < 64; ++i) m.sprite(i, i < count ? 120 : 0xF0, 0, 0, i * 8);
+        for (int32_t i = 0; i < 64; ++i)
+            m.sprite(i, i < count ? 120 : 0xF0, 0, 0, i * 8);
         m.reg(0x2001, 0x10);
         m.frames(2);
         EXPECT_EQ((m.statusByte() & 0x20) != 0, count > 8);
         if (count > 8) {
             // Cleared at the end of vertical blank, set again when the line comes.
-            for (int32_t i = 0; i < 64; ++i) m.sprite(i, 0xF0, 0, 0, 0);
+            for (int32_t i = 0; i < 64; ++i)
+                m.sprite(i, 0xF0, 0, 0, 0);
             m.frames(1);
             EXPECT_EQ(m.statusByte() & 0x20, 0);
         }
@@ -454,7 +472,8 @@ TEST(PpuTest, EmphasisFollowsTheNtscConsole) {
 TEST(PpuTest, FineScrollAndNameTableWrap) {
     PpuMachine m;
     m.standardPalette();
-    m.tile(1, {"10000001", "10000001", "10000001", "10000001", "10000001", "10000001", "10000001", "10000001"});
+    m.tile(1,
+           {"10000001", "10000001", "10000001", "10000001", "10000001", "10000001", "10000001", "10000001"});
     m.fillNameTable(1);
     m.read(0x2002);
     m.reg(0x2005, 3); // fine x 3

@@ -29,7 +29,8 @@ struct Player {
     explicit Player(const fs::path& folder) {
         opts->loadRom = [folder](const std::string& name) { return readBytes(folder / name); };
         opts->onFrame = [this](const std::vector<uint32_t>& px) {
-            for (uint32_t p : px) mix(p);
+            for (uint32_t p : px)
+                mix(p);
         };
         opts->onAudioSample = [this](double l, double r) {
             uint64_t bits[2];
@@ -96,18 +97,15 @@ TEST_P(SnapshotRoundTripTest, RestoredMachineRunsTheSameFrames) {
     EXPECT_EQ(first.hash, second.hash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SnapshotRoundTripTest,
-                         ::testing::Values(Board{0, "nes15-1.0.0", "nes15-NTSC.nes"},
-                                           Board{1, "instr_test-v5", "official_only.nes"},
-                                           Board{2, "240pee", "240pee.nes"},
-                                           Board{3, "fixtures", "mapper3.nes"},
-                                           Board{4, "stomper", "smwstomp.nes"},
-                                           Board{5, "fixtures", "mapper5.nes"},
-                                           Board{7, "fixtures", "mapper7.nes"},
-                                           Board{11, "fixtures", "mapper11.nes"},
-                                           Board{34, "240pee", "240pee-bnrom.nes"},
-                                           Board{66, "fixtures", "mapper66.nes"}),
-                         [](const auto& aInfo) { return "mapper" + std::to_string(aInfo.param.mapper); });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SnapshotRoundTripTest,
+    ::testing::Values(Board{0, "nes15-1.0.0", "nes15-NTSC.nes"},
+                      Board{1, "instr_test-v5", "official_only.nes"}, Board{2, "240pee", "240pee.nes"},
+                      Board{3, "fixtures", "mapper3.nes"}, Board{4, "stomper", "smwstomp.nes"},
+                      Board{5, "fixtures", "mapper5.nes"}, Board{7, "fixtures", "mapper7.nes"},
+                      Board{11, "fixtures", "mapper11.nes"}, Board{34, "240pee", "240pee-bnrom.nes"},
+                      Board{66, "fixtures", "mapper66.nes"}),
+    [](const auto& aInfo) { return "mapper" + std::to_string(aInfo.param.mapper); });
 
 TEST(SnapshotRoundTripTest, SnapshotBeforeTheFirstFrame) {
     const fs::path folder = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
@@ -127,9 +125,9 @@ TEST(SnapshotRoundTripTest, SnapshotBeforeTheFirstFrame) {
 // pattern bank at pattern $0000/$1000; $0F = $A5 marks the end.
 struct FixtureCase {
     int mapper;
-    int prgUnits;  // program units checked (32 KiB each)
-    bool allLast;  // the board maps its last 8 KiB page everywhere (MMC5 subset)
-    int chrBanks;  // 8 KiB pattern banks checked
+    int prgUnits;          // program units checked (32 KiB each)
+    bool allLast;          // the board maps its last 8 KiB page everywhere (MMC5 subset)
+    int chrBanks;          // 8 KiB pattern banks checked
     std::vector<int> tail; // the bytes after those
 };
 
@@ -147,7 +145,8 @@ TEST_P(BankFixtureTest, EveryBankShowsItsOwnBytes) {
     ASSERT_EQ(mem[0x0F], 0xA5) << "the fixture did not finish";
     std::vector<int> expected;
     for (int u = 0; u < c.prgUnits; ++u)
-        for (int slot = 0; slot < 4; ++slot) expected.push_back(c.allLast ? 0xA7 : 0xA0 + u * 4 + slot);
+        for (int slot = 0; slot < 4; ++slot)
+            expected.push_back(c.allLast ? 0xA7 : 0xA0 + u * 4 + slot);
     for (int b = 0; b < c.chrBanks; ++b) {
         expected.push_back(0xC0 + b * 2);
         expected.push_back(0xC1 + b * 2);

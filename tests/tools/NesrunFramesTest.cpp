@@ -183,7 +183,8 @@ bool isBenchLine(const std::string& s) {
     };
     auto digits = [&](size_t least, size_t most) {
         size_t k = 0;
-        for (; i < s.size() && k < most && std::isdigit(static_cast<unsigned char>(s[i])) != 0; ++i) ++k;
+        for (; i < s.size() && k < most && std::isdigit(static_cast<unsigned char>(s[i])) != 0; ++i)
+            ++k;
         return k >= least;
     };
     return text("fps=") && digits(1, 20) && text(".") && digits(1, 1) && text(" ms_per_frame=") &&

@@ -52,8 +52,10 @@ InputScript InputScript::parse(const std::string& aText, const std::string& aNam
             buttonText = buttonText.substr(2);
         }
         const int32_t button = buttonNumber(buttonText);
-        if (button < 0) throw bad("unknown button '" + buttonText + "' (A B SELECT START UP DOWN LEFT RIGHT)");
-        if (stateText != "down" && stateText != "up") throw bad("expected down or up, not '" + stateText + "'");
+        if (button < 0)
+            throw bad("unknown button '" + buttonText + "' (A B SELECT START UP DOWN LEFT RIGHT)");
+        if (stateText != "down" && stateText != "up")
+            throw bad("expected down or up, not '" + stateText + "'");
         script._events.push_back({frame, controller, button, stateText == "down"});
     }
     std::stable_sort(script._events.begin(), script._events.end(),

@@ -12,7 +12,7 @@ namespace octopad {
 class NES;
 
 class InputScript {
-public:
+  public:
     struct Event {
         int64_t frame;
         int32_t controller; // 0 or 1
@@ -29,7 +29,7 @@ public:
 
     const std::vector<Event>& events() const { return _events; }
 
-private:
+  private:
     std::vector<Event> _events; // sorted by frame, script order kept within a frame
     size_t _next = 0;
 };

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sys/stat.h>
 
 namespace octopad {
@@ -57,7 +57,8 @@ void Nesrun::load() {
         _audio = std::make_unique<AudioCapture>();
         opts->onAudioSample = [audio = _audio.get()](double l, double r) { audio->addPair(l, r); };
     }
-    opts->loadRom = [bytes, gameName, folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    opts->loadRom = [bytes, gameName,
+                     folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         if (name == gameName) return *bytes;
         if (!NES::isPlainGameName(name)) return std::nullopt;
         try {
@@ -126,7 +127,8 @@ void Nesrun::saveState(const std::string& path) {
     const auto snapshot = _nes->ToBytes();
     if (!snapshot) throw UsageError("cannot take a snapshot of " + _options.romPath);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(snapshot->data()), static_cast<std::streamsize>(snapshot->size()));
+    out.write(reinterpret_cast<const char*>(snapshot->data()),
+              static_cast<std::streamsize>(snapshot->size()));
     out.flush();
     if (!out) throw UsageError("cannot write " + path + ": " + std::strerror(errno));
 }
@@ -181,7 +183,8 @@ int Nesrun::runFrames() {
         for (const auto& [k, file] : _options.saveStates)
             if (k == frame) saveState(file);
         for (auto [it, end] = pngs.equal_range(frame); it != end; ++it) {
-            if (_picture == nullptr || _pictureFrame != frame) throw UsageError("no picture of frame " + std::to_string(frame));
+            if (_picture == nullptr || _pictureFrame != frame)
+                throw UsageError("no picture of frame " + std::to_string(frame));
             try {
                 Picture::writePng(it->second, *_picture);
             } catch (const std::runtime_error& e) {
@@ -203,7 +206,8 @@ int Nesrun::runFrames() {
     if (_options.bench) {
         const double seconds = std::chrono::duration<double>(emulated).count();
         char line[96];
-        std::snprintf(line, sizeof line, "fps=%.1f ms_per_frame=%.4f", seconds > 0 ? framesRun / seconds : 0.0,
+        std::snprintf(line, sizeof line, "fps=%.1f ms_per_frame=%.4f",
+                      seconds > 0 ? framesRun / seconds : 0.0,
                       framesRun > 0 ? seconds * 1000.0 / framesRun : 0.0);
         _out << line << "\n";
     }
@@ -236,10 +240,11 @@ int Nesrun::runFrames() {
     }
     if (cartRam && !result) {
         if (!TestRom::hasSignature(nes)) {
-            _err << "nesrun: no test result after " << last << " frames: the ROM never wrote the signature DE B0 61 at $6001\n";
+            _err << "nesrun: no test result after " << last
+                 << " frames: the ROM never wrote the signature DE B0 61 at $6001\n";
         } else {
-            _err << "nesrun: no test result after " << last << " frames (status $" << std::hex << nes.cpu->mem[0x6000]
-                 << std::dec << "); raise --max-frames to wait longer\n";
+            _err << "nesrun: no test result after " << last << " frames (status $" << std::hex
+                 << nes.cpu->mem[0x6000] << std::dec << "); raise --max-frames to wait longer\n";
         }
         return EXIT_FAILED;
     }
@@ -247,7 +252,8 @@ int Nesrun::runFrames() {
         _err << "nesrun: neither PASSED nor FAIL in name table 0 after " << last << " frames\n";
         return EXIT_FAILED;
     }
-    _out << "result: code " << r.code << (r.passed ? " (passed)" : " (failed)") << " after " << framesRun << " frames\n";
+    _out << "result: code " << r.code << (r.passed ? " (passed)" : " (failed)") << " after " << framesRun
+         << " frames\n";
     if (!r.passed) {
         _err << "nesrun: test ROM failed with code " << r.code << "\n";
         return EXIT_FAILED;

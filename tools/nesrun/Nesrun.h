@@ -14,9 +14,9 @@ class NES;
 class AudioCapture;
 
 class Nesrun {
-public:
+  public:
     static constexpr int EXIT_OK = 0;
-    static constexpr int EXIT_FAILED = 1;  // a test ROM failed or ran out of frames
+    static constexpr int EXIT_FAILED = 1; // a test ROM failed or ran out of frames
     static constexpr int EXIT_BAD_INPUT = 2;
     static constexpr int EXIT_CRASHED = 3; // the game stopped on an invalid opcode
     // Larger files cannot be iNES images (255 x 16 KB + 255 x 8 KB + header and trainer).
@@ -29,7 +29,7 @@ public:
     // Reads a whole image file; raises UsageError with the reason.
     static std::vector<uint8_t> readFile(const std::string& path);
 
-private:
+  private:
     void load();
     int runSteps();
     int runFrames();
@@ -41,7 +41,7 @@ private:
     std::ostream& _out;
     std::ostream& _err;
     std::unique_ptr<NES> _nes;
-    std::string _status; // last status text of the machine
+    std::string _status;                             // last status text of the machine
     const std::vector<uint32_t>* _picture = nullptr; // the last picture handed out by the machine
     int64_t _pictureFrame = 0;                       // the frame it belongs to
     std::unique_ptr<AudioCapture> _audio;            // the run's sound, when --hash or --wav asks for it

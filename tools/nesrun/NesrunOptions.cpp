@@ -24,22 +24,30 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string&) { o.verbose = true; }},
         {"--frames", "N", "run N frames (counted from 1 at power-on)",
          [](NesrunOptions& o, const std::string& v) { o.frames = parseCount("--frames", v); }},
-        {"--save-state", "K:FILE", "write the machine's snapshot after frame K to FILE (a save slot's bytes; repeatable)",
-         [](NesrunOptions& o, const std::string& v) { o.saveStates.push_back(parseFrameFile("--save-state", v)); }},
-        {"--load-state", "FILE", "restore the snapshot in FILE after loading the ROM; frames then count from it",
+        {"--save-state", "K:FILE",
+         "write the machine's snapshot after frame K to FILE (a save slot's bytes; repeatable)",
+         [](NesrunOptions& o, const std::string& v) {
+             o.saveStates.push_back(parseFrameFile("--save-state", v));
+         }},
+        {"--load-state", "FILE",
+         "restore the snapshot in FILE after loading the ROM; frames then count from it",
          [](NesrunOptions& o, const std::string& v) { o.loadState = v; }},
         {"--png", "K:FILE", "write the picture of frame K to FILE as a PNG (repeatable)",
          [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
         {"--hash", nullptr,
          "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down), then "
-         "audio fnv1a64:<16 hex digits> of the sound of the frames run (16-bit little-endian samples, left and "
+         "audio fnv1a64:<16 hex digits> of the sound of the frames run (16-bit little-endian samples, left "
+         "and "
          "right; after --load-state from the restore on)",
          [](NesrunOptions& o, const std::string&) { o.hash = true; }},
-        {"--input", "FILE", "replay joypad presses: lines 'FRAME BUTTON down|up' (2:BUTTON for joypad 2, # comments)",
+        {"--input", "FILE",
+         "replay joypad presses: lines 'FRAME BUTTON down|up' (2:BUTTON for joypad 2, # comments)",
          [](NesrunOptions& o, const std::string& v) { o.inputPath = v; }},
-        {"--test-rom", nullptr, "run a test ROM and report its result ($6000 status, signature, text at $6004)",
+        {"--test-rom", nullptr,
+         "run a test ROM and report its result ($6000 status, signature, text at $6004)",
          [](NesrunOptions& o, const std::string&) { o.testRom = true; }},
-        {"--result-byte", "HEX", "with --test-rom and --frames: the result is the zero-page byte HEX (1 = passed)",
+        {"--result-byte", "HEX",
+         "with --test-rom and --frames: the result is the zero-page byte HEX (1 = passed)",
          [](NesrunOptions& o, const std::string& v) {
              int32_t a = parseAddress("--result-byte", v);
              if (a > 0xFF) throw UsageError("--result-byte needs a zero-page address 00-FF, not '" + v + "'");
@@ -49,9 +57,11 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string&) { o.screenText = true; }},
         {"--max-frames", "N", "with --test-rom: give up after N frames (default 7200)",
          [](NesrunOptions& o, const std::string& v) { o.maxFrames = parseCount("--max-frames", v); }},
-        {"--bench", nullptr, "run the frames as fast as possible; print fps=<frames per second> ms_per_frame=<ms>",
+        {"--bench", nullptr,
+         "run the frames as fast as possible; print fps=<frames per second> ms_per_frame=<ms>",
          [](NesrunOptions& o, const std::string&) { o.bench = true; }},
-        {"--skip-alternate", nullptr, "skip the picture of frames 2, 4, 6, ... (frames of --png and the last are drawn)",
+        {"--skip-alternate", nullptr,
+         "skip the picture of frames 2, 4, 6, ... (frames of --png and the last are drawn)",
          [](NesrunOptions& o, const std::string&) { o.skipAlternate = true; }},
         {"--wav", "FILE", "write the run's sound to FILE as a 44100 Hz stereo 16-bit WAV",
          [](NesrunOptions& o, const std::string& v) { o.wavPath = v; }},
@@ -93,10 +103,12 @@ std::pair<int64_t, std::string> NesrunOptions::parsePng(const std::string& value
     return parseFrameFile("--png", value);
 }
 
-std::pair<int64_t, std::string> NesrunOptions::parseFrameFile(const std::string& option, const std::string& value) {
+std::pair<int64_t, std::string> NesrunOptions::parseFrameFile(const std::string& option,
+                                                              const std::string& value) {
     const auto colon = value.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= value.size())
-        throw UsageError(option + " needs K:FILE (a frame number, a colon, a file name), not '" + value + "'");
+        throw UsageError(option + " needs K:FILE (a frame number, a colon, a file name), not '" + value +
+                         "'");
     const int64_t k = parseCount(option, value.substr(0, colon));
     if (k < 1) throw UsageError(option + " needs a frame number of 1 or more, not '" + value + "'");
     return {k, value.substr(colon + 1)};
@@ -138,30 +150,37 @@ NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
     for (const auto& [k, file] : o.saveStates)
         if (!o.frames || *o.frames < k) o.frames = o.frames ? std::max(*o.frames, k) : k;
     const bool frameRun = o.frames || o.testRom || o.bench;
-    if (o.steps && frameRun) throw UsageError("--steps cannot be combined with --frames, --test-rom or --bench");
-    if (o.tracePath && frameRun) throw UsageError("--trace cannot be combined with --frames, --test-rom or --bench");
+    if (o.steps && frameRun)
+        throw UsageError("--steps cannot be combined with --frames, --test-rom or --bench");
+    if (o.tracePath && frameRun)
+        throw UsageError("--trace cannot be combined with --frames, --test-rom or --bench");
     if (o.tracePath && !o.steps) o.steps = DEFAULT_TRACE_STEPS;
     if (o.resultByte && o.screenText) throw UsageError("--result-byte and --screen-text cannot be combined");
     if ((o.resultByte || o.screenText || o.maxFrames) && !o.testRom)
-        throw UsageError(std::string(o.resultByte ? "--result-byte" : o.screenText ? "--screen-text" : "--max-frames") +
+        throw UsageError(std::string(o.resultByte   ? "--result-byte"
+                                     : o.screenText ? "--screen-text"
+                                                    : "--max-frames") +
                          " needs --test-rom");
     if ((o.resultByte || o.screenText) && !o.frames)
         throw UsageError(std::string(o.resultByte ? "--result-byte" : "--screen-text") + " needs --frames N");
     if (o.testRom && !o.resultByte && !o.screenText && o.frames)
-        throw UsageError("--test-rom reads the $6000 result after every frame: give --max-frames N, not --frames");
+        throw UsageError(
+            "--test-rom reads the $6000 result after every frame: give --max-frames N, not --frames");
     if (o.testRom && o.bench) throw UsageError("--test-rom and --bench cannot be combined");
     if (o.frames && *o.frames < 1) throw UsageError("--frames needs a whole number of 1 or more");
     if (o.maxFrames && *o.maxFrames < 1) throw UsageError("--max-frames needs a whole number of 1 or more");
     if (!frameRun && (!o.pngs.empty() || o.hash || o.inputPath || o.skipAlternate))
         throw UsageError("--png, --hash, --input and --skip-alternate need --frames, --test-rom or --bench");
     if (o.wavPath && !frameRun) throw UsageError("--wav needs --frames, --test-rom or --bench");
-    if (o.wavPath && o.noSound) throw UsageError("--wav records the sound: it cannot be combined with --no-sound");
+    if (o.wavPath && o.noSound)
+        throw UsageError("--wav records the sound: it cannot be combined with --no-sound");
     if (o.bench && !o.frames) o.frames = DEFAULT_BENCH_FRAMES;
     if (o.testRom && !o.frames) o.maxFrames = o.maxFrames.value_or(DEFAULT_MAX_FRAMES);
     const int64_t last = o.frames ? *o.frames : o.maxFrames.value_or(0);
     for (const auto& [k, file] : o.pngs)
-        if (k > last) throw UsageError("--png " + std::to_string(k) + ":" + file + " names a frame after the last (" +
-                                       std::to_string(last) + ")");
+        if (k > last)
+            throw UsageError("--png " + std::to_string(k) + ":" + file + " names a frame after the last (" +
+                             std::to_string(last) + ")");
     return o;
 }
 

@@ -25,21 +25,21 @@ class NesrunOptions {
     std::optional<int64_t> steps;         // --steps N
     bool verbose = false;                 // --verbose
     // Frame runs (frames count from 1 at power-on).
-    std::optional<int64_t> frames;        // --frames N
-    std::vector<std::pair<int64_t, std::string>> pngs; // --png K:FILE (repeatable)
-    bool hash = false;                    // --hash
-    std::optional<std::string> inputPath; // --input FILE
+    std::optional<int64_t> frames;                           // --frames N
+    std::vector<std::pair<int64_t, std::string>> pngs;       // --png K:FILE (repeatable)
+    bool hash = false;                                       // --hash
+    std::optional<std::string> inputPath;                    // --input FILE
     std::vector<std::pair<int64_t, std::string>> saveStates; // --save-state K:FILE (repeatable)
-    std::optional<std::string> loadState; // --load-state FILE
-    bool testRom = false;                 // --test-rom
-    std::optional<int32_t> resultByte;    // --result-byte HEX (zero-page address)
-    bool screenText = false;              // --screen-text
-    std::optional<int64_t> maxFrames;     // --max-frames N
-    bool bench = false;                   // --bench
-    bool skipAlternate = false;           // --skip-alternate
-    std::optional<std::string> wavPath;   // --wav FILE
-    bool noSound = false;                 // --no-sound
-    bool help = false;                    // --help
+    std::optional<std::string> loadState;                    // --load-state FILE
+    bool testRom = false;                                    // --test-rom
+    std::optional<int32_t> resultByte;                       // --result-byte HEX (zero-page address)
+    bool screenText = false;                                 // --screen-text
+    std::optional<int64_t> maxFrames;                        // --max-frames N
+    bool bench = false;                                      // --bench
+    bool skipAlternate = false;                              // --skip-alternate
+    std::optional<std::string> wavPath;                      // --wav FILE
+    bool noSound = false;                                    // --no-sound
+    bool help = false;                                       // --help
 
     struct Option {
         const char* name;      // "--trace"
@@ -57,7 +57,8 @@ class NesrunOptions {
     static int64_t parseCount(const std::string& option, const std::string& value);
     static int32_t parseAddress(const std::string& option, const std::string& value);
     static std::pair<int64_t, std::string> parsePng(const std::string& value);
-    static std::pair<int64_t, std::string> parseFrameFile(const std::string& option, const std::string& value);
+    static std::pair<int64_t, std::string> parseFrameFile(const std::string& option,
+                                                          const std::string& value);
 
     // Frames a test ROM in the $6000 mode may run before nesrun gives up (the slowest public
     // ROM, official_only, needs 3600).

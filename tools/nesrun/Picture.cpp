@@ -24,7 +24,8 @@ std::vector<uint8_t> Picture::toRgb(const std::vector<uint32_t>& aFrame) {
 
 uint64_t Picture::hash(const std::vector<uint32_t>& aFrame) {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : toRgb(aFrame)) h = (h ^ b) * 0x100000001b3ULL;
+    for (uint8_t b : toRgb(aFrame))
+        h = (h ^ b) * 0x100000001b3ULL;
     return h;
 }
 

@@ -10,7 +10,7 @@
 namespace octopad {
 
 class Picture {
-public:
+  public:
     static constexpr int WIDTH = 256;
     static constexpr int HEIGHT = 240;
 

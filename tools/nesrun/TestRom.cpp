@@ -14,7 +14,8 @@ std::string TestRom::cartText(const NES& aNes) {
     if (!hasSignature(aNes)) return "";
     const auto& mem = aNes.cpu->mem;
     std::string s;
-    for (int32_t a = 0x6004; a < 0x8000 && mem[a] != 0; ++a) s += static_cast<char>(mem[a]);
+    for (int32_t a = 0x6004; a < 0x8000 && mem[a] != 0; ++a)
+        s += static_cast<char>(mem[a]);
     return s;
 }
 

@@ -16,15 +16,15 @@ namespace octopad {
 class NES;
 
 class TestRom {
-public:
+  public:
     enum class Mode { CART_RAM, RESULT_BYTE, SCREEN_TEXT };
 
     static constexpr int64_t RESET_DELAY_FRAMES = 10; // "wait at least 100 ms" before the reset
 
     struct Result {
         bool passed = false;
-        int32_t code = -1;  // the ROM's code (RESULT_BYTE: the byte; SCREEN_TEXT: 0 passed, 1 failed)
-        std::string text;   // what the ROM printed
+        int32_t code = -1; // the ROM's code (RESULT_BYTE: the byte; SCREEN_TEXT: 0 passed, 1 failed)
+        std::string text;  // what the ROM printed
     };
 
     TestRom(Mode aMode, int32_t aResultAddress = 0) : _mode(aMode), _resultAddress(aResultAddress) {}
@@ -42,7 +42,7 @@ public:
 
     int32_t resets() const { return _resets; }
 
-private:
+  private:
     Mode _mode;
     int32_t _resultAddress;
     std::optional<int64_t> _resetAt; // frame after which the asked-for reset is done
