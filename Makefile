@@ -1,5 +1,5 @@
 # Octopad developer commands. `make run` and `make test` install what is missing first.
-.PHONY: run test soak deps build-release build-debug check-sanitize check-tsan fuzz bench clean
+.PHONY: run test soak deps build-release build-debug check-sanitize check-tsan check-format fuzz bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -30,6 +30,9 @@ check-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+
+check-format: deps
+	./scripts/check-format
 
 check-tsan: deps
 	cmake --preset tsan
