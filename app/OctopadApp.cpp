@@ -9,7 +9,7 @@
 #include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -21,7 +21,7 @@ namespace octopad::app {
 
 OctopadApp::OctopadApp(engine::Application& aApp) : _app(aApp) {
     if (!DataFolder::Preload(_app.DataPath()))
-        MyLog::log("APP: the data folder " + _app.DataPath() + " cannot be created; saves will fail");
+        Log::Write("APP: the data folder " + _app.DataPath() + " cannot be created; saves will fail");
     EngineStorage::Bind(&_app.GetPrefs(), &_app.GetResources());
     _gm = std::make_unique<Navigator>(*this, [this] { return _app.FrameCount(); });
 

@@ -12,9 +12,8 @@
 #include "app/screens/PlayScreen.h"
 #include "app/storage/DataFolder.h"
 #include "common/CircularBuffer.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/Application.h"
-#include "engine/Log.h"
 
 #include <chrono>
 #include <cstdio>
@@ -132,21 +131,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Init: SDL, the window, the data folder. A failure here is told in one line.
+    // The data folder first, so that the log file is open before the engine starts and its
+    // start-up lines (SDL version, video driver, renderer) reach it; then SDL and the window. A
+    // failure here is told in one line.
     engine::Application app(config);
-    if (!app.Init(error)) {
+    if (!app.OpenDataFolder(error)) {
         std::cerr << "octopad: " << error << "\n";
         return 1;
     }
-    // One log file in the data folder for the engine's and the core's lines.
+    // One log file in the data folder for every line of the core, the engine and the app.
     auto log = std::make_shared<std::ofstream>(app.DataPathWithSeparator() + "octopad.log", std::ios::app);
     auto logLock = std::make_shared<std::mutex>();
     auto sink = [log, logLock](const std::string& aLine) {
         std::lock_guard<std::mutex> guard(*logLock);
         if (*log) *log << aLine << std::endl;
     };
-    engine::Log::SetSink(sink);
-    MyLog::setSink(sink);
+    Log::SetSink(sink);
+    if (!app.Init(error)) {
+        std::cerr << "octopad: " << error << "\n";
+        Log::SetSink(nullptr);
+        return 1;
+    }
 
     int status;
     {
@@ -158,7 +163,6 @@ int main(int argc, char** argv) {
             status = app.Run();
         }
     } // screens stop their threads and keep their saves before the engine shuts down
-    engine::Log::SetSink(nullptr);
-    MyLog::setSink(nullptr);
+    Log::SetSink(nullptr);
     return status;
 }

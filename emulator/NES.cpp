@@ -2,7 +2,7 @@
 #include "emulator/NES.h"
 
 #include "common/CompressUtils.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
@@ -224,7 +224,7 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         // A failed compression gives none: uncompressed bytes would not load again.
         return CompressUtils::Compress(w.bytes());
     } catch (const std::exception& e) {
-        MyLog::logException(e);
+        Log::WriteException("EMU", e);
         return std::nullopt;
     }
 }
@@ -301,7 +301,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     try {
         decodeSnapshot(aData, parts);
     } catch (const std::exception& e) {
-        MyLog::logException(e);
+        Log::WriteException("EMU", e);
         return false;
     }
 
@@ -341,7 +341,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
             return true;
         }
     } catch (const std::exception& e) {
-        MyLog::logException(e);
+        Log::WriteException("EMU", e);
     }
     // Refused: the new parts go first (they may refer to the new image), then the old come back.
     apu.reset();

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "common/Log.h"
 #include "engine/Component.h"
-#include "engine/Log.h"
 #include "engine/Texture.h"
 #include "engine/backend/Platform.h"
 #include "engine/backend/Renderer.h"
@@ -82,20 +82,8 @@ Application::~Application() {
     _platform.reset();
 }
 
-bool Application::Init(std::string& aError) {
-    if (_initialised) return true;
-    if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;
-
-    backend::Platform::Options opts;
-    opts.title = _config.title;
-    opts.width = _config.width;
-    opts.height = _config.height;
-    opts.headless = _config.headless;
-    opts.resizable = _config.resizable;
-    if (!_platform->Init(opts, aError)) return false;
-    _screenWidth = _platform->Width();
-    _screenHeight = _platform->Height();
-
+bool Application::OpenDataFolder(std::string& aError) {
+    if (!_dataPath.empty()) return true;
     // The data folder: given on the command line (created with its parents) or SDL's own.
     namespace fs = std::filesystem;
     if (!_config.dataPath.empty()) {
@@ -116,6 +104,25 @@ bool Application::Init(std::string& aError) {
     }
     while (_dataPath.size() > 1 && _dataPath.back() == '/')
         _dataPath.pop_back();
+
+    return true;
+}
+
+bool Application::Init(std::string& aError) {
+    if (_initialised) return true;
+    if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;
+
+    backend::Platform::Options opts;
+    opts.title = _config.title;
+    opts.width = _config.width;
+    opts.height = _config.height;
+    opts.headless = _config.headless;
+    opts.resizable = _config.resizable;
+    if (!_platform->Init(opts, aError)) return false;
+    _screenWidth = _platform->Width();
+    _screenHeight = _platform->Height();
+
+    if (!OpenDataFolder(aError)) return false;
 
     std::string resources = _config.resourcesPath;
     if (resources.empty()) resources = backend::Platform::BasePath() + "resources";

@@ -66,6 +66,10 @@ class Application {
     // Starts SDL, the window or off-screen target, the data folder and the preferences.
     // False with a message for the user in aError.
     bool Init(std::string& aError);
+    // Finds (or creates) the data folder without starting anything else, so that a front end
+    // can open its log there before Init; Init calls it when it was not called. False with
+    // aError set when there is none.
+    bool OpenDataFolder(std::string& aError);
 
     // Runs frames until Quit (or the window closes); returns the process exit code.
     int Run();

@@ -1,7 +1,7 @@
 // Streamed audio output component over the backend device.
 #include "engine/AudioSource.h"
 
-#include "engine/Log.h"
+#include "common/Log.h"
 #include "engine/backend/AudioDevice.h"
 
 namespace octopad::engine {

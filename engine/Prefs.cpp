@@ -5,8 +5,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "common/Log.h"
 #include "common/SaveUtils.h"
-#include "engine/Log.h"
 
 namespace octopad::engine {
 

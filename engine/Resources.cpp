@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Log.h"
+#include "common/Log.h"
 #include "engine/Texture.h"
 
 namespace octopad::engine {

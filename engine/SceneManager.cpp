@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "common/Log.h"
 #include "engine/Canvas.h"
 #include "engine/Component.h"
-#include "engine/Log.h"
 
 namespace octopad::engine {
 

@@ -2,7 +2,7 @@
 
 #include "app/navigation/Navigator.h"
 #include "common/CircularBuffer.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/AudioSource.h"
 #include "engine/Object.h"
 
@@ -71,7 +71,7 @@ void SoundOutput::Resume() {
     _reader.Restart();
     _playing.store(true, std::memory_order_release);
     if (_audio != nullptr && !_audio->IsPlaying() && !_audio->Play()) {
-        MyLog::log("AUDIO: no sound output; the game plays silent");
+        Log::Write("AUDIO: no sound output; the game plays silent");
     }
 }
 

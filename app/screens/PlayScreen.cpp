@@ -16,9 +16,9 @@
 #include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
+#include "common/Log.h"
 #include "common/SaveUtils.h"
 #include "common/ThreadTimer.h"
-#include "emulator/MyLog.h"
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
@@ -146,7 +146,7 @@ void PlayScreen::InitInterface() {
         try {
             ok = _nes->FromBytes(aData);
         } catch (const std::exception& e) {
-            MyLog::log(std::string("SAVE: restore failed: ") + e.what());
+            Log::Write(std::string("SAVE: restore failed: ") + e.what());
         }
         if (ok) {
             _gameReady = true;
@@ -190,7 +190,7 @@ void PlayScreen::LoadGame() {
         _gameReady = true;
         _battery.Load(*_nes, name);
     } catch (const std::exception& e) {
-        MyLog::log("APP: cannot start " + name + ": " + e.what());
+        Log::Write("APP: cannot start " + name + ": " + e.what());
         ShowMessage("Could not start " + name + ": " + e.what(), true);
         _backToListAt = 0; // set to a time once the clock is known (Start)
     }

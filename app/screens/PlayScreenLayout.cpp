@@ -4,7 +4,7 @@
 #include "app/input/DragPadKeypad.h"
 #include "app/screens/PlayScreen.h"
 #include "app/ui/PlayLayout.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -62,7 +62,7 @@ void PlayScreenLayout::Layout() {
         if (auto* label = status->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;
     }
     const engine::Rect shown = _screen != nullptr ? engine::Rect{pic.x, pic.y, pic.w, pic.h} : engine::Rect{};
-    MyLog::log("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" +
+    Log::Write("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" +
                std::to_string(int(canvas->size.y)) + (layout.Landscape() ? " landscape" : " portrait") +
                ", picture at " + std::to_string(int(shown.x)) + "," + std::to_string(int(shown.y)) + " " +
                std::to_string(int(shown.w)) + "x" + std::to_string(int(shown.h)) + ", scale " +

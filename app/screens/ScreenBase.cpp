@@ -1,7 +1,7 @@
 #include "app/screens/ScreenBase.h"
 
 #include "app/navigation/Navigator.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/Object.h"
 
 #include <exception>
@@ -14,7 +14,7 @@ void ScreenBase::Awake() {
     try {
         InitInterface();
     } catch (const std::exception& e) {
-        MyLog::log(std::string("APP: screen ") + GetObject().Name() + " failed to start: " + e.what());
+        Log::Write(std::string("APP: screen ") + GetObject().Name() + " failed to start: " + e.what());
         return;
     }
     if (_option != nullptr) _option->SetScene(this);

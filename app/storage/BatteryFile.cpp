@@ -1,8 +1,8 @@
 #include "app/storage/BatteryFile.h"
 
 #include "app/storage/DataFolder.h"
+#include "common/Log.h"
 #include "common/SaveUtils.h"
-#include "emulator/MyLog.h"
 #include "emulator/NES.h"
 
 namespace octopad::app {
@@ -35,7 +35,7 @@ bool BatteryFile::Load(NES& aNes, const std::string& aGame) {
     }
     _last = Read(aNes);
     if (bytes) {
-        MyLog::log("SAVE: " + PathOf(aGame) + " has the wrong size; the game starts with fresh RAM");
+        Log::Write("SAVE: " + PathOf(aGame) + " has the wrong size; the game starts with fresh RAM");
         return false;
     }
     return true;
@@ -46,7 +46,7 @@ bool BatteryFile::Store(const NES& aNes) {
     std::vector<uint8_t> ram = Read(aNes);
     if (ram == _last) return true;
     if (!SaveUtils::SaveFile(ram, PathOf(_game), true)) {
-        MyLog::log("SAVE: could not write " + PathOf(_game));
+        Log::Write("SAVE: could not write " + PathOf(_game));
         return false;
     }
     _last = std::move(ram);

@@ -1,7 +1,7 @@
 #include "app/storage/EngineStorage.h"
 
+#include "common/Log.h"
 #include "common/SaveUtils.h"
-#include "emulator/MyLog.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
@@ -38,7 +38,7 @@ bool EngineStorage::SaveTexture(const engine::Texture& aTexture, const std::stri
                                 bool aIsOverWrite) {
     const std::vector<uint8_t> png = aTexture.EncodeToPNG();
     if (png.empty()) {
-        MyLog::log("SAVE: could not encode the picture for " + aPath);
+        Log::Write("SAVE: could not encode the picture for " + aPath);
         return false;
     }
     return SaveUtils::SaveFile(png, aPath, aIsOverWrite);

@@ -3,7 +3,7 @@
 #include "app/ui/GridLayout.h"
 #include "app/ui/Theme.h"
 #include "app/ui/Widgets.h"
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -111,7 +111,7 @@ void ThumbGrid::Relayout() {
     ScrollBy(0);
     if (!_items.empty() && self.IsActiveInHierarchy()) {
         const engine::Rect r = _items.front().picture->GetObject().ScreenRect();
-        MyLog::log("APP: grid " + self.GetScene().Name() + " " + std::to_string(width) + "x" +
+        Log::Write("APP: grid " + self.GetScene().Name() + " " + std::to_string(width) + "x" +
                    std::to_string(height) + ": " + std::to_string(_items.size()) + " items, " +
                    std::to_string(grid.Columns()) + " columns, first picture at " + std::to_string(int(r.x)) +
                    "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +

@@ -1,7 +1,7 @@
 // The iNES image loader and the table of supported mappers.
 #include "emulator/cartridge/Cartridge.h"
 
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "emulator/mappers/Axrom.h"
 #include "emulator/mappers/Bnrom.h"
 #include "emulator/mappers/Cnrom.h"
@@ -144,7 +144,7 @@ void Cartridge::load(std::span<const uint8_t> data) {
     }
 
     if (missingBytes > 0)
-        MyLog::log("EMU: image is " + std::to_string(missingBytes) +
+        Log::Write("EMU: image is " + std::to_string(missingBytes) +
                    " bytes shorter than its header says; they read 0");
     valid = true;
 }
@@ -211,7 +211,7 @@ bool Cartridge::FromBytes(std::span<const uint8_t> aData) {
     });
     if (!read) return false;
     if (rc != static_cast<int32_t>(rom.size()) || vc != static_cast<int32_t>(vrom.size())) {
-        MyLog::log("EMU: image record does not match the loaded image");
+        Log::Write("EMU: image record does not match the loaded image");
         return false;
     }
     for (auto& bank : rom)

@@ -602,7 +602,7 @@ bool Cpu::FromBytes(std::span<const uint8_t> aData) {
     inRange = inRange && regs[4] >= 0 && regs[4] <= 0xFFFF && regs[5] >= 0 && regs[5] <= 0xFFFF;
     inRange = inRange && halt >= 0 && halt <= MAX_RESTORED_HALT && type >= IRQ_NORMAL && type <= IRQ_RESET;
     if (!inRange) {
-        MyLog::log("EMU: CPU record refused: a register or memory cell is out of range");
+        Log::Write("EMU: CPU record refused: a register or memory cell is out of range");
         return false;
     }
 

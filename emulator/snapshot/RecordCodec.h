@@ -14,7 +14,7 @@
 //   serializable 2D array  int32 n + n serializable arrays
 #pragma once
 
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "emulator/snapshot/RecordReader.h"
 #include "emulator/snapshot/RecordWriter.h"
 #include "emulator/snapshot/Serializable.h"
@@ -110,7 +110,7 @@ class RecordCodec {
             body(w);
             return w.take();
         } catch (const std::exception& e) {
-            MyLog::logException(e);
+            Log::WriteException("EMU", e);
             return std::nullopt;
         }
     }
@@ -121,7 +121,7 @@ class RecordCodec {
             body(r);
             return true;
         } catch (const std::exception& e) {
-            MyLog::logException(e);
+            Log::WriteException("EMU", e);
             return false;
         }
     }

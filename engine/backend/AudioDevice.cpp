@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "engine/Log.h"
+#include "common/Log.h"
 
 namespace octopad::engine::backend {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/Log.h"
+#include "common/Log.h"
 #include "engine/PointerEvent.h"
 #include "engine/backend/Renderer.h"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Log.h"
+#include "common/Log.h"
 #include "engine/Texture.h"
 
 namespace octopad::engine {

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "engine/Log.h"
+#include "common/Log.h"
 #include "engine/Texture.h"
 
 using namespace octopad::engine;
+using octopad::Log;
 
 namespace {
 

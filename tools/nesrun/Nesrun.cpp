@@ -1,7 +1,7 @@
 // The headless runner.
 #include "tools/nesrun/Nesrun.h"
 
-#include "emulator/MyLog.h"
+#include "common/Log.h"
 #include "emulator/NES.h"
 #include "tools/nesrun/AudioCapture.h"
 #include "tools/nesrun/InputScript.h"
@@ -266,7 +266,7 @@ int Nesrun::run() {
         _out << NesrunOptions::helpText();
         return EXIT_OK;
     }
-    if (_options.verbose) MyLog::setSink([this](const std::string& s) { _err << s << '\n'; });
+    if (_options.verbose) Log::SetSink([this](const std::string& s) { _err << s << '\n'; });
     try {
         load();
         if (_options.loadState) loadState(*_options.loadState);
@@ -279,10 +279,10 @@ int Nesrun::run() {
             describe();
             status = EXIT_OK;
         }
-        MyLog::setSink(nullptr);
+        Log::SetSink(nullptr);
         return status;
     } catch (const UsageError& e) {
-        MyLog::setSink(nullptr);
+        Log::SetSink(nullptr);
         _err << "nesrun: " << e.what() << "\n";
         return EXIT_BAD_INPUT;
     }
