@@ -89,4 +89,45 @@ TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
     EXPECT_EQ(run({"--load-state", "/nonexistent/x.sav", "--frames", "1", rom.string()}).status, 2);
 }
 
+// Snapshot files that nesrun --save-state wrote before the CPU worked cycle by cycle (the
+// built-in games in play and two test boards): each still loads, the restored game goes on from
+// where it was saved (not from power-on), and a state saved from the restored machine comes back
+// exactly.
+TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
+    const fs::path fixtures = fs::path(OCTOPAD_SOURCE_DIR) / "tests" / "fixtures" / "snapshots";
+    const fs::path tmp = fs::temp_directory_path() / ("nesrun_old_state_test_" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    struct Case {
+        const char* file;
+        fs::path image;
+    };
+    const fs::path games = fs::path(OCTOPAD_BINARY_DIR) / "resources";
+    const fs::path boards = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
+    std::vector<Case> cases;
+    for (const char* g : {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip",
+                          "picslide", "echoes", "pairup"})
+        cases.push_back({g, games / (std::string(g) + ".nes")});
+    for (const char* b : {"mapper5", "mapper66", "apu_tones"})
+        cases.push_back({b, boards / (std::string(b) + ".nes")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!fs::exists(c.image)) GTEST_SKIP() << "image not built: " << c.image;
+        const std::string old = (fixtures / (std::string(c.file) + "-v1.sav")).string();
+        const std::string image = c.image.string();
+        const RunResult whole = run({"--load-state", old, "--frames", "120", "--hash", image});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const RunResult fresh = run({"--frames", "120", "--hash", image});
+        EXPECT_NE(whole.out, fresh.out) << "the restored game ran from power-on";
+        const std::string again = (tmp / "again.sav").string();
+        const RunResult first =
+            run({"--load-state", old, "--frames", "50", "--save-state", "50:" + again, image});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const RunResult rest = run({"--load-state", again, "--frames", "70", "--hash", image});
+        ASSERT_EQ(rest.status, 0) << rest.err;
+        const auto firstLine = [](const std::string& s) { return s.substr(0, s.find('\n')); };
+        EXPECT_EQ(firstLine(rest.out), firstLine(whole.out));
+    }
+    fs::remove_all(tmp);
+}
+
 } // namespace
