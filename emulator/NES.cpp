@@ -82,12 +82,13 @@ void NES::resetComponents() {
     cpu->reset();
     ppu->reset();
     apu->reset();
+    apuCycle = ppuDots = ppuEventCycle = 0;
     lastFpsTime = std::chrono::steady_clock::now();
     fpsFrameCount = 0;
 }
 
 void NES::powerUp(bool keepCartRam) {
-    std::vector<int32_t> cartRam;
+    std::vector<uint8_t> cartRam;
     if (keepCartRam) cartRam.assign(cpu->mem.begin() + 0x6000, cpu->mem.begin() + 0x8000);
     resetComponents();
     if (keepCartRam) std::copy(cartRam.begin(), cartRam.end(), cpu->mem.begin() + 0x6000);
@@ -138,36 +139,39 @@ int32_t NES::getFPS() {
 void NES::frame(bool aIsSkip) {
     if (!mapper || !rom || cpu->crash) return;
     Cpu& c = *cpu;
-    Ppu& p = *ppu;
-    Apu& a = *apu;
-    const bool sound = opts->emulateSound; // read once: it holds for the whole frame
-    p.beginFrame(aIsSkip);
-    for (;;) {
-        int32_t cycles;
-        if (c.cyclesToHalt <= 0) {
-            c.cyclesToHalt = 0;
-            cycles = c.emulate();
-            // An invalid opcode ends the frame (the CPU has sent its status text once).
-            if (c.crash) {
-                if (sound) a.endFrame();
-                return;
+    soundOn = opts->emulateSound; // read once: it holds for the whole frame
+    skipFrame = aIsSkip;
+    ppu->beginFrame(aIsSkip);
+    frameEnded = false;
+    c.nextEvent = std::min(c.nextEvent, unitEventCycle());
+    c.run(frameEnded);
+    // The units come up to the end of the frame's last instruction.
+    catchUp();
+    if (soundOn) apu->endFrame();
+    if (!c.crash) ++fpsFrameCount;
+}
+
+void NES::catchUp() {
+    const int64_t now = cpu->clock;
+    if (now > apuCycle) {
+        if (soundOn) {
+            int64_t n = now - apuCycle;
+            while (n > 0) {
+                const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
+                apu->clockFrameCounter(k);
+                n -= k;
             }
-        } else if (c.cyclesToHalt > 8) {
-            // Halted time (sprite DMA) passes in chunks of 8 CPU cycles.
-            cycles = 8;
-            c.cyclesToHalt -= 8;
-        } else {
-            cycles = c.cyclesToHalt;
-            c.cyclesToHalt = 0;
         }
-        // The APU takes the whole step's cycles before the PPU dots of the same cycles.
-        if (sound) a.clockFrameCounter(cycles);
-        if (p.advance(cycles * 3, aIsSkip)) {
-            if (sound) a.endFrame();
-            ++fpsFrameCount;
-            return;
-        }
+        apuCycle = now;
     }
+    const int64_t target = 3 * now;
+    Ppu& p = *ppu;
+    while (ppuDots < target) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target - ppuDots, p.dotsToEvent()));
+        if (p.advance(n, skipFrame)) frameEnded = true;
+        ppuDots += n;
+    }
+    ppuEventCycle = (ppuDots + p.dotsToEvent() + 2) / 3;
 }
 
 void NES::setFramerate(int32_t rate) {
@@ -180,7 +184,9 @@ void NES::setFramerate(int32_t rate) {
 // Record: _romId (string), then the mapper (always 01 02 03 04), CPU, APU and PPU records (each a
 // serializable), then one optional trailing record that older files lack:
 //   int32 mapper number, byte array of the board's registers (Mapper::writeRegisters), byte array
-//   of the sound unit's state that its record leaves out (Apu::writeHiddenState).
+//   of the sound unit's state that its record leaves out (Apu::writeHiddenState), then (newer
+//   files) byte arrays of the CPU's bus state (Cpu::writeBusState) and of the units' lag behind
+//   the CPU (writeCatchUpState), each opening with its version byte.
 // Without it the board keeps the registers that loading the image gave, and the sound unit
 // what its record gives.
 
@@ -193,6 +199,8 @@ struct NES::SnapshotParts {
     std::span<const uint8_t> registers;
     bool hasSound = false; // the sound unit's hidden state (Mapper registers come first)
     std::span<const uint8_t> sound;
+    bool hasBus = false; // the CPU's bus state and the units' lag (after the sound state)
+    std::span<const uint8_t> bus, catchUp;
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -220,6 +228,14 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter sound;
         apu->writeHiddenState(sound);
         RecordCodec::Write(trailer, std::span<const uint8_t>(sound.bytes()));
+        // The cycle-by-cycle bus, one versioned byte array per part: the CPU's, then how far the
+        // units lag behind it (earlier readers ignore everything after the sound state).
+        RecordWriter bus;
+        cpu->writeBusState(bus);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(bus.bytes()));
+        RecordWriter lag;
+        writeCatchUpState(lag);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(lag.bytes()));
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         // A failed compression gives none: uncompressed bytes would not load again.
         return CompressUtils::Compress(w.bytes());
@@ -248,6 +264,12 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) 
     if (!t.atEnd()) {
         aParts.hasSound = true;
         aParts.sound = RecordCodec::ReadByteSpan(t);
+    }
+    if (aParts.hasSound && !t.atEnd()) {
+        aParts.hasBus = true;
+        aParts.bus = RecordCodec::ReadByteSpan(t);
+        aParts.catchUp = RecordCodec::ReadByteSpan(t);
+        if (!t.atEnd()) throw RecordError("EMU: snapshot has bytes after the bus state");
     }
     return true;
 }
@@ -284,7 +306,38 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
             if (!sr.atEnd()) throw RecordError("EMU: snapshot sound state too long");
         }
     }
+    // Without the bus state (an earlier snapshot, taken between whole instructions) the bus
+    // starts at cycle 0 with every unit caught up.
+    apuCycle = ppuDots = ppuEventCycle = 0;
+    if (aParts.hasBus) {
+        RecordReader br(aParts.bus);
+        cpu->readBusState(br);
+        if (!br.atEnd()) throw RecordError("EMU: snapshot CPU bus state too long");
+        RecordReader cr(aParts.catchUp);
+        readCatchUpState(cr);
+        if (!cr.atEnd()) throw RecordError("EMU: snapshot catch-up state too long");
+    }
+    ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
     return true;
+}
+
+void NES::writeCatchUpState(RecordWriter& w) const {
+    w.writeByte(1); // version
+    RecordCodec::Write(w, static_cast<int32_t>(cpu->clock - apuCycle));
+    RecordCodec::Write(w, static_cast<int32_t>(3 * cpu->clock - ppuDots));
+}
+
+void NES::readCatchUpState(RecordReader& r) {
+    if (r.readByte() != 1) throw RecordError("EMU: snapshot catch-up state of an unknown version");
+    int32_t apuLag = 0, ppuLag = 0;
+    RecordCodec::Read(r, apuLag);
+    RecordCodec::Read(r, ppuLag);
+    // The units lag by at most what runs between two catch-ups: a frame's cycles.
+    if (apuLag < 0 || apuLag > MAX_UNIT_LAG || ppuLag < 0 || ppuLag > 3 * MAX_UNIT_LAG ||
+        apuLag > cpu->clock || ppuLag > 3 * cpu->clock)
+        throw RecordError("EMU: snapshot catch-up state out of range");
+    apuCycle = cpu->clock - apuLag;
+    ppuDots = 3 * cpu->clock - ppuLag;
 }
 
 void NES::relinkTiles() {
@@ -320,8 +373,10 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
         std::chrono::steady_clock::time_point lastFpsTime;
         int32_t fpsFrameCount;
         int32_t tileCounter;
+        int64_t apuCycle, ppuDots, ppuEventCycle;
     } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
-           _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     PatternTile::ID_COUNTER};
+           _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     PatternTile::ID_COUNTER,
+           apuCycle,       ppuDots,        ppuEventCycle};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -362,6 +417,9 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     lastFpsTime = kept.lastFpsTime;
     fpsFrameCount = kept.fpsFrameCount;
     PatternTile::ID_COUNTER = kept.tileCounter;
+    apuCycle = kept.apuCycle;
+    ppuDots = kept.ppuDots;
+    ppuEventCycle = kept.ppuEventCycle;
     return false;
 }
 
@@ -369,7 +427,7 @@ std::vector<uint8_t> NES::getBatteryRam() const {
     if (!rom || !rom->batteryRam) return {};
     std::vector<uint8_t> ram(BATTERY_RAM_SIZE);
     for (size_t i = 0; i < BATTERY_RAM_SIZE; ++i)
-        ram[i] = static_cast<uint8_t>(cpu->mem[0x6000 + i] & 0xFF);
+        ram[i] = cpu->mem[0x6000 + i];
     return ram;
 }
 

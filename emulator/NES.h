@@ -24,6 +24,7 @@
 #include "emulator/mappers/Mapper.h"
 #include "emulator/ppu/Ppu.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -90,6 +91,22 @@ class NES {
     static constexpr size_t MAX_GAME_NAME = 255;
     static bool isPlainGameName(const std::string& aName);
 
+    // Catch-up of the units that run behind the CPU: the sound unit to the CPU's cycle, the
+    // picture unit to its dots (three per cycle), never across one of its events in one call.
+    // Sets frameEnded when the picture unit's frame ended on the way.
+    void catchUp();
+    // The CPU cycle at which a unit has its next event (a picture line's end or the frame's end,
+    // a sound unit event): the CPU calls catchUp there.
+    int64_t unitEventCycle() const {
+        int64_t e = ppuEventCycle;
+        if (soundOn) {
+            const int64_t d = apu->cyclesToNextEvent();
+            e = std::min(e, apuCycle + (d < 1 ? 1 : d));
+        }
+        return e;
+    }
+    bool frameEnded = false; // the picture unit ended a frame since frame() began
+
     // The cartridge RAM at $6000-$7FFF of a board with a battery (header byte 6 bit 1), so a
     // front end can keep it across runs: 8192 bytes, empty without a battery or a game.
     static constexpr size_t BATTERY_RAM_SIZE = 0x2000;
@@ -99,6 +116,15 @@ class NES {
     bool setBatteryRam(std::span<const uint8_t> aData);
 
   private:
+    bool soundOn = true;       // the sound unit runs (Options::emulateSound, read once a frame)
+    bool skipFrame = false;    // the frame being run prepares no picture
+    int64_t apuCycle = 0;      // the CPU cycle the sound unit has run to
+    int64_t ppuDots = 0;       // the dots the picture unit has run since power-on
+    int64_t ppuEventCycle = 0; // the CPU cycle of the picture unit's next event
+    // A snapshot's catch-up record refuses a lag above a frame's cycles (with room to spare).
+    static constexpr int32_t MAX_UNIT_LAG = 0x10000;
+    void writeCatchUpState(RecordWriter& w) const;
+    void readCatchUpState(RecordReader& r);
     struct SnapshotParts;
     static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
     // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)

@@ -373,6 +373,12 @@ void Apu::advance(int32_t nCycles) {
         sample();
         sampleTimer -= sampleTimerMax;
     }
+    // A sequencer step in the held-back cycles is not held back: it falls on its own cycle.
+    if (extraCycles > 0 && masterFrameCounter + (extraCycles << 1) >= frameTime) {
+        const int32_t rest = extraCycles;
+        extraCycles = 0;
+        advance(rest);
+    }
 }
 
 inline void Apu::clockChannels(int32_t n) {

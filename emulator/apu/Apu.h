@@ -56,6 +56,9 @@ class Apu : public Serializable {
         }
         checkCall(nCycles);
     }
+    // How many more cycles a call must bring to reach the next event (at most 0 when the next
+    // call processes one whatever its length).
+    int64_t cyclesToNextEvent() const { return static_cast<int64_t>(cyclesToEvent) - pendingCycles; }
     // Makes the output pairs of the counted cycles (the frame loop calls it at the end of a frame,
     // so every pair is out by the end of the frame it falls in).
     void endFrame();

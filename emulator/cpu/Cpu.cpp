@@ -1,6 +1,7 @@
-// The 6502 CPU. Timing follows the NMOS part: page-crossing cycles for indexed reads (never for
-// (zp,X)), branch page crossings measured from the following instruction, 7-cycle interrupt
-// entries; zero-page pointers wrap inside the zero page (nestest line 1101 depends on it).
+// The 6502 CPU, one bus access per cycle. Each instruction is written out as the sequence of its
+// accesses (read(), writeBus()); poll() stands before the last one, where the hardware samples
+// its interrupt lines. Zero-page pointers wrap inside the zero page, JMP ($xxFF) takes its high
+// byte from $xx00, indexed addresses wrap at $FFFF.
 #include "emulator/cpu/Cpu.h"
 
 #include "emulator/NES.h"
@@ -18,6 +19,7 @@ const OpcodeTable& opcodeTable() {
     static const OpcodeTable table;
     return table;
 }
+constexpr std::array<int32_t, 256> FULL = OpcodeTable::fullTable();
 } // namespace
 
 Cpu::Cpu(NES& aOtherNes) : nes(aOtherNes) {
@@ -38,7 +40,7 @@ void Cpu::reset() {
     std::fill(mem.begin() + 0x2000, mem.end(), 0);
 
     REG_ACC = REG_X = REG_Y = 0;
-    REG_SP = 0x1FF;
+    REG_SP = 0x100; // the reset sequence takes 3 off: $FD
     REG_PC = REG_PC_NEW = 0x7FFF;
     REG_STATUS = 0x28;
     F_CARRY = 0;
@@ -55,21 +57,82 @@ void Cpu::reset() {
     irqRequested = false;
     irqType = IRQ_NORMAL;
     irqLines = 0;
-    directLoadFrom = (!nes.mapper || nes.mapper->loadsFromCpuMemory()) ? 0x4018 : 0x10000;
+    clock = 0;
+    nextEvent = 0;
+    openBus = 0;
+    takeInterrupt = false;
+    directLoadFrom = (!nes.mapper || nes.mapper->loadsFromCpuMemory()) ? 0x6000 : 0x10000;
 }
 
 // ----------------------------------------------------------------------------------------------
-// Memory
+// Bus
 
-int32_t Cpu::loadSlow(int32_t addr) {
+OCTOPAD_CPU_INLINE uint8_t Cpu::read(int32_t addr) {
+    if (clock >= nextEvent) [[unlikely]]
+        busEvent(true);
+    int32_t v;
+    if (addr < 0x2000) {
+        v = mem[addr & 0x7FF];
+        openBus = v;
+    } else if (addr >= directLoadFrom) {
+        v = mem[addr];
+        openBus = v;
+    } else {
+        v = readSlow(addr);
+    }
+    ++clock;
+    return static_cast<uint8_t>(v);
+}
+
+OCTOPAD_CPU_INLINE void Cpu::writeBus(int32_t addr, int32_t val) {
+    if (clock >= nextEvent) [[unlikely]]
+        busEvent(false);
+    openBus = val & 0xFF;
+    if (addr < 0x2000) {
+        mem[addr & 0x7FF] = static_cast<uint8_t>(val);
+    } else {
+        writeSlow(addr, val);
+    }
+    ++clock;
+}
+
+OCTOPAD_CPU_INLINE void Cpu::poll() {
+    // The lines as they stand at the end of the second-to-last cycle.
+    if (clock >= nextEvent) [[unlikely]]
+        busEvent(false);
+    takeInterrupt = (irqRequested && irqType == IRQ_NMI) || (irqLines != 0 && F_INTERRUPT == 0);
+}
+
+void Cpu::busEvent(bool isRead) {
+    nes.catchUp();
+    // A DMA holds the CPU on a read cycle (a write cycle cannot be held: the stall waits for the
+    // next read). The held cycles pass with the other units running.
+    while (isRead && cyclesToHalt > 0) {
+        const int64_t until =
+            std::min<int64_t>(clock + cyclesToHalt, std::max(nes.unitEventCycle(), clock + 1));
+        cyclesToHalt -= static_cast<int32_t>(until - clock);
+        clock = until;
+        nes.catchUp();
+    }
+    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
+}
+
+int32_t Cpu::readSlow(int32_t addr) {
     addr &= 0xFFFF;
-    if (addr < 0x2000) return mem[addr & 0x7FF];
+    if (addr < 0x2000) return openBus = mem[addr & 0x7FF];
+    nes.catchUp();
     Mapper* m = nes.mapper.get();
-    return m ? m->load(addr) : mem[addr];
+    const int32_t v = (m ? m->load(addr) : (addr >= 0x6000 ? mem[addr] : openBus)) & 0xFF;
+    // The status register drives the CPU's internal bus only: the data bus keeps its value.
+    if (addr != 0x4015) openBus = v;
+    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
+    return v;
 }
 
 void Cpu::writeSlow(int32_t addr, int32_t val) {
+    nes.catchUp();
     if (Mapper* m = nes.mapper.get()) m->write(addr & 0xFFFF, val & 0xFF);
+    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -109,6 +172,7 @@ void Cpu::requestIrq(int32_t type, uint32_t source) {
         }
         return;
     }
+    if (type == IRQ_NMI && irqRequested && irqType == IRQ_RESET) return; // reset comes first
     irqRequested = true;
     irqType = type;
 }
@@ -118,441 +182,607 @@ void Cpu::clearIrq(uint32_t source) {
     if (irqRequested && irqType == IRQ_NORMAL && irqLines == 0) irqRequested = false;
 }
 
-int32_t Cpu::doIrq(int32_t status) {
-    REG_PC_NEW = (REG_PC_NEW + 1) & 0xFFFF;
-    push((REG_PC_NEW >> 8) & 0xFF);
-    push(REG_PC_NEW & 0xFF);
-    push(status);
-    F_INTERRUPT_NEW = 1;
-    F_BRK_NEW = 0;
-    REG_PC_NEW = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
-    return INTERRUPT_CYCLES;
+void Cpu::interruptSequence(bool isBrk, int32_t pc) {
+    if (isBrk) {
+        read(pc); // the padding byte
+        pc = (pc + 1) & 0xFFFF;
+    } else {
+        read(pc); // the opcode fetch, discarded
+        read(pc);
+    }
+    writeBus(REG_SP, pc >> 8);
+    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+    writeBus(REG_SP, pc & 0xFF);
+    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+    if (isBrk) F_BRK = 1;
+    writeBus(REG_SP, (getStatus() & ~0x10) | (isBrk ? 0x30 : 0x20));
+    REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+    // The vector is chosen now: an NMI that came during the pushes takes over a BRK or an IRQ.
+    int32_t vector = 0xFFFE;
+    if (irqRequested && irqType == IRQ_NMI) {
+        vector = 0xFFFA;
+        updatePending();
+    } else if (!isBrk) {
+        irqLines &= heldIrqLines;
+        updatePending();
+    }
+    F_INTERRUPT = 1;
+    const int32_t lo = read(vector);
+    const int32_t hi = read(vector + 1);
+    REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
 }
 
-int32_t Cpu::doNonMaskableInterrupt(int32_t status) {
-    // Bit 7 of the last value written to $2000 enables the NMI at vertical blank.
-    if ((mem[0x2000] & 0x80) == 0) return 0;
-    REG_PC_NEW = (REG_PC_NEW + 1) & 0xFFFF;
-    push((REG_PC_NEW >> 8) & 0xFF);
-    push(REG_PC_NEW & 0xFF);
-    push(status);
-    F_INTERRUPT_NEW = 1; // the real CPU masks IRQs while it enters any interrupt
-    REG_PC_NEW = ((load(0xFFFA) | (load(0xFFFB) << 8)) - 1) & 0xFFFF;
-    return INTERRUPT_CYCLES;
+void Cpu::resetSequence() {
+    const int32_t pc = (REG_PC + 1) & 0xFFFF;
+    read(pc);
+    read(pc);
+    // The three pushes become reads: S goes down by 3, nothing is written.
+    for (int i = 0; i < 3; ++i) {
+        read(REG_SP);
+        REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+    }
+    irqLines = 0;
+    updatePending();
+    takeInterrupt = false;
+    F_INTERRUPT = 1;
+    const int32_t lo = read(0xFFFC);
+    const int32_t hi = read(0xFFFD);
+    REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
 }
 
-int32_t Cpu::doResetInterrupt() {
-    REG_PC_NEW = ((load(0xFFFC) | (load(0xFFFD) << 8)) - 1) & 0xFFFF;
-    return INTERRUPT_CYCLES;
-}
-
-__attribute__((noinline)) int32_t Cpu::serviceInterrupt() {
-    if (!irqRequested) return 0;
-    // A masked request stays pending and is checked before every instruction while it does (a
-    // frame interrupt that the game never acknowledges stays up for good): leave before building
-    // the status byte, with the same state as the full path leaves.
-    if (irqType == IRQ_NORMAL && F_INTERRUPT != 0) {
-        REG_PC_NEW = REG_PC;
-        F_INTERRUPT_NEW = F_INTERRUPT;
+int32_t Cpu::serviceInterrupt() {
+    if (crash) return 0;
+    const int64_t start = clock;
+    if (irqRequested && irqType == IRQ_RESET) [[unlikely]] {
+        resetSequence();
+    } else if (takeInterrupt) [[unlikely]] {
+        takeInterrupt = false;
+        interruptSequence(false, (REG_PC + 1) & 0xFFFF);
+    } else {
         return 0;
     }
-    // Hardware interrupts push B (bit 4) clear and bit 5 set.
-    int32_t status = (getStatus() & ~0x10) | 0x20;
-    REG_PC_NEW = REG_PC;
-    F_INTERRUPT_NEW = F_INTERRUPT;
-    int32_t cycles = 0;
-    switch (irqType) {
-    case IRQ_NORMAL:
-        cycles = doIrq(status);
-        irqLines &= heldIrqLines;
-        break;
-    case IRQ_NMI: cycles = doNonMaskableInterrupt(status); break;
-    case IRQ_RESET: cycles = doResetInterrupt(); break;
-    default: break;
-    }
-    REG_PC = REG_PC_NEW;
-    F_INTERRUPT = F_INTERRUPT_NEW;
-    F_BRK = F_BRK_NEW;
-    updatePending();
-    return cycles;
+    return static_cast<int32_t>(clock - start);
 }
 
 // ----------------------------------------------------------------------------------------------
 // Execution
 
-int32_t Cpu::invalidOpcode(int32_t opaddr) {
+void Cpu::jam(int32_t opaddr) {
     crash = true;
     char text[64];
     std::snprintf(text, sizeof text, "Game crashed, invalid opcode at address $%X", opaddr);
     nes.ui.status(text);
-    return JAM_CYCLES;
 }
 
-// Each opcode has its own handler, generated from the packed table at compile time, so the
-// addressing mode and the instruction are constants inside it: one indirect jump per step.
 namespace {
-constexpr std::array<int32_t, 256> TABLE = OpcodeTable::packedTable();
-} // namespace
 
-template <int32_t OP> inline __attribute__((always_inline)) int32_t Cpu::exec(int32_t opaddr) {
-    constexpr int32_t entry = TABLE[OP];
-    constexpr int32_t inst = entry & 0xFF;
-    if constexpr (inst >= OpcodeTable::INS_DUMMY) {
-        return invalidOpcode(opaddr);
-    } else {
-        int32_t cycles = (entry >> 24) & 0xFF;
-        REG_PC = (REG_PC + ((entry >> 16) & 0xFF)) & 0xFFFF;
+OCTOPAD_CPU_INLINE void setNZ(Cpu& c, int32_t v) {
+    c.F_SIGN = (v >> 7) & 1;
+    c.F_ZERO = v & 0xFF;
+}
 
-        const int32_t operand = (opaddr + 2) & 0xFFFF;
-        int32_t addr = 0;
-        int32_t extra = 0; // page-crossing cycle of indexed reads
-        switch ((entry >> 8) & 0xFF) {
-        case OpcodeTable::ADDR_ZP: addr = load(operand); break;
-        case OpcodeTable::ADDR_REL: {
-            int32_t d = load(operand);
-            addr = d < 0x80 ? REG_PC + d : REG_PC + d - 256;
-            break;
-        }
-        case OpcodeTable::ADDR_ABS: addr = load16bit(operand); break;
-        case OpcodeTable::ADDR_ACC: addr = REG_ACC; break;
-        case OpcodeTable::ADDR_IMM: addr = REG_PC; break;
-        case OpcodeTable::ADDR_ZPX: addr = (load(operand) + REG_X) & 0xFF; break;
-        case OpcodeTable::ADDR_ZPY: addr = (load(operand) + REG_Y) & 0xFF; break;
-        case OpcodeTable::ADDR_ABSX: {
-            int32_t b = load16bit(operand);
-            addr = b + REG_X;
-            extra = pageCrossed(b, addr) ? 1 : 0;
-            break;
-        }
-        case OpcodeTable::ADDR_ABSY: {
-            int32_t b = load16bit(operand);
-            addr = b + REG_Y;
-            extra = pageCrossed(b, addr) ? 1 : 0;
-            break;
-        }
-        case OpcodeTable::ADDR_PREIDXIND: {
-            // The pointer lies in the zero page and wraps there; no page-crossing cycle.
-            int32_t z = (load(operand) + REG_X) & 0xFF;
-            addr = mem[z] | (mem[(z + 1) & 0xFF] << 8);
-            break;
-        }
-        case OpcodeTable::ADDR_POSTIDXIND: {
-            int32_t z = load(operand);
-            int32_t b = mem[z] | (mem[(z + 1) & 0xFF] << 8);
-            addr = b + REG_Y;
-            extra = pageCrossed(b, addr) ? 1 : 0;
-            break;
-        }
-        case OpcodeTable::ADDR_INDABS: {
-            // JMP ($xxFF) takes its high byte from $xx00: the pointer's page does not carry.
-            int32_t p = load16bit(operand);
-            addr = load(p) | (load((p & 0xFF00) | ((p + 1) & 0xFF)) << 8);
-            break;
-        }
-        default: break; // ADDR_IMP
-        }
-        addr &= 0xFFFF;
+OCTOPAD_CPU_INLINE void adc(Cpu& c, int32_t m) {
+    const int32_t a = c.REG_ACC;
+    const int32_t t = a + m + c.F_CARRY;
+    c.F_OVERFLOW = (((a ^ m) & 0x80) == 0 && ((a ^ t) & 0x80) != 0) ? 1 : 0;
+    c.F_CARRY = t > 255 ? 1 : 0;
+    c.REG_ACC = t & 0xFF;
+    setNZ(c, c.REG_ACC);
+}
 
-        switch (inst) {
-        case OpcodeTable::INS_ADC: {
-            int32_t m = load(addr);
-            int32_t t = REG_ACC + m + F_CARRY;
-            F_OVERFLOW = (((REG_ACC ^ m) & 0x80) == 0 && ((REG_ACC ^ t) & 0x80) != 0) ? 1 : 0;
-            F_CARRY = t > 255 ? 1 : 0;
-            REG_ACC = t & 0xFF;
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            cycles += extra;
-            break;
-        }
-        case OpcodeTable::INS_SBC: {
-            int32_t m = load(addr);
-            int32_t t = REG_ACC - m - (1 - F_CARRY);
-            F_SIGN = (t >> 7) & 1;
-            F_ZERO = t & 0xFF;
-            F_OVERFLOW = (((REG_ACC ^ t) & 0x80) != 0 && ((REG_ACC ^ m) & 0x80) != 0) ? 1 : 0;
-            F_CARRY = t >= 0 ? 1 : 0;
-            REG_ACC = t & 0xFF;
-            cycles += extra;
-            break;
-        }
-        case OpcodeTable::INS_AND:
-            REG_ACC &= load(addr);
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_ORA:
-            REG_ACC |= load(addr);
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_EOR:
-            REG_ACC ^= load(addr);
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_CMP:
-        case OpcodeTable::INS_CPX:
-        case OpcodeTable::INS_CPY: {
-            int32_t reg = inst == OpcodeTable::INS_CMP   ? REG_ACC
-                          : inst == OpcodeTable::INS_CPX ? REG_X
-                                                         : REG_Y;
-            int32_t t = reg - load(addr);
-            F_CARRY = t >= 0 ? 1 : 0;
-            F_SIGN = (t >> 7) & 1;
-            F_ZERO = t & 0xFF;
-            if (inst == OpcodeTable::INS_CMP) cycles += extra;
-            break;
-        }
-        case OpcodeTable::INS_BIT: {
-            int32_t m = load(addr);
-            F_SIGN = (m >> 7) & 1;
-            F_OVERFLOW = (m >> 6) & 1;
-            F_ZERO = m & REG_ACC;
-            break;
-        }
-        case OpcodeTable::INS_LDA:
-            REG_ACC = load(addr);
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_LDX:
-            REG_X = load(addr);
-            F_SIGN = (REG_X >> 7) & 1;
-            F_ZERO = REG_X;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_LDY:
-            REG_Y = load(addr);
-            F_SIGN = (REG_Y >> 7) & 1;
-            F_ZERO = REG_Y;
-            cycles += extra;
-            break;
-        case OpcodeTable::INS_STA: write(addr, REG_ACC); break;
-        case OpcodeTable::INS_STX: write(addr, REG_X); break;
-        case OpcodeTable::INS_STY: write(addr, REG_Y); break;
-        case OpcodeTable::INS_ASL:
-        case OpcodeTable::INS_LSR:
-        case OpcodeTable::INS_ROL:
-        case OpcodeTable::INS_ROR: {
-            const bool acc = ((entry >> 8) & 0xFF) == OpcodeTable::ADDR_ACC;
-            int32_t v = acc ? REG_ACC : load(addr);
-            switch (inst) {
-            case OpcodeTable::INS_ASL:
-                F_CARRY = (v >> 7) & 1;
-                v = (v << 1) & 0xFF;
-                break;
-            case OpcodeTable::INS_LSR:
-                F_CARRY = v & 1;
-                v >>= 1;
-                break;
-            case OpcodeTable::INS_ROL: {
-                int32_t c = F_CARRY;
-                F_CARRY = (v >> 7) & 1;
-                v = ((v << 1) & 0xFF) | c;
-                break;
-            }
-            default: { // ROR
-                int32_t c = F_CARRY;
-                F_CARRY = v & 1;
-                v = (v >> 1) | (c << 7);
-                break;
-            }
-            }
-            F_SIGN = (v >> 7) & 1;
-            F_ZERO = v;
-            if (acc) {
-                REG_ACC = v;
-            } else {
-                write(addr, v);
-            }
-            break;
-        }
-        case OpcodeTable::INS_INC:
-        case OpcodeTable::INS_DEC: {
-            int32_t v = (load(addr) + (inst == OpcodeTable::INS_INC ? 1 : -1)) & 0xFF;
-            F_SIGN = (v >> 7) & 1;
-            F_ZERO = v;
-            write(addr, v);
-            break;
-        }
-        case OpcodeTable::INS_INX:
-            REG_X = (REG_X + 1) & 0xFF;
-            F_SIGN = (REG_X >> 7) & 1;
-            F_ZERO = REG_X;
-            break;
-        case OpcodeTable::INS_INY:
-            REG_Y = (REG_Y + 1) & 0xFF;
-            F_SIGN = (REG_Y >> 7) & 1;
-            F_ZERO = REG_Y;
-            break;
-        case OpcodeTable::INS_DEX:
-            REG_X = (REG_X - 1) & 0xFF;
-            F_SIGN = (REG_X >> 7) & 1;
-            F_ZERO = REG_X;
-            break;
-        case OpcodeTable::INS_DEY:
-            REG_Y = (REG_Y - 1) & 0xFF;
-            F_SIGN = (REG_Y >> 7) & 1;
-            F_ZERO = REG_Y;
-            break;
-        case OpcodeTable::INS_TAX:
-            REG_X = REG_ACC;
-            F_SIGN = (REG_X >> 7) & 1;
-            F_ZERO = REG_X;
-            break;
-        case OpcodeTable::INS_TAY:
-            REG_Y = REG_ACC;
-            F_SIGN = (REG_Y >> 7) & 1;
-            F_ZERO = REG_Y;
-            break;
-        case OpcodeTable::INS_TXA:
-            REG_ACC = REG_X;
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            break;
-        case OpcodeTable::INS_TYA:
-            REG_ACC = REG_Y;
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            break;
-        case OpcodeTable::INS_TSX:
-            REG_X = REG_SP - 0x100;
-            F_SIGN = (REG_SP >> 7) & 1;
-            F_ZERO = REG_X;
-            break;
-        case OpcodeTable::INS_TXS: REG_SP = 0x100 + REG_X; break;
-        case OpcodeTable::INS_CLC: F_CARRY = 0; break;
-        case OpcodeTable::INS_CLD: F_DECIMAL = 0; break;
-        case OpcodeTable::INS_CLI: F_INTERRUPT = 0; break;
-        case OpcodeTable::INS_CLV: F_OVERFLOW = 0; break;
-        case OpcodeTable::INS_SEC: F_CARRY = 1; break;
-        case OpcodeTable::INS_SED: F_DECIMAL = 1; break;
-        case OpcodeTable::INS_SEI: F_INTERRUPT = 1; break;
-        case OpcodeTable::INS_BCC:
-        case OpcodeTable::INS_BCS:
-        case OpcodeTable::INS_BEQ:
-        case OpcodeTable::INS_BNE:
-        case OpcodeTable::INS_BMI:
-        case OpcodeTable::INS_BPL:
-        case OpcodeTable::INS_BVC:
-        case OpcodeTable::INS_BVS: {
-            bool taken;
-            switch (inst) {
-            case OpcodeTable::INS_BCC: taken = F_CARRY == 0; break;
-            case OpcodeTable::INS_BCS: taken = F_CARRY != 0; break;
-            case OpcodeTable::INS_BEQ: taken = F_ZERO == 0; break;
-            case OpcodeTable::INS_BNE: taken = F_ZERO != 0; break;
-            case OpcodeTable::INS_BMI: taken = F_SIGN != 0; break;
-            case OpcodeTable::INS_BPL: taken = F_SIGN == 0; break;
-            case OpcodeTable::INS_BVC: taken = F_OVERFLOW == 0; break;
-            default: taken = F_OVERFLOW != 0; break;
-            }
-            if (taken) {
-                // One more cycle when the target lies in another page than the next instruction.
-                cycles += pageCrossed(REG_PC + 1, addr + 1) ? 2 : 1;
-                REG_PC = addr;
-            }
-            break;
-        }
-        case OpcodeTable::INS_JMP: REG_PC = (addr - 1) & 0xFFFF; break;
-        case OpcodeTable::INS_JSR:
-            push((REG_PC >> 8) & 0xFF);
-            push(REG_PC & 0xFF);
-            REG_PC = (addr - 1) & 0xFFFF;
-            break;
-        case OpcodeTable::INS_RTS: {
-            int32_t lo = pull();
-            REG_PC = lo | (pull() << 8);
-            break;
-        }
-        case OpcodeTable::INS_RTI: {
-            setStatus(pull());
-            int32_t lo = pull();
-            REG_PC = ((lo | (pull() << 8)) - 1) & 0xFFFF;
-            F_NOTUSED = 1;
-            break;
-        }
-        case OpcodeTable::INS_BRK:
-            REG_PC = (REG_PC + 2) & 0xFFFF;
-            push((REG_PC >> 8) & 0xFF);
-            push(REG_PC & 0xFF);
-            F_BRK = 1;
-            push(getStatus() | 0x30);
-            F_INTERRUPT = 1;
-            REG_PC = ((load(0xFFFE) | (load(0xFFFF) << 8)) - 1) & 0xFFFF;
-            break;
-        case OpcodeTable::INS_PHA: push(REG_ACC); break;
-        case OpcodeTable::INS_PHP:
-            F_BRK = 1;
-            push(getStatus() | 0x30);
-            break;
-        case OpcodeTable::INS_PLA:
-            REG_ACC = pull();
-            F_SIGN = (REG_ACC >> 7) & 1;
-            F_ZERO = REG_ACC;
-            break;
-        case OpcodeTable::INS_PLP:
-            setStatus(pull());
-            F_NOTUSED = 1;
-            break;
-        default: break; // NOP
-        }
-        return cycles;
+OCTOPAD_CPU_INLINE void sbc(Cpu& c, int32_t m) {
+    const int32_t a = c.REG_ACC;
+    const int32_t t = a - m - (1 - c.F_CARRY);
+    c.F_OVERFLOW = (((a ^ t) & 0x80) != 0 && ((a ^ m) & 0x80) != 0) ? 1 : 0;
+    c.F_CARRY = t >= 0 ? 1 : 0;
+    c.REG_ACC = t & 0xFF;
+    setNZ(c, c.REG_ACC);
+}
+
+OCTOPAD_CPU_INLINE void compare(Cpu& c, int32_t reg, int32_t m) {
+    const int32_t t = reg - m;
+    c.F_CARRY = t >= 0 ? 1 : 0;
+    setNZ(c, t);
+}
+
+enum class Kind { READ, STORE, RMW, IMPLIED, OTHER };
+
+constexpr Kind kindOf(int32_t inst, int32_t mode) {
+    using T = OpcodeTable;
+    switch (inst) {
+    case T::INS_ADC:
+    case T::INS_AND:
+    case T::INS_CMP:
+    case T::INS_CPX:
+    case T::INS_CPY:
+    case T::INS_EOR:
+    case T::INS_LDA:
+    case T::INS_LDX:
+    case T::INS_LDY:
+    case T::INS_ORA:
+    case T::INS_SBC:
+    case T::INS_BIT:
+    case T::INS_LAX:
+    case T::INS_LAS:
+    case T::INS_ANC:
+    case T::INS_ALR:
+    case T::INS_ARR:
+    case T::INS_SBX:
+    case T::INS_ANE:
+    case T::INS_LXA: return Kind::READ;
+    case T::INS_NOP: return mode == T::ADDR_IMP ? Kind::IMPLIED : Kind::READ;
+    case T::INS_STA:
+    case T::INS_STX:
+    case T::INS_STY:
+    case T::INS_SAX:
+    case T::INS_SHA:
+    case T::INS_SHX:
+    case T::INS_SHY:
+    case T::INS_TAS: return Kind::STORE;
+    case T::INS_ASL:
+    case T::INS_LSR:
+    case T::INS_ROL:
+    case T::INS_ROR: return mode == T::ADDR_ACC ? Kind::IMPLIED : Kind::RMW;
+    case T::INS_INC:
+    case T::INS_DEC:
+    case T::INS_SLO:
+    case T::INS_RLA:
+    case T::INS_SRE:
+    case T::INS_RRA:
+    case T::INS_DCP:
+    case T::INS_ISC: return Kind::RMW;
+    case T::INS_CLC:
+    case T::INS_CLD:
+    case T::INS_CLI:
+    case T::INS_CLV:
+    case T::INS_SEC:
+    case T::INS_SED:
+    case T::INS_SEI:
+    case T::INS_DEX:
+    case T::INS_DEY:
+    case T::INS_INX:
+    case T::INS_INY:
+    case T::INS_TAX:
+    case T::INS_TAY:
+    case T::INS_TSX:
+    case T::INS_TXA:
+    case T::INS_TXS:
+    case T::INS_TYA: return Kind::IMPLIED;
+    default: return Kind::OTHER;
     }
 }
 
-template <int32_t OP> int32_t Cpu::step(Cpu& cpu, int32_t opaddr) {
-    return cpu.exec<OP>(opaddr);
+// The shifts and rotates, on a value; the carry goes in and out through the CPU.
+template <int32_t INST> OCTOPAD_CPU_INLINE int32_t shift(Cpu& c, int32_t v) {
+    using T = OpcodeTable;
+    if constexpr (INST == T::INS_ASL || INST == T::INS_SLO) {
+        c.F_CARRY = (v >> 7) & 1;
+        return (v << 1) & 0xFF;
+    } else if constexpr (INST == T::INS_LSR || INST == T::INS_SRE) {
+        c.F_CARRY = v & 1;
+        return v >> 1;
+    } else if constexpr (INST == T::INS_ROL || INST == T::INS_RLA) {
+        const int32_t r = ((v << 1) & 0xFF) | c.F_CARRY;
+        c.F_CARRY = (v >> 7) & 1;
+        return r;
+    } else { // ROR, RRA
+        const int32_t r = (v >> 1) | (c.F_CARRY << 7);
+        c.F_CARRY = v & 1;
+        return r;
+    }
 }
 
-template <size_t... I> constexpr std::array<Cpu::Handler, 256> Cpu::dispatchTable(std::index_sequence<I...>) {
-    return {&Cpu::step<static_cast<int32_t>(I)>...};
+} // namespace
+
+template <int32_t OP> OCTOPAD_CPU_INLINE void Cpu::exec(int32_t opaddr) {
+    using T = OpcodeTable;
+    constexpr int32_t entry = FULL[OP];
+    constexpr int32_t inst = entry & 0xFF;
+    constexpr int32_t mode = (entry >> 8) & 0xFF;
+    constexpr Kind kind = kindOf(inst, mode);
+    int32_t pc = (opaddr + 1) & 0xFFFF;
+
+    if constexpr (inst == T::INS_JAM) {
+        read(pc); // the CPU stops here
+        jam(opaddr);
+        return;
+    } else if constexpr (kind == Kind::IMPLIED) {
+        poll();
+        read(pc); // the byte after the opcode, read and dropped
+        if constexpr (inst == T::INS_ASL || inst == T::INS_LSR || inst == T::INS_ROL || inst == T::INS_ROR) {
+            REG_ACC = shift<inst>(*this, REG_ACC);
+            setNZ(*this, REG_ACC);
+        } else if constexpr (inst == T::INS_CLC) {
+            F_CARRY = 0;
+        } else if constexpr (inst == T::INS_CLD) {
+            F_DECIMAL = 0;
+        } else if constexpr (inst == T::INS_CLI) {
+            F_INTERRUPT = 0;
+        } else if constexpr (inst == T::INS_CLV) {
+            F_OVERFLOW = 0;
+        } else if constexpr (inst == T::INS_SEC) {
+            F_CARRY = 1;
+        } else if constexpr (inst == T::INS_SED) {
+            F_DECIMAL = 1;
+        } else if constexpr (inst == T::INS_SEI) {
+            F_INTERRUPT = 1;
+        } else if constexpr (inst == T::INS_DEX) {
+            REG_X = (REG_X - 1) & 0xFF;
+            setNZ(*this, REG_X);
+        } else if constexpr (inst == T::INS_DEY) {
+            REG_Y = (REG_Y - 1) & 0xFF;
+            setNZ(*this, REG_Y);
+        } else if constexpr (inst == T::INS_INX) {
+            REG_X = (REG_X + 1) & 0xFF;
+            setNZ(*this, REG_X);
+        } else if constexpr (inst == T::INS_INY) {
+            REG_Y = (REG_Y + 1) & 0xFF;
+            setNZ(*this, REG_Y);
+        } else if constexpr (inst == T::INS_TAX) {
+            REG_X = REG_ACC;
+            setNZ(*this, REG_X);
+        } else if constexpr (inst == T::INS_TAY) {
+            REG_Y = REG_ACC;
+            setNZ(*this, REG_Y);
+        } else if constexpr (inst == T::INS_TSX) {
+            REG_X = REG_SP & 0xFF;
+            setNZ(*this, REG_X);
+        } else if constexpr (inst == T::INS_TXA) {
+            REG_ACC = REG_X;
+            setNZ(*this, REG_ACC);
+        } else if constexpr (inst == T::INS_TXS) {
+            REG_SP = 0x100 | REG_X;
+        } else if constexpr (inst == T::INS_TYA) {
+            REG_ACC = REG_Y;
+            setNZ(*this, REG_ACC);
+        }
+        REG_PC = opaddr; // pc - 1
+        return;
+    } else if constexpr (kind == Kind::READ || kind == Kind::STORE || kind == Kind::RMW) {
+        // The operand's address, with the accesses of the addressing mode.
+        int32_t ea = 0;
+        int32_t base = 0;
+        bool crossed = false;
+        if constexpr (mode == T::ADDR_ZP) {
+            ea = read(pc);
+            pc = (pc + 1) & 0xFFFF;
+        } else if constexpr (mode == T::ADDR_ZPX || mode == T::ADDR_ZPY) {
+            const int32_t b = read(pc);
+            pc = (pc + 1) & 0xFFFF;
+            read(b); // the unindexed address
+            ea = (b + (mode == T::ADDR_ZPX ? REG_X : REG_Y)) & 0xFF;
+        } else if constexpr (mode == T::ADDR_ABS) {
+            const int32_t lo = read(pc);
+            pc = (pc + 1) & 0xFFFF;
+            const int32_t hi = read(pc);
+            pc = (pc + 1) & 0xFFFF;
+            ea = lo | (hi << 8);
+        } else if constexpr (mode == T::ADDR_ABSX || mode == T::ADDR_ABSY || mode == T::ADDR_POSTIDXIND) {
+            int32_t lo, hi;
+            if constexpr (mode == T::ADDR_POSTIDXIND) {
+                const int32_t p = read(pc);
+                pc = (pc + 1) & 0xFFFF;
+                lo = read(p);
+                hi = read((p + 1) & 0xFF);
+            } else {
+                lo = read(pc);
+                pc = (pc + 1) & 0xFFFF;
+                hi = read(pc);
+                pc = (pc + 1) & 0xFFFF;
+            }
+            const int32_t index = mode == T::ADDR_ABSX ? REG_X : REG_Y;
+            base = lo | (hi << 8);
+            ea = (base + index) & 0xFFFF;
+            crossed = lo + index > 0xFF;
+            // The address with the high byte not yet carried: read (and dropped) on a page
+            // crossing, and always by stores and read-modify-write instructions.
+            if (kind != Kind::READ || crossed) read((base & 0xFF00) | (ea & 0xFF));
+        } else if constexpr (mode == T::ADDR_PREIDXIND) {
+            int32_t p = read(pc);
+            pc = (pc + 1) & 0xFFFF;
+            read(p); // the pointer before X is added
+            p = (p + REG_X) & 0xFF;
+            const int32_t lo = read(p);
+            const int32_t hi = read((p + 1) & 0xFF);
+            ea = lo | (hi << 8);
+        }
+
+        if constexpr (kind == Kind::READ) {
+            poll();
+            int32_t v;
+            if constexpr (mode == T::ADDR_IMM) {
+                v = read(pc);
+                pc = (pc + 1) & 0xFFFF;
+            } else {
+                v = read(ea);
+            }
+            if constexpr (inst == T::INS_ADC) {
+                adc(*this, v);
+            } else if constexpr (inst == T::INS_SBC) {
+                sbc(*this, v);
+            } else if constexpr (inst == T::INS_AND) {
+                REG_ACC &= v;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_ORA) {
+                REG_ACC |= v;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_EOR) {
+                REG_ACC ^= v;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_CMP) {
+                compare(*this, REG_ACC, v);
+            } else if constexpr (inst == T::INS_CPX) {
+                compare(*this, REG_X, v);
+            } else if constexpr (inst == T::INS_CPY) {
+                compare(*this, REG_Y, v);
+            } else if constexpr (inst == T::INS_BIT) {
+                F_SIGN = (v >> 7) & 1;
+                F_OVERFLOW = (v >> 6) & 1;
+                F_ZERO = v & REG_ACC;
+            } else if constexpr (inst == T::INS_LDA) {
+                REG_ACC = v;
+                setNZ(*this, v);
+            } else if constexpr (inst == T::INS_LDX) {
+                REG_X = v;
+                setNZ(*this, v);
+            } else if constexpr (inst == T::INS_LDY) {
+                REG_Y = v;
+                setNZ(*this, v);
+            } else if constexpr (inst == T::INS_LAX) {
+                REG_ACC = REG_X = v;
+                setNZ(*this, v);
+            } else if constexpr (inst == T::INS_LAS) {
+                const int32_t r = v & REG_SP & 0xFF;
+                REG_ACC = REG_X = r;
+                REG_SP = 0x100 | r;
+                setNZ(*this, r);
+            } else if constexpr (inst == T::INS_ANC) {
+                REG_ACC &= v;
+                setNZ(*this, REG_ACC);
+                F_CARRY = (REG_ACC >> 7) & 1;
+            } else if constexpr (inst == T::INS_ALR) {
+                REG_ACC &= v;
+                F_CARRY = REG_ACC & 1;
+                REG_ACC >>= 1;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_ARR) {
+                REG_ACC = ((REG_ACC & v) >> 1) | (F_CARRY << 7);
+                setNZ(*this, REG_ACC);
+                F_CARRY = (REG_ACC >> 6) & 1;
+                F_OVERFLOW = ((REG_ACC >> 6) ^ (REG_ACC >> 5)) & 1;
+            } else if constexpr (inst == T::INS_SBX) {
+                const int32_t t = (REG_ACC & REG_X) - v;
+                F_CARRY = t >= 0 ? 1 : 0;
+                REG_X = t & 0xFF;
+                setNZ(*this, REG_X);
+            } else if constexpr (inst == T::INS_ANE) {
+                REG_ACC = (REG_ACC | ANE_MAGIC) & REG_X & v;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_LXA) {
+                REG_ACC = REG_X = (REG_ACC | ANE_MAGIC) & v;
+                setNZ(*this, REG_ACC);
+            }
+            // NOP: the read alone.
+        } else if constexpr (kind == Kind::STORE) {
+            int32_t v;
+            if constexpr (inst == T::INS_STA) {
+                v = REG_ACC;
+            } else if constexpr (inst == T::INS_STX) {
+                v = REG_X;
+            } else if constexpr (inst == T::INS_STY) {
+                v = REG_Y;
+            } else if constexpr (inst == T::INS_SAX) {
+                v = REG_ACC & REG_X;
+            } else {
+                // SHA, SHX, SHY, TAS store the register ANDed with the base's high byte + 1; on a
+                // page crossing that value also replaces the high byte of the address.
+                if constexpr (inst == T::INS_TAS) REG_SP = 0x100 | (REG_ACC & REG_X);
+                const int32_t reg = inst == T::INS_SHA   ? (REG_ACC & REG_X)
+                                    : inst == T::INS_SHX ? REG_X
+                                    : inst == T::INS_SHY ? REG_Y
+                                                         : (REG_SP & 0xFF);
+                v = reg & (((base >> 8) + 1) & 0xFF);
+                if (crossed) ea = (v << 8) | (ea & 0xFF);
+            }
+            poll();
+            writeBus(ea, v);
+        } else { // RMW
+            const int32_t v = read(ea);
+            writeBus(ea, v); // the old value first
+            int32_t r;
+            if constexpr (inst == T::INS_INC || inst == T::INS_ISC) {
+                r = (v + 1) & 0xFF;
+            } else if constexpr (inst == T::INS_DEC || inst == T::INS_DCP) {
+                r = (v - 1) & 0xFF;
+            } else {
+                r = shift<inst>(*this, v);
+            }
+            poll();
+            writeBus(ea, r);
+            if constexpr (inst == T::INS_SLO) {
+                REG_ACC |= r;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_RLA) {
+                REG_ACC &= r;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_SRE) {
+                REG_ACC ^= r;
+                setNZ(*this, REG_ACC);
+            } else if constexpr (inst == T::INS_RRA) {
+                adc(*this, r);
+            } else if constexpr (inst == T::INS_DCP) {
+                compare(*this, REG_ACC, r);
+            } else if constexpr (inst == T::INS_ISC) {
+                sbc(*this, r);
+            } else {
+                setNZ(*this, r);
+            }
+        }
+        REG_PC = (pc - 1) & 0xFFFF;
+        return;
+    } else if constexpr (mode == T::ADDR_REL) {
+        bool taken;
+        if constexpr (inst == T::INS_BCC) {
+            taken = F_CARRY == 0;
+        } else if constexpr (inst == T::INS_BCS) {
+            taken = F_CARRY != 0;
+        } else if constexpr (inst == T::INS_BEQ) {
+            taken = F_ZERO == 0;
+        } else if constexpr (inst == T::INS_BNE) {
+            taken = F_ZERO != 0;
+        } else if constexpr (inst == T::INS_BMI) {
+            taken = F_SIGN != 0;
+        } else if constexpr (inst == T::INS_BPL) {
+            taken = F_SIGN == 0;
+        } else if constexpr (inst == T::INS_BVC) {
+            taken = F_OVERFLOW == 0;
+        } else {
+            taken = F_OVERFLOW != 0;
+        }
+        poll();
+        const int32_t off = read(pc);
+        pc = (pc + 1) & 0xFFFF;
+        if (taken) {
+            read(pc); // the next opcode, dropped
+            const int32_t target = (pc + (off < 0x80 ? off : off - 256)) & 0xFFFF;
+            if ((target ^ pc) & 0xFF00) {
+                // Across a page: a second poll, then the read with the high byte not yet fixed.
+                const bool first = takeInterrupt;
+                poll();
+                takeInterrupt = takeInterrupt || first;
+                read((pc & 0xFF00) | (target & 0xFF));
+            }
+            pc = target;
+        }
+        REG_PC = (pc - 1) & 0xFFFF;
+        return;
+    } else if constexpr (inst == T::INS_JMP) {
+        const int32_t lo = read(pc);
+        pc = (pc + 1) & 0xFFFF;
+        if constexpr (mode == T::ADDR_ABS) {
+            poll();
+            const int32_t hi = read(pc);
+            REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
+        } else {
+            const int32_t hi = read(pc);
+            const int32_t p = lo | (hi << 8);
+            const int32_t tlo = read(p);
+            poll();
+            const int32_t thi = read((p & 0xFF00) | ((p + 1) & 0xFF));
+            REG_PC = ((tlo | (thi << 8)) - 1) & 0xFFFF;
+        }
+        return;
+    } else if constexpr (inst == T::INS_JSR) {
+        const int32_t lo = read(pc);
+        pc = (pc + 1) & 0xFFFF;
+        read(REG_SP); // the stack, peeked
+        writeBus(REG_SP, pc >> 8);
+        REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+        writeBus(REG_SP, pc & 0xFF);
+        REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+        poll();
+        const int32_t hi = read(pc);
+        REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
+        return;
+    } else if constexpr (inst == T::INS_RTS) {
+        read(pc);
+        read(REG_SP);
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        const int32_t lo = read(REG_SP);
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        const int32_t hi = read(REG_SP);
+        pc = lo | (hi << 8);
+        poll();
+        read(pc); // the return address's last byte, dropped
+        REG_PC = pc;
+        return;
+    } else if constexpr (inst == T::INS_RTI) {
+        read(pc);
+        read(REG_SP);
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        setStatus(read(REG_SP));
+        F_NOTUSED = 1;
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        const int32_t lo = read(REG_SP);
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        poll(); // I as restored
+        const int32_t hi = read(REG_SP);
+        REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
+        return;
+    } else if constexpr (inst == T::INS_BRK) {
+        interruptSequence(true, pc);
+        return;
+    } else if constexpr (inst == T::INS_PHA || inst == T::INS_PHP) {
+        read(pc);
+        poll();
+        int32_t v = REG_ACC;
+        if constexpr (inst == T::INS_PHP) {
+            F_BRK = 1;
+            v = getStatus() | 0x30;
+        }
+        writeBus(REG_SP, v);
+        REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
+        REG_PC = opaddr;
+        return;
+    } else if constexpr (inst == T::INS_PLA || inst == T::INS_PLP) {
+        read(pc);
+        read(REG_SP);
+        REG_SP = ((REG_SP + 1) & 0xFF) | 0x100;
+        poll(); // PLP: the poll still sees the old I
+        const int32_t v = read(REG_SP);
+        if constexpr (inst == T::INS_PLA) {
+            REG_ACC = v;
+            setNZ(*this, v);
+        } else {
+            setStatus(v);
+            F_NOTUSED = 1;
+        }
+        REG_PC = opaddr;
+        return;
+    }
 }
 
-const std::array<Cpu::Handler, 256> Cpu::DISPATCH = Cpu::dispatchTable(std::make_index_sequence<256>{});
-
-inline __attribute__((always_inline)) int32_t Cpu::execute() {
-    const int32_t opaddr = REG_PC;
-    // One switch over the 256 opcodes: the compiler turns it into a single jump table and
-    // inlines every handler.
+OCTOPAD_CPU_INLINE void Cpu::step() {
+    const int32_t opaddr = (REG_PC + 1) & 0xFFFF;
 #define OCTOPAD_OP1(n)                                                                                       \
     case (n):                                                                                                \
-        return exec<(n)>(opaddr);
+        exec<(n)>(opaddr);                                                                                   \
+        return;
 #define OCTOPAD_OP4(n) OCTOPAD_OP1(n) OCTOPAD_OP1((n) + 1) OCTOPAD_OP1((n) + 2) OCTOPAD_OP1((n) + 3)
 #define OCTOPAD_OP16(n) OCTOPAD_OP4(n) OCTOPAD_OP4((n) + 4) OCTOPAD_OP4((n) + 8) OCTOPAD_OP4((n) + 12)
 #define OCTOPAD_OP64(n) OCTOPAD_OP16(n) OCTOPAD_OP16((n) + 16) OCTOPAD_OP16((n) + 32) OCTOPAD_OP16((n) + 48)
-    switch (load((opaddr + 1) & 0xFFFF) & 0xFF) {
-        OCTOPAD_OP64(0) OCTOPAD_OP64(64) OCTOPAD_OP64(128) OCTOPAD_OP64(192)
-    }
+    switch (read(opaddr)) { OCTOPAD_OP64(0) OCTOPAD_OP64(64) OCTOPAD_OP64(128) OCTOPAD_OP64(192) }
 #undef OCTOPAD_OP1
 #undef OCTOPAD_OP4
 #undef OCTOPAD_OP16
 #undef OCTOPAD_OP64
-    return 0; // not reached: every byte has a case
 }
 
 int32_t Cpu::emulate() {
     if (crash) [[unlikely]]
         return JAM_CYCLES;
-    int32_t entryCycles = 0;
-    if (irqRequested) [[unlikely]] {
-        // A masked request stays pending and is checked before every instruction while it does
-        // (a frame interrupt that the game never acknowledges stays up for good): that check
-        // stays here, with the same state as the full path leaves, and only a request that is
-        // taken goes out of line.
-        if (irqType == IRQ_NORMAL && F_INTERRUPT != 0) {
-            REG_PC_NEW = REG_PC;
-            F_INTERRUPT_NEW = F_INTERRUPT;
-        } else {
-            entryCycles = serviceInterrupt();
+    const int64_t start = clock;
+    serviceInterrupt();
+    step();
+    return static_cast<int32_t>(clock - start);
+}
+
+void Cpu::run(const bool& stop) {
+    if (onInstruction) {
+        while (!stop && !crash) {
+            if (serviceInterrupt() != 0) continue;
+            onInstruction(*this, clock);
+            step();
         }
+        return;
     }
-    return entryCycles + execute();
+    while (!stop && !crash) {
+        if ((irqRequested && irqType == IRQ_RESET) || takeInterrupt) [[unlikely]] {
+            serviceInterrupt();
+            continue;
+        }
+        step();
+    }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -560,7 +790,8 @@ int32_t Cpu::emulate() {
 
 std::optional<std::vector<uint8_t>> Cpu::ToBytes() {
     return RecordCodec::WriteRecord([&](RecordWriter& w) {
-        RecordCodec::Write(w, std::span<const int32_t>(mem));
+        const std::vector<int32_t> cells(mem.begin(), mem.end());
+        RecordCodec::Write(w, std::span<const int32_t>(cells));
         RecordCodec::Write(w, cyclesToHalt);
         RecordCodec::Write(w, irqRequested);
         for (int32_t v :
@@ -608,7 +839,7 @@ bool Cpu::FromBytes(std::span<const uint8_t> aData) {
 
     // Clamp every value to what the hardware can hold.
     for (size_t i = 0; i < m.size(); ++i)
-        mem[i] = m[i] & 0xFF;
+        mem[i] = static_cast<uint8_t>(m[i]);
     cyclesToHalt = halt < 0 ? 0 : halt;
     REG_ACC = regs[0] & 0xFF;
     REG_X = regs[1] & 0xFF;
@@ -638,7 +869,37 @@ bool Cpu::FromBytes(std::span<const uint8_t> aData) {
     irqRequested = requested;
     if (irqRequested && irqType == IRQ_NORMAL && irqLines == 0) irqLines = IRQ_SRC_OTHER;
     if (!irqRequested && irqLines != 0) irqRequested = true;
+    // A record of the earlier format was taken between whole instructions, where that machine
+    // checked its requests: the bus starts there, with the interrupt decision the poll of the
+    // last instruction would have made (the bus state, when the snapshot has it, replaces this).
+    nextEvent = clock;
+    takeInterrupt = irqRequested && (irqType == IRQ_NMI || (irqType == IRQ_NORMAL && F_INTERRUPT == 0));
     return true;
+}
+
+void Cpu::writeBusState(RecordWriter& w) const {
+    w.writeByte(1); // version
+    RecordCodec::Write(w, static_cast<int32_t>(clock & 0x7FFFFFFF));
+    RecordCodec::Write(w, static_cast<int32_t>(clock >> 31));
+    RecordCodec::Write(w, openBus);
+    RecordCodec::Write(w, takeInterrupt);
+}
+
+void Cpu::readBusState(RecordReader& r) {
+    const uint8_t version = r.readByte();
+    if (version != 1) throw RecordError("EMU: snapshot CPU bus state of an unknown version");
+    int32_t low = 0, high = 0, bus = 0;
+    bool take = false;
+    RecordCodec::Read(r, low);
+    RecordCodec::Read(r, high);
+    RecordCodec::Read(r, bus);
+    RecordCodec::Read(r, take);
+    if (low < 0 || high < 0 || high > 0xFFFF) throw RecordError("EMU: snapshot CPU cycle count out of range");
+    if (bus < 0 || bus > 0xFF) throw RecordError("EMU: snapshot CPU data bus value out of range");
+    clock = (static_cast<int64_t>(high) << 31) | low;
+    openBus = bus;
+    takeInterrupt = take;
+    nextEvent = clock;
 }
 
 } // namespace octopad

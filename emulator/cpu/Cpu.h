@@ -1,25 +1,31 @@
-// The console's 6502 CPU (NMOS, no decimal mode) at instruction granularity. One emulate() call
-// services a pending interrupt, then executes one instruction and returns the CPU cycles taken.
-// RAM below $2000 is served from mem here; every other address goes through nes.mapper.
+// The console's 6502 CPU (NMOS, no decimal mode), cycle by cycle: every cycle of an instruction
+// is one bus access at its own cycle (the dummy reads of indexed and implied modes, the stack's
+// dummy reads, the old-value write of read-modify-write instructions), counted in `clock`.
+// The other units run behind and are caught up (NES::catchUp) when the CPU touches one of their
+// registers or when one of them has an event due (nextEvent: a line end, the end of the frame,
+// a sound unit event, a DMA stall). RAM below $2000 is served from mem here; other addresses go
+// through nes.mapper; addresses nothing drives read as the last value on the data bus (openBus).
 //
 // Interrupts (how sources raise and withdraw them):
-//   requestIrq(IRQ_NMI) / requestIrq(IRQ_RESET)  replace whatever is pending.
+//   requestIrq(IRQ_NMI)                          an NMI edge: pending until the CPU takes it.
+//   requestIrq(IRQ_RESET)                        the reset sequence runs before the next step.
 //   requestIrq(IRQ_NORMAL, source)               asserts the IRQ line of one source (IRQ_SRC_*).
-//                                                The request stays pending while I is set and is
-//                                                taken as soon as I is clear (also after an NMI).
 //   clearIrq(source)                             the source acknowledged its interrupt ($4015 read,
 //                                                $4017 write with bit 6, the DMC flag clear, the
-//                                                MMC3's $E000): its request is withdrawn while it
-//                                                is still unserviced.
-//   Taking the IRQ consumes every asserted source (the handler acknowledges its devices; a device
-//   that fires again asserts again), except the lines in heldIrqLines, which their device holds
-//   asserted until its flag is acknowledged. NMI entry sets I. IRQ and NMI push the status byte with bit
-//   4 clear, BRK and PHP with it set; every entry takes 7 cycles, counted in the step.
+//                                                MMC3's $E000): its line is withdrawn.
+//   The lines are polled before the last cycle of each instruction (so CLI, SEI and PLP act one
+//   instruction late, RTI at once; a taken branch without a page crossing polls only before its
+//   second cycle); an interrupt found there is taken after the instruction, as the 7-cycle
+//   sequence with its real accesses. An NMI that arrives before the vector fetch of a BRK or IRQ
+//   sequence takes it over. Taking the IRQ consumes every asserted source (the handler
+//   acknowledges its devices; a device that fires again asserts again), except the lines in
+//   heldIrqLines, which their device holds asserted until its flag is acknowledged. IRQ and NMI
+//   push the status byte with bit 4 clear, BRK and PHP with it set.
 //   irqRequested / irqType always describe what is pending (reset > NMI > normal IRQ).
 //
-// Invalid opcodes: the step sets crash, sends "Game crashed, invalid opcode at address $..."
-// through the status callback once and returns 2 cycles; every later step of a crashed CPU does
-// nothing and returns 2, so a frame still ends. A frame loop stops stepping when crash is set.
+// JAM opcodes: the step sets crash, sends "Game crashed, invalid opcode at address $..." through
+// the status callback once and returns 2 cycles; every later step of a crashed CPU does nothing
+// and returns 2, so a frame still ends. A frame loop stops stepping when crash is set.
 #pragma once
 
 #include "emulator/cpu/OpcodeTable.h"
@@ -28,11 +34,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace octopad {
 
 class NES;
+class RecordReader;
+class RecordWriter;
 
 class Cpu : public Serializable {
   public:
@@ -48,17 +57,19 @@ class Cpu : public Serializable {
 
     static constexpr int32_t INTERRUPT_CYCLES = 7; // CPU cycles of an interrupt entry
     static constexpr int32_t JAM_CYCLES = 2;       // CPU cycles a crashed step reports
+    // The constant that ANE and LXA OR into A before their AND (it varies between chips).
+    static constexpr int32_t ANE_MAGIC = 0xFF;
 
     explicit Cpu(NES& aOtherNes);
 
     NES& nes;
-    std::array<int32_t, 0x10000> mem; // CPU address space image, one byte value per address
+    std::array<uint8_t, 0x10000> mem; // CPU address space image, one byte per address
     int32_t REG_ACC = 0;
     int32_t REG_X = 0;
     int32_t REG_Y = 0;
     int32_t REG_SP = 0x1FF;      // 0x100 + the 8-bit stack pointer
     int32_t REG_PC = 0x7FFF;     // address of the next opcode minus 1, always 16 bits
-    int32_t REG_PC_NEW = 0x7FFF; // program counter being built while an interrupt is entered
+    int32_t REG_PC_NEW = 0x7FFF; // kept in the record, not otherwise used
     int32_t REG_STATUS = 0x28;   // kept in the record, not otherwise used
     int32_t F_CARRY = 0;
     int32_t F_DECIMAL = 0;
@@ -72,23 +83,41 @@ class Cpu : public Serializable {
     int32_t F_BRK = 1;
     int32_t F_BRK_NEW = 1;
     std::array<int32_t, 256> opdata; // the packed opcode table
-    int32_t cyclesToHalt = 0;        // CPU cycles of stall (DMA), consumed by the frame loop
-    bool crash = false;              // an invalid opcode stopped the CPU (cleared by reset)
-    bool irqRequested = false;       // an interrupt request is pending
-    int32_t irqType = IRQ_NORMAL;    // kind of the pending request
-    uint32_t irqLines = 0;           // normal IRQ sources asserting (IRQ_SRC_* mask)
+    // CPU cycles of DMA stall still to come (sprite DMA 513 plus the alignment cycle, a DMC fetch
+    // 4): the next read cycle is held for them while the other units run on.
+    int32_t cyclesToHalt = 0;
+    bool crash = false;           // a JAM opcode stopped the CPU (cleared by reset)
+    bool irqRequested = false;    // an interrupt request is pending
+    int32_t irqType = IRQ_NORMAL; // kind of the pending request
+    uint32_t irqLines = 0;        // normal IRQ sources asserting (IRQ_SRC_* mask)
     // Sources whose line a device holds asserted for as long as its flag is up (the sound unit's
     // frame and DMC flags): taking the IRQ leaves them asserted, so an unacknowledged flag
     // interrupts again as soon as I is clear. Host-side, kept by the device, not saved.
     uint32_t heldIrqLines = 0;
 
+    // Bus state. clock counts the CPU cycles since power-on; the units are caught up to it.
+    int64_t clock = 0;
+    int64_t nextEvent = 0;      // the cycle at which the next access must call the units first
+    int32_t openBus = 0;        // the last value on the data bus
+    bool takeInterrupt = false; // the last poll found an interrupt: it is taken after the instruction
+    // Called before every instruction with the CPU and the cycle it starts at, when set (traces;
+    // the idle-wait fast path reports each iteration it skips). Host-side, not saved.
+    std::function<void(const Cpu&, int64_t)> onInstruction;
+    // Idle waits (JMP *, LDA/BIT zp with a branch back) advance straight to the next event.
+    bool idleSkip = true;
+
     void reset();
-    // One step: a pending interrupt entry, then one instruction. Returns CPU cycles (never 0).
+    // One step: a pending interrupt or reset sequence, then one instruction. Returns CPU cycles
+    // (never 0), DMA stalls that fell into the step included.
     int32_t emulate();
     // The interrupt part of a step alone (for tracers that print the state after the entry):
-    // returns the entry's cycles, 0 when nothing was taken.
+    // returns the sequence's cycles, 0 when none was pending.
     int32_t serviceInterrupt();
+    // Runs instructions until *stop becomes true (the frame's end) or the CPU crashes.
+    void run(const bool& stop);
 
+    // Accesses without bus timing (tests, tools, the DMC fetch path): as a read or write at the
+    // current cycle would do them.
     int32_t load(int32_t addr);
     int32_t load16bit(int32_t addr);
     void write(int32_t addr, int32_t val);
@@ -97,12 +126,10 @@ class Cpu : public Serializable {
 
     void requestIrq(int32_t type, uint32_t source = IRQ_SRC_OTHER);
     void clearIrq(uint32_t source);
-    void haltCycles(int32_t cycles) { cyclesToHalt += cycles; }
-
-    // Interrupt entries; each returns the cycles it took (0 for an NMI the PPU has disabled).
-    int32_t doIrq(int32_t status);
-    int32_t doNonMaskableInterrupt(int32_t status);
-    int32_t doResetInterrupt();
+    void haltCycles(int32_t cycles) {
+        cyclesToHalt += cycles;
+        nextEvent = clock; // the next access holds the CPU
+    }
 
     void stackWrap() { REG_SP = (REG_SP & 0xFF) | 0x100; }
     static bool pageCrossed(int32_t addr1, int32_t addr2) { return ((addr1 ^ addr2) & 0xFF00) != 0; }
@@ -112,25 +139,33 @@ class Cpu : public Serializable {
     // Record: mem, cyclesToHalt, irqRequested, registers, flags, opdata, crash, irqType, then the
     // IRQ lines as an optional trailing field (absent in older records).
     // A restored DMA stall above this many CPU cycles cannot come from a running machine (sprite
-    // DMA adds 513, a DMC fetch 4); FromBytes refuses it.
+    // DMA adds 514, a DMC fetch 4); FromBytes refuses it.
     static constexpr int32_t MAX_RESTORED_HALT = 0x10000;
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
+    // The bus state that the record above lacks (the cycle count, the data bus, the latched
+    // interrupt decision), for the machine snapshot's trailing record: one versioned byte array.
+    // readBusState checks every value and raises RecordError before it changes anything.
+    void writeBusState(RecordWriter& w) const;
+    void readBusState(RecordReader& r);
 
-    // Reads from this address up are served from mem without the mapper: $4018 when the
+    // Reads from this address up are served from mem without the mapper: $6000 when the
     // mapper's loadsFromCpuMemory() says so, otherwise never (set at reset).
-    int32_t directLoadFrom = 0x4018;
+    int32_t directLoadFrom = 0x6000;
 
   private:
-    using Handler = int32_t (*)(Cpu&, int32_t);
-    template <int32_t OP> int32_t exec(int32_t opaddr);
-    template <int32_t OP> static int32_t step(Cpu& cpu, int32_t opaddr);
-    template <size_t... I> static constexpr std::array<Handler, 256> dispatchTable(std::index_sequence<I...>);
-    static const std::array<Handler, 256> DISPATCH;
+    template <int32_t OP> void exec(int32_t pc);
+    void step();
+    void interruptSequence(bool isBrk, int32_t pc);
+    void resetSequence();
+    bool idleWait(int32_t pc);
 
-    int32_t execute();
-    __attribute__((noinline, cold)) int32_t invalidOpcode(int32_t opaddr);
-    __attribute__((noinline)) int32_t loadSlow(int32_t addr);
+    uint8_t read(int32_t addr);
+    void writeBus(int32_t addr, int32_t val);
+    void poll();
+    __attribute__((noinline)) void busEvent(bool isRead);
+    __attribute__((noinline, cold)) void jam(int32_t opaddr);
+    __attribute__((noinline)) int32_t readSlow(int32_t addr);
     __attribute__((noinline)) void writeSlow(int32_t addr, int32_t val);
     void updatePending();
 };
@@ -138,20 +173,20 @@ class Cpu : public Serializable {
 #define OCTOPAD_CPU_INLINE inline __attribute__((always_inline))
 
 OCTOPAD_CPU_INLINE int32_t Cpu::load(int32_t addr) {
-    if (addr >= directLoadFrom) return mem[addr & 0xFFFF];
+    addr &= 0xFFFF;
     if (addr < 0x2000) return mem[addr & 0x7FF];
-    return loadSlow(addr);
+    if (addr >= directLoadFrom) return mem[addr];
+    return readSlow(addr);
 }
 
 OCTOPAD_CPU_INLINE int32_t Cpu::load16bit(int32_t addr) {
-    addr &= 0xFFFF;
-    if (addr < 0x1FFF) return mem[addr & 0x7FF] | (mem[(addr + 1) & 0x7FF] << 8);
     return load(addr) | (load((addr + 1) & 0xFFFF) << 8);
 }
 
 OCTOPAD_CPU_INLINE void Cpu::write(int32_t addr, int32_t val) {
+    addr &= 0xFFFF;
     if (addr < 0x2000) {
-        mem[addr & 0x7FF] = val & 0xFF;
+        mem[addr & 0x7FF] = static_cast<uint8_t>(val);
         return;
     }
     writeSlow(addr, val);
@@ -159,7 +194,7 @@ OCTOPAD_CPU_INLINE void Cpu::write(int32_t addr, int32_t val) {
 
 // The stack page is RAM, which the CPU serves itself.
 OCTOPAD_CPU_INLINE void Cpu::push(int32_t value) {
-    mem[REG_SP & 0x1FF] = value & 0xFF;
+    mem[REG_SP & 0x1FF] = static_cast<uint8_t>(value);
     REG_SP = ((REG_SP - 1) & 0xFF) | 0x100;
 }
 

@@ -1,4 +1,4 @@
-// The 6502 decoding table: the 151 documented NMOS opcodes; every other byte is invalid.
+// The 6502 decoding table: the 151 documented NMOS opcodes in opdata, all 256 in allOps.
 #include "emulator/cpu/OpcodeTable.h"
 
 namespace octopad {
@@ -27,11 +27,13 @@ constexpr std::array<int32_t, 256> CYCLES = {
     2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // 0xF0
 };
 
-constexpr const char* NAMES[56] = {
-    "ADC", "AND", "ASL", "BCC", "BCS", "BEQ", "BIT", "BMI", "BNE", "BPL", "BRK", "BVC", "BVS", "CLC",
-    "CLD", "CLI", "CLV", "CMP", "CPX", "CPY", "DEC", "DEX", "DEY", "EOR", "INC", "INX", "INY", "JMP",
-    "JSR", "LDA", "LDX", "LDY", "LSR", "NOP", "ORA", "PHA", "PHP", "PLA", "PLP", "ROL", "ROR", "RTI",
-    "RTS", "SBC", "SEC", "SED", "SEI", "STA", "STX", "STY", "TAX", "TAY", "TSX", "TXA", "TXS", "TYA"};
+constexpr const char* NAMES[OpcodeTable::INSTRUCTION_COUNT] = {
+    "ADC", "AND", "ASL", "BCC", "BCS", "BEQ", "BIT", "BMI", "BNE", "BPL", "BRK", "BVC", "BVS",
+    "CLC", "CLD", "CLI", "CLV", "CMP", "CPX", "CPY", "DEC", "DEX", "DEY", "EOR", "INC", "INX",
+    "INY", "JMP", "JSR", "LDA", "LDX", "LDY", "LSR", "NOP", "ORA", "PHA", "PHP", "PLA", "PLP",
+    "ROL", "ROR", "RTI", "RTS", "SBC", "SEC", "SED", "SEI", "STA", "STX", "STY", "TAX", "TAY",
+    "TSX", "TXA", "TXS", "TYA", "JAM", "SLO", "RLA", "SRE", "RRA", "SAX", "LAX", "DCP", "ISC",
+    "ANC", "ALR", "ARR", "SBX", "ANE", "LXA", "SHA", "SHX", "SHY", "TAS", "LAS"};
 
 constexpr const char* MODES[13] = {"Zero Page           ", "Relative            ", "Implied             ",
                                    "Absolute            ", "Accumulator         ", "Immediate           ",
@@ -52,7 +54,8 @@ OpcodeTable::OpcodeTable() {
         if (table[op] != 0xFF)
             setOp(instOf(table[op]), op, modeOf(table[op]), sizeOf(table[op]), cyclesOf(table[op]));
     cycTable = CYCLES;
-    for (int i = 0; i < 56; ++i)
+    allOps = fullTable();
+    for (int i = 0; i < INSTRUCTION_COUNT; ++i)
         instname[i] = NAMES[i];
     for (int i = 0; i < 13; ++i)
         addrDesc[i] = MODES[i];

@@ -16,7 +16,8 @@ class OpcodeTable {
     // An opcode without an instruction holds 0xFF (instruction 255, length 0, 0 cycles).
     std::array<int32_t, 256> opdata;
     std::array<int32_t, 256> cycTable;    // NMOS base cycles of all 256 opcodes, undocumented included
-    std::array<std::string, 56> instname; // mnemonic by instruction number
+    std::array<int32_t, 256> allOps;      // every opcode, the unofficial ones and JAM included
+    std::array<std::string, 76> instname; // mnemonic by instruction number (INSTRUCTION_COUNT)
     std::array<std::string, 13> addrDesc; // description by addressing mode, 20 characters each
 
     static constexpr int32_t INS_ADC = 0, INS_AND = 1, INS_ASL = 2, INS_BCC = 3, INS_BCS = 4, INS_BEQ = 5,
@@ -30,6 +31,12 @@ class OpcodeTable {
                              INS_RTS = 42, INS_SBC = 43, INS_SEC = 44, INS_SED = 45, INS_SEI = 46,
                              INS_STA = 47, INS_STX = 48, INS_STY = 49, INS_TAX = 50, INS_TAY = 51,
                              INS_TSX = 52, INS_TXA = 53, INS_TXS = 54, INS_TYA = 55, INS_DUMMY = 56;
+    // The unofficial instructions (INS_DUMMY doubles as JAM, the opcodes that halt the CPU).
+    static constexpr int32_t INS_JAM = INS_DUMMY, INS_SLO = 57, INS_RLA = 58, INS_SRE = 59, INS_RRA = 60,
+                             INS_SAX = 61, INS_LAX = 62, INS_DCP = 63, INS_ISC = 64, INS_ANC = 65,
+                             INS_ALR = 66, INS_ARR = 67, INS_SBX = 68, INS_ANE = 69, INS_LXA = 70,
+                             INS_SHA = 71, INS_SHX = 72, INS_SHY = 73, INS_TAS = 74, INS_LAS = 75;
+    static constexpr int32_t INSTRUCTION_COUNT = 76;
 
     static constexpr int32_t ADDR_ZP = 0, ADDR_REL = 1, ADDR_IMP = 2, ADDR_ABS = 3, ADDR_ACC = 4,
                              ADDR_IMM = 5, ADDR_ZPX = 6, ADDR_ZPY = 7, ADDR_ABSX = 8, ADDR_ABSY = 9,
@@ -170,6 +177,72 @@ class OpcodeTable {
 
         return t;
     }
+    // All 256 opcodes: the documented ones, then the stable and unstable unofficial ones with
+    // the cycles of the NMOS part; the twelve halting opcodes are JAM (1 byte, 2 cycles counted).
+    static constexpr std::array<int32_t, 256> fullTable() {
+        std::array<int32_t, 256> t = packedTable();
+        auto set = [&t](int32_t inst, int32_t op, int32_t addr, int32_t size, int32_t cycles) {
+            t[op & 0xFF] = pack(inst, addr, size, cycles);
+        };
+        // Read-modify-write combinations: (zp,X) b+3, zp b+7, abs b+0xF, (zp),Y b+0x13, zp,X b+0x17,
+        // abs,Y b+0x1B, abs,X b+0x1F.
+        auto rmw = [&set](int32_t inst, int32_t b) {
+            set(inst, b + 0x03, ADDR_PREIDXIND, 2, 8);
+            set(inst, b + 0x07, ADDR_ZP, 2, 5);
+            set(inst, b + 0x0F, ADDR_ABS, 3, 6);
+            set(inst, b + 0x13, ADDR_POSTIDXIND, 2, 8);
+            set(inst, b + 0x17, ADDR_ZPX, 2, 6);
+            set(inst, b + 0x1B, ADDR_ABSY, 3, 7);
+            set(inst, b + 0x1F, ADDR_ABSX, 3, 7);
+        };
+        rmw(INS_SLO, 0x00);
+        rmw(INS_RLA, 0x20);
+        rmw(INS_SRE, 0x40);
+        rmw(INS_RRA, 0x60);
+        rmw(INS_DCP, 0xC0);
+        rmw(INS_ISC, 0xE0);
+        set(INS_SAX, 0x83, ADDR_PREIDXIND, 2, 6);
+        set(INS_SAX, 0x87, ADDR_ZP, 2, 3);
+        set(INS_SAX, 0x8F, ADDR_ABS, 3, 4);
+        set(INS_SAX, 0x97, ADDR_ZPY, 2, 4);
+        set(INS_LAX, 0xA3, ADDR_PREIDXIND, 2, 6);
+        set(INS_LAX, 0xA7, ADDR_ZP, 2, 3);
+        set(INS_LAX, 0xAF, ADDR_ABS, 3, 4);
+        set(INS_LAX, 0xB3, ADDR_POSTIDXIND, 2, 5);
+        set(INS_LAX, 0xB7, ADDR_ZPY, 2, 4);
+        set(INS_LAX, 0xBF, ADDR_ABSY, 3, 4);
+        set(INS_ANC, 0x0B, ADDR_IMM, 2, 2);
+        set(INS_ANC, 0x2B, ADDR_IMM, 2, 2);
+        set(INS_ALR, 0x4B, ADDR_IMM, 2, 2);
+        set(INS_ARR, 0x6B, ADDR_IMM, 2, 2);
+        set(INS_ANE, 0x8B, ADDR_IMM, 2, 2);
+        set(INS_LXA, 0xAB, ADDR_IMM, 2, 2);
+        set(INS_SBX, 0xCB, ADDR_IMM, 2, 2);
+        set(INS_SBC, 0xEB, ADDR_IMM, 2, 2);
+        set(INS_SHA, 0x93, ADDR_POSTIDXIND, 2, 6);
+        set(INS_SHA, 0x9F, ADDR_ABSY, 3, 5);
+        set(INS_SHY, 0x9C, ADDR_ABSX, 3, 5);
+        set(INS_SHX, 0x9E, ADDR_ABSY, 3, 5);
+        set(INS_TAS, 0x9B, ADDR_ABSY, 3, 5);
+        set(INS_LAS, 0xBB, ADDR_ABSY, 3, 4);
+        for (int32_t op : {0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA})
+            set(INS_NOP, op, ADDR_IMP, 1, 2);
+        for (int32_t op : {0x80, 0x82, 0x89, 0xC2, 0xE2})
+            set(INS_NOP, op, ADDR_IMM, 2, 2);
+        for (int32_t op : {0x04, 0x44, 0x64})
+            set(INS_NOP, op, ADDR_ZP, 2, 3);
+        for (int32_t op : {0x14, 0x34, 0x54, 0x74, 0xD4, 0xF4})
+            set(INS_NOP, op, ADDR_ZPX, 2, 4);
+        set(INS_NOP, 0x0C, ADDR_ABS, 3, 4);
+        for (int32_t op : {0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC})
+            set(INS_NOP, op, ADDR_ABSX, 3, 4);
+        for (int32_t op : {0x02, 0x12, 0x22, 0x32, 0x42, 0x52, 0x62, 0x72, 0x92, 0xB2, 0xD2, 0xF2})
+            set(INS_JAM, op, ADDR_IMP, 1, 2);
+        return t;
+    }
+    // True for an opcode outside the documented set (traces mark it with '*').
+    static constexpr bool isUnofficial(int32_t op) { return packedTable()[op & 0xFF] == 0xFF; }
+
     static constexpr int32_t pack(int32_t inst, int32_t addr, int32_t size, int32_t cycles) {
         return (inst & 0xFF) | ((addr & 0xFF) << 8) | ((size & 0xFF) << 16) | ((cycles & 0xFF) << 24);
     }

@@ -33,13 +33,13 @@ void Mapper::write(int32_t address, int32_t value) {
     address &= 0xFFFF;
     value &= 0xFF;
     if (address < 0x2000) {
-        nes.cpu->mem[address & 0x7FF] = value;
+        nes.cpu->mem[address & 0x7FF] = static_cast<uint8_t>(value);
     } else if (address < 0x4000) {
         regWrite(0x2000 + (address & 7), value);
     } else if (address < 0x4018) {
         regWrite(address, value);
     } else if (address < 0x8000) {
-        nes.cpu->mem[address] = value;
+        nes.cpu->mem[address] = static_cast<uint8_t>(value);
         if (address >= 0x6000 && nes.opts->onBatteryRamWrite) nes.opts->onBatteryRamWrite(address, value);
     }
     // $8000-$FFFF is ROM on the plain cartridge: the write goes nowhere.
@@ -49,13 +49,13 @@ void Mapper::writelow(int32_t address, int32_t value) {
     address &= 0xFFFF;
     value &= 0xFF;
     if (address < 0x2000) {
-        nes.cpu->mem[address & 0x7FF] = value;
+        nes.cpu->mem[address & 0x7FF] = static_cast<uint8_t>(value);
     } else if (address < 0x4000) {
         regWrite(0x2000 + (address & 7), value);
     } else if (address < 0x4018) {
         regWrite(address, value);
     } else {
-        nes.cpu->mem[address] = value;
+        nes.cpu->mem[address] = static_cast<uint8_t>(value);
     }
 }
 
@@ -63,41 +63,43 @@ int32_t Mapper::load(int32_t address) {
     address &= 0xFFFF;
     if (address < 0x2000) return nes.cpu->mem[address & 0x7FF];
     if (address < 0x4018) return regLoad(address);
+    if (address < 0x6000) return nes.cpu->openBus; // nothing decodes $4018-$5FFF
     return nes.cpu->mem[address];
 }
 
 int32_t Mapper::regLoad(int32_t address) {
+    // What no register drives reads as the last value on the data bus: the write-only registers,
+    // bits 0-4 of $2002, bit 5 of $4015 and bits 5-7 of $4016/$4017.
+    const int32_t bus = nes.cpu->openBus;
     if (address < 0x4000) {
         switch (address & 7) {
-        case 0: return nes.cpu->mem[0x2000];
-        case 1: return nes.cpu->mem[0x2001];
-        case 2: return nes.ppu->readStatusRegister();
+        case 2: return (nes.ppu->readStatusRegister() & 0xE0) | (bus & 0x1F);
         case 4: return nes.ppu->sramLoad();
         case 7: return nes.ppu->vramLoad();
-        default: return 0;
+        default: return bus;
         }
     }
     switch (address) {
-    case 0x4015: return nes.apu->readReg(address);
-    case 0x4016: return joy1Read();
+    case 0x4015: return (nes.apu->readReg(address) & ~0x20) | (bus & 0x20);
+    case 0x4016: return (bus & 0xE0) | joy1Read();
     case 0x4017: {
         int32_t w = 0x08; // no light sensed
         if (zapperX != 0 && zapperY != 0 && nes.ppu->isPixelWhite(zapperX, zapperY)) w = 0;
         if (zapperFired) w |= 0x10;
-        return w | joy2Read();
+        return (bus & 0xE0) | w | joy2Read();
     }
-    default: return 0;
+    default: return bus;
     }
 }
 
 void Mapper::regWrite(int32_t address, int32_t value) {
     switch (address) {
     case 0x2000:
-        nes.cpu->mem[0x2000] = value;
+        nes.cpu->mem[0x2000] = static_cast<uint8_t>(value);
         nes.ppu->updateControlReg1(value);
         break;
     case 0x2001:
-        nes.cpu->mem[0x2001] = value;
+        nes.cpu->mem[0x2001] = static_cast<uint8_t>(value);
         nes.ppu->updateControlReg2(value);
         break;
     case 0x2003: nes.ppu->writeOamAddress(value); break;
@@ -178,7 +180,8 @@ int32_t wrapBank(int32_t bank, int32_t count) {
 void copyToCpu(Cpu& cpu, const int32_t* src, int32_t n, int32_t address) {
     address &= 0xFFFF;
     n = std::min(n, 0x10000 - address);
-    std::copy(src, src + n, cpu.mem.begin() + address);
+    std::transform(src, src + n, cpu.mem.begin() + address,
+                   [](int32_t v) { return static_cast<uint8_t>(v); });
 }
 } // namespace
 

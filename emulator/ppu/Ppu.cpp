@@ -83,7 +83,12 @@ void Ppu::reset() {
 
 void Ppu::updateControlReg1(int32_t value) {
     triggerRendering();
-    nmiOnVblank = (value >> 7) & 1;
+    // The NMI line is low while the vertical blank flag and the enable bit are both set: turning
+    // the bit on during the vertical blank gives an edge.
+    const int32_t enable = (value >> 7) & 1;
+    if (enable == 1 && nmiOnVblank == 0 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0)
+        nes.cpu->requestIrq(Cpu::IRQ_NMI);
+    nmiOnVblank = enable;
     const int32_t size = (value >> 5) & 1;
     if (size != tallSprites) lineSpritesDirty = true;
     tallSprites = size;
@@ -110,15 +115,15 @@ void Ppu::updateControlReg2(int32_t value) {
 }
 
 void Ppu::setStatusFlag(int32_t flag, bool value) {
-    int32_t& status = nes.cpu->mem[0x2002];
-    status = (status & (255 - (1 << flag))) | (value ? 1 << flag : 0);
+    uint8_t& status = nes.cpu->mem[0x2002];
+    status = static_cast<uint8_t>((status & (255 - (1 << flag))) | (value ? 1 << flag : 0));
 }
 
 int32_t Ppu::readStatusRegister() {
-    int32_t& status = nes.cpu->mem[0x2002];
+    uint8_t& status = nes.cpu->mem[0x2002];
     const int32_t result = status;
     firstWrite = true;
-    status &= ~(1 << STATUS_VBLANK);
+    status = static_cast<uint8_t>(status & ~(1 << STATUS_VBLANK));
     return result;
 }
 
@@ -168,7 +173,9 @@ void Ppu::sramDMA(int32_t value) {
         spriteMem[dst] = d;
         spriteRamWriteUpdate(dst, d);
     }
-    nes.cpu->haltCycles(513);
+    // The CPU is held from its next read: one cycle, one more to align with the DMA's read
+    // cycles when that read falls on an odd cycle, then 256 reads and writes.
+    nes.cpu->haltCycles(513 + static_cast<int32_t>(nes.cpu->clock & 1));
 }
 
 void Ppu::scrollWrite(int32_t value) {
@@ -490,6 +497,7 @@ void Ppu::endScanline() {
     const bool bg = showBackground == 1, sp = showSprites == 1;
     if (scanline >= 261) {
         setStatusFlag(STATUS_VBLANK, true);
+        if (nmiOnVblank == 1) nes.cpu->requestIrq(Cpu::IRQ_NMI);
         requestEndFrame = true;
         nmiCounter = 9;
         scanline = -1;
@@ -548,7 +556,6 @@ void Ppu::countSpritesOnLine(int32_t line) {
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
-    nes.cpu->requestIrq(Cpu::IRQ_NMI);
     if (lastRenderedScanline <= 238)
         renderFramePartially(lastRenderedScanline + 1, SCREEN_H - lastRenderedScanline);
     if (!aIsSkip) endFrame();

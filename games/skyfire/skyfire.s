@@ -1160,7 +1160,10 @@ txt_over: .byte "     GAME OVER  ", 0
   ; the same enemy
   lda nmi_count
   and #7
-  sta tmp1
+  cmp #MAX_ENEMIES       ; 0-6: slot 7 would be past the table
+  bcc :+
+  lda #0
+: sta tmp1
   ldy #MAX_ENEMIES
 @enemy:
   ldx tmp1

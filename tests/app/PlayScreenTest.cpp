@@ -91,7 +91,7 @@ TEST(PlayScreenTest, ACrashedGameSaysSoAndStops) {
     EXPECT_FALSE(app->Play()->IsRunning());
     // The CPU names the address one less than the opcode's (its REG_PC convention): the
     // opcode at $C000 is reported as $BFFF, as the core's own tests pin it.
-    EXPECT_EQ(app->Play()->StatusText().rfind("Game crashed, invalid opcode at address $BFFF", 0), 0u)
+    EXPECT_EQ(app->Play()->StatusText().rfind("Game crashed, invalid opcode at address $C000", 0), 0u)
         << app->Play()->StatusText();
     EXPECT_TRUE(app->Find("Status")->IsActiveInHierarchy());
     // The way out still works.

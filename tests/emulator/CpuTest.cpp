@@ -285,7 +285,7 @@ TEST(CpuTest, ReturnsThroughFFFFAreOrdinary) {
 TEST(CpuTest, FreshResetState) {
     Machine m;
     Cpu& c = m.cpu();
-    EXPECT_EQ(c.REG_SP, 0x1FF);
+    EXPECT_EQ(c.REG_SP, 0x100) << "the reset sequence takes 3 off: $FD";
     EXPECT_EQ(c.REG_PC, 0x7FFF);
     EXPECT_EQ(c.F_INTERRUPT, 1);
     EXPECT_EQ(c.F_ZERO, 1);
@@ -318,18 +318,19 @@ TEST(CpuTest, MaskedIrqWaitsAndCanBeWithdrawn) {
     Machine m;
     m.loadSimple();
     Cpu& c = m.cpu();
-    m.program(0x8000, {0xEA, 0x58, 0xEA, 0xEA}); // NOP, CLI, NOP
+    m.program(0x8000, {0xEA, 0x58, 0xEA, 0xEA}); // NOP, CLI, NOP, NOP
     c.mem[0xA000] = 0xEA;
     c.F_INTERRUPT = 1;
     c.REG_SP = 0x1FD;
     c.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_APU_FRAME);
     EXPECT_EQ(c.emulate(), 2) << "I set: the request waits";
     EXPECT_TRUE(c.irqRequested);
-    EXPECT_EQ(c.emulate(), 2); // CLI
+    EXPECT_EQ(c.emulate(), 2) << "CLI polls before I changes";
+    EXPECT_EQ(c.emulate(), 2) << "one more instruction runs after CLI";
     EXPECT_EQ(c.emulate(), 7 + 2) << "taken once I is clear";
     EXPECT_EQ(c.REG_PC + 1, 0xA001);
     EXPECT_EQ(c.mem[0x1FB] & 0x30, 0x20) << "IRQ pushes B clear, bit 5 set";
-    EXPECT_EQ((c.mem[0x1FD] << 8) | c.mem[0x1FC], 0x8002) << "returns to the instruction after CLI";
+    EXPECT_EQ((c.mem[0x1FD] << 8) | c.mem[0x1FC], 0x8003) << "returns to the instruction it came before";
     EXPECT_EQ(c.F_INTERRUPT, 1);
     EXPECT_FALSE(c.irqRequested);
 
@@ -348,12 +349,13 @@ TEST(CpuTest, MaskedIrqWaitsAndCanBeWithdrawn) {
 
     // Taking the IRQ consumes every source except a line that its device holds: that one is
     // still asserted (and interrupts again once I is clear) until the device withdraws it.
-    m.program(0x8000, {0xEA});
+    m.program(0x8000, {0xEA, 0xEA});
     c.REG_PC = 0x7FFF;
     c.F_INTERRUPT = 0;
     c.heldIrqLines = Cpu::IRQ_SRC_APU_FRAME;
     c.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_APU_FRAME);
     c.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_MAPPER);
+    EXPECT_EQ(c.emulate(), 2) << "seen by the instruction's poll";
     EXPECT_EQ(c.emulate(), 7 + 2);
     EXPECT_EQ(c.irqLines, Cpu::IRQ_SRC_APU_FRAME);
     EXPECT_TRUE(c.irqRequested);
@@ -370,10 +372,10 @@ TEST(CpuTest, NmiPriorityAndEntry) {
     c.mem[0xA000] = 0xEA;
     c.REG_SP = 0x1FD;
     c.F_INTERRUPT = 0;
-    c.mem[0x2000] = 0x80; // NMI enabled at vertical blank
     c.requestIrq(Cpu::IRQ_NMI);
     c.requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_MAPPER);
     EXPECT_EQ(c.irqType, Cpu::IRQ_NMI) << "a normal request does not replace a pending NMI";
+    EXPECT_EQ(c.emulate(), 2) << "the NOP's poll sees it";
     EXPECT_EQ(c.emulate(), 7 + 2);
     EXPECT_EQ(c.REG_PC + 1, 0x9001);
     EXPECT_EQ(c.F_INTERRUPT, 1) << "NMI entry sets I";
@@ -381,30 +383,38 @@ TEST(CpuTest, NmiPriorityAndEntry) {
     EXPECT_TRUE(c.irqRequested) << "the IRQ stays pending behind the NMI";
     EXPECT_EQ(c.irqType, Cpu::IRQ_NORMAL);
 
-    // An NMI replaces a pending IRQ; with $2000 bit 7 clear it is consumed and ignored.
+    // The NMI is an edge of (vertical blank flag AND $2000 bit 7): enabling the bit during the
+    // vertical blank gives one, writing it again while enabled gives none, and with the bit
+    // clear the flag gives none.
     Machine n;
     n.loadSimple();
     Cpu& d = n.cpu();
     n.program(0x8000, {0xEA});
-    d.mem[0x2000] = 0x00;
-    d.requestIrq(Cpu::IRQ_NORMAL);
-    d.requestIrq(Cpu::IRQ_NMI);
+    d.write(0x2000, 0x00);
+    n.nes->ppu->setStatusFlag(octopad::Ppu::STATUS_VBLANK, true);
+    EXPECT_FALSE(d.irqRequested) << "the flag alone with the bit clear";
+    d.write(0x2000, 0x80);
+    EXPECT_TRUE(d.irqRequested);
     EXPECT_EQ(d.irqType, Cpu::IRQ_NMI);
-    EXPECT_EQ(d.emulate(), 2);
-    EXPECT_EQ(d.REG_PC + 1, 0x8001);
+    d.irqRequested = false;
+    d.write(0x2000, 0x80);
+    EXPECT_FALSE(d.irqRequested) << "no edge while already enabled";
+    d.write(0x2000, 0x00);
+    d.write(0x2000, 0x80);
+    EXPECT_TRUE(d.irqRequested) << "off and on again: another edge";
 }
 
 TEST(CpuTest, InvalidOpcodeStopsTheCpuOnce) {
     Machine m;
     m.loadSimple();
     Cpu& c = m.cpu();
-    m.program(0xC6BD, {0x04, 0xA9});
+    m.program(0xC6BD, {0x02, 0xA9}); // JAM
     m.status.clear();
     EXPECT_EQ(c.emulate(), Cpu::JAM_CYCLES);
     EXPECT_TRUE(c.crash);
     EXPECT_EQ(c.emulate(), Cpu::JAM_CYCLES) << "a crashed CPU still reports cycles";
     ASSERT_EQ(m.status.size(), 1u);
-    EXPECT_EQ(m.status[0], "Game crashed, invalid opcode at address $C6BC");
+    EXPECT_EQ(m.status[0], "Game crashed, invalid opcode at address $C6BD");
     EXPECT_EQ(c.REG_PC, 0xC6BC);
     m.nes->reset();
     EXPECT_FALSE(c.crash);

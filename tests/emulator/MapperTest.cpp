@@ -60,8 +60,12 @@ TEST(MapperTest, AddressDecoding) {
     auto& mem = m.cpu().mem;
     map.write(0x3FF8, 0x5A); // a mirror of $2000
     EXPECT_EQ(mem[0x2000], 0x5A);
-    EXPECT_EQ(map.load(0x2008), 0x5A);
-    EXPECT_EQ(map.load(0x2F89), 0) << "$2001 mirror: nothing written yet";
+    // Write-only registers and addresses that nothing decodes read as the last bus value.
+    m.cpu().openBus = 0x77;
+    EXPECT_EQ(map.load(0x2008), 0x77) << "$2000 mirror";
+    EXPECT_EQ(map.load(0x2F89), 0x77) << "$2001 mirror";
+    EXPECT_EQ(map.load(0x4000), 0x77) << "a sound register";
+    EXPECT_EQ(map.load(0x4016) & 0xE0, 0x60) << "the joypad drives bits 0-4 only";
     map.write(0x0801, 0x11);
     EXPECT_EQ(mem[0x0001], 0x11);
     map.write(0x6123, 0x5A);
@@ -70,14 +74,14 @@ TEST(MapperTest, AddressDecoding) {
     EXPECT_EQ(m.batteryWrites[0], std::make_pair(0x6123, 0x5A));
     map.write(0x5000, 0x22);
     map.write(0x4018, 0x33);
-    EXPECT_EQ(map.load(0x5000), 0x22);
-    EXPECT_EQ(map.load(0x4018), 0x33);
+    EXPECT_EQ(map.load(0x5000), 0x77);
+    EXPECT_EQ(map.load(0x4018), 0x77);
     EXPECT_EQ(m.batteryWrites.size(), 1u) << "only $6000-$7FFF reaches the battery callback";
     // A game cannot overwrite its own ROM.
     int before = map.load(0x8000);
     m.cpu().write(0x8000, before ^ 0xFF);
     EXPECT_EQ(map.load(0x8000), before);
-    EXPECT_EQ(map.load(0x14000), map.load(0x4000)) << "addresses reduce to 16 bits";
+    EXPECT_EQ(map.load(0x16000), map.load(0x6000)) << "addresses reduce to 16 bits";
 }
 
 TEST(MapperTest, BatteryCallbackUnsetDoesNothing) {

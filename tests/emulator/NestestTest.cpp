@@ -1,5 +1,5 @@
-// The public nestest ROM in automation mode: every line of the official part of nestest.log
-// (lines 1-5003) must match our CPU's PC, A, X, Y, P, SP and cycle count.
+// The public nestest ROM in automation mode: every line of nestest.log, the official part (lines
+// 1-5003) and the unofficial one after it, must match our CPU's PC, A, X, Y, P, SP and cycle count.
 #include "emulator/NES.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ std::string fields(const std::string& line) {
 
 } // namespace
 
-TEST(NestestTest, OfficialOpcodesMatchTheReferenceLog) {
+TEST(NestestTest, EveryLineMatchesTheReferenceLog) {
     const std::string dir = std::string(OCTOPAD_SHARED_ROMS) + "/nestest";
     if (!std::filesystem::exists(dir + "/nestest.nes") || !std::filesystem::exists(dir + "/nestest.log"))
         GTEST_SKIP() << "public test ROMs not found at " << dir << " (nestest.nes, nestest.log)";
@@ -55,7 +55,7 @@ TEST(NestestTest, OfficialOpcodesMatchTheReferenceLog) {
     std::ifstream log(dir + "/nestest.log");
     std::string ref;
     int lineNo = 0;
-    while (lineNo < 5003 && std::getline(log, ref)) {
+    while (std::getline(log, ref)) {
         ++lineNo;
         char ours[96];
         std::snprintf(ours, sizeof ours, "%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", cpu.REG_PC + 1,
@@ -65,5 +65,5 @@ TEST(NestestTest, OfficialOpcodesMatchTheReferenceLog) {
         cycles += cpu.emulate();
         ASSERT_FALSE(cpu.crash) << "crashed after line " << lineNo;
     }
-    EXPECT_EQ(lineNo, 5003);
+    EXPECT_EQ(lineNo, 8991);
 }

@@ -529,7 +529,10 @@ TEST(PpuTest, FramesHandOverPicturesUnlessSkipped) {
     EXPECT_EQ(pictures, 2);
     EXPECT_EQ(m.nes->fpsFrameCount, 3);
     EXPECT_EQ(m.ppu().scanline, 0);
-    EXPECT_EQ(m.ppu().curX, 8) << "a frame ends 9 dots after line 261";
+    // A frame ends with the instruction during which the picture unit's frame ended, 9 dots
+    // after line 261; the units are then caught up to that instruction's end (at most 7 cycles).
+    EXPECT_GE(m.ppu().curX, 8) << "a frame ends 9 dots after line 261";
+    EXPECT_LE(m.ppu().curX, 8 + 7 * 3);
     EXPECT_EQ(m.pixel(0, 100), 0xFFu) << "the border is blanked";
 }
 

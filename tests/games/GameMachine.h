@@ -64,23 +64,9 @@ class GameMachine {
     // instruction with the address it starts at (to see where code runs and which bank is in).
     void frameWatching(const std::function<void(int32_t)>& watch) {
         Cpu& c = *nes->cpu;
-        nes->ppu->beginFrame(false);
-        for (;;) {
-            int32_t cycles;
-            if (c.cyclesToHalt <= 0) {
-                c.cyclesToHalt = 0;
-                // (the interrupt entry first, so the address is the instruction's own)
-                cycles = c.irqRequested ? c.serviceInterrupt() : 0;
-                watch((c.REG_PC + 1) & 0xFFFF);
-                cycles += c.emulate();
-                if (c.crash) return;
-            } else {
-                cycles = std::min(c.cyclesToHalt, 8);
-                c.cyclesToHalt -= cycles;
-            }
-            if (nes->opts->emulateSound) nes->apu->clockFrameCounter(cycles);
-            if (nes->ppu->advance(cycles * 3, false)) break;
-        }
+        c.onInstruction = [&](const Cpu& cpu, int64_t) { watch((cpu.REG_PC + 1) & 0xFFFF); };
+        nes->frame(false);
+        c.onInstruction = nullptr;
         ++frameCount;
     }
     // Runs frames; returns how many of them had sound.

@@ -47,10 +47,12 @@ const DemoCase CASES[] = {
     // by itself) sits lower than without the DOWN press, below the "PRESS A" line. The text
     // touching the screen edges is cut by the 8-pixel border.
     {"tutor_moved", "tutor/tutor.nes", 300, "160 DOWN down\n200 DOWN up\n", "fnv1a64:0791aa357f845f06"},
-    // The console drawing under the "CMC'99 STARS *SE*" logo, two spinning logo sprites, star
-    // sprites, three orange bars and the scroll text between the lower two. Its timing follows
-    // the sound unit (the picture differs with --no-sound), so a sound change may move this pin.
-    {"starsse_scene", "stars_se/StarsSE.NES", 400, "", "fnv1a64:4242d1916b91c9a0"},
+    // A black picture: the demo never acknowledges the sound unit's frame interrupt, which is on
+    // from power-on, and after its CLI the handler (a lone RTI) is entered again after every
+    // RTI, as the console does (an IRQ pending when RTI clears I is taken at once), so the
+    // demo's main code never runs on. With --no-sound there is no frame interrupt and the scene
+    // (the console drawing under the "CMC'99 STARS *SE*" logo) shows.
+    {"starsse_scene", "stars_se/StarsSE.NES", 400, "", "fnv1a64:96d63225ea926325"},
 };
 
 class DemoPicturesTest : public ::testing::TestWithParam<DemoCase> {};

@@ -143,7 +143,7 @@ TEST(NesrunTest, TruncatedImageLoadsWithAWarningAndTraces) {
     RunResult r = run({"--trace", trace.string(), "--start-pc", "8000", rom.string()});
     EXPECT_EQ(r.status, Nesrun::EXIT_CRASHED);
     EXPECT_NE(r.err.find("warning: " + rom.string() + " is 16378 bytes shorter"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Game crashed, invalid opcode at address $8004"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Game crashed, invalid opcode at address $8005"), std::string::npos) << r.err;
     std::ifstream in(trace);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -171,7 +171,7 @@ TEST(NesrunTest, ResetVectorStartCountsTheEntry) {
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first.substr(0, 4), "C000");
-    EXPECT_NE(first.find("SP:FF CYC:7"), std::string::npos) << first;
+    EXPECT_NE(first.find("SP:FD CYC:7"), std::string::npos) << first;
     fs::remove(rom);
     fs::remove(trace);
 }

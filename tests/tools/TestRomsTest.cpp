@@ -26,18 +26,24 @@ void PrintTo(const RomCase& c, std::ostream* os) {
     *os << c.path;
 }
 
-// The $6000 singles 02-09 check their group's official opcodes first (none may be listed in the
-// text) and then stop at the first unofficial opcode, which our CPU treats as invalid.
 const RomCase CASES[] = {
     {"instr_test-v5/rom_singles/01-basics.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
-    {"instr_test-v5/rom_singles/02-implied.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/03-immediate.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/04-zero_page.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/05-zp_xy.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/06-absolute.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/07-abs_xy.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/08-ind_x.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
-    {"instr_test-v5/rom_singles/09-ind_y.nes", {"--max-frames", "1200"}, 1, "", "invalid opcode"},
+    {"instr_test-v5/rom_singles/02-implied.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/03-immediate.nes",
+     {"--max-frames", "1200"},
+     0,
+     "result: code 0 (passed)",
+     ""},
+    {"instr_test-v5/rom_singles/04-zero_page.nes",
+     {"--max-frames", "1200"},
+     0,
+     "result: code 0 (passed)",
+     ""},
+    {"instr_test-v5/rom_singles/05-zp_xy.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/06-absolute.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/07-abs_xy.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/08-ind_x.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"instr_test-v5/rom_singles/09-ind_y.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
     {"instr_test-v5/rom_singles/10-branches.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"instr_test-v5/rom_singles/11-stack.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"instr_test-v5/rom_singles/12-jmp_jsr.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
@@ -52,6 +58,48 @@ const RomCase CASES[] = {
      "result: code 0 (passed)",
      ""},
     {"cpu_timing_test6/cpu_timing_test.nes", {"--screen-text", "--frames", "1200"}, 0, "PASSED", ""},
+    // Indexed wrap at $FFFF, branch wrap, and the dummy reads of every addressing mode, seen
+    // through the picture unit's registers and the sound unit's frame flag.
+    {"instr_misc/rom_singles/01-abs_x_wrap.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_misc/rom_singles/02-branch_wrap.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_misc/rom_singles/03-dummy_reads.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"instr_misc/rom_singles/04-dummy_reads_apu.nes",
+     {"--max-frames", "600"},
+     0,
+     "result: code 0 (passed)",
+     ""},
+    {"cpu_dummy_reads/cpu_dummy_reads.nes", {"--screen-text", "--frames", "1200"}, 0, "Passed", ""},
+    {"cpu_interrupts_v2/rom_singles/1-cli_latency.nes",
+     {"--max-frames", "1200"},
+     0,
+     "result: code 0 (passed)",
+     ""},
+    // NMI during BRK and during IRQ: both sync to the vertical blank to the cycle, which the
+    // line-based picture unit does not give; they wait for ever.
+    {"cpu_interrupts_v2/rom_singles/2-nmi_and_brk.nes",
+     {"--max-frames", "1200"},
+     1,
+     "",
+     "no test result after 1200 frames"},
+    {"cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes",
+     {"--max-frames", "1200"},
+     1,
+     "",
+     "no test result after 1200 frames"},
+    // IRQ around sprite DMA and the taken branch's late poll: both time the sound unit's frame
+    // interrupt to the cycle from a $4017 write, and the frame sequencer (stepped between output
+    // sample points) still sets its flag 29829 to 29831 cycles after the write, so the IRQ does
+    // not come at the same cycle of every run. The sound unit's exact sequencer is the next step.
+    {"cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes",
+     {"--max-frames", "1200"},
+     1,
+     "result: code 1 (failed)",
+     "code 1"},
+    {"cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes",
+     {"--max-frames", "1200"},
+     1,
+     "result: code 1 (failed)",
+     "code 1"},
     {"blargg_ppu_tests_2005.09.15b/palette_ram.nes",
      {"--result-byte", "F0", "--frames", "300"},
      0,
@@ -164,9 +212,9 @@ const RomCase CASES[] = {
      0,
      "result: code 1 (passed)",
      ""},
-    // The frame sequencer is stepped by whole instructions: a $4017 write restarts it before the
-    // writing instruction's cycles are counted, so its steps and the frame flag come a few cycles
-    // early (code 2, "too soon"), and there is no odd/even-cycle jitter.
+    // The frame sequencer restarts at the $4017 write's own cycle, without the console's delay of
+    // 3 or 4 cycles, so its steps and the frame flag come early (code 2, "too soon"), and there
+    // is no odd/even-cycle jitter.
     {"apu_test/rom_singles/4-jitter.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
     {"apu_test/rom_singles/5-len_timing.nes",
      {"--max-frames", "600"},
@@ -204,20 +252,20 @@ const RomCase CASES[] = {
      1,
      "result: code 2 (failed)",
      "code 2"},
-    // Power-on acts as a $00 write to $4017 (so the flag comes at all), but a status read sees the
-    // sequencer as of the start of the reading instruction, so the fourth step looks late.
+    // Power-on acts as a $00 write to $4017, and the status read now sees the sequencer at the
+    // read's own cycle.
     {"blargg_apu_2005.07.30/09.reset_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 4 (failed)",
-     "code 4"},
-    // Needs the order of the length clock and a register write within one cycle: a reload made
-    // during the clock is taken even while the counter is above 0.
+     0,
+     "result: code 1 (passed)",
+     ""},
+    // Needs the order of the length clock and a register write within one cycle, and the
+    // sequencer's own delay after $4017 (code 2: the clock comes too soon).
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
      1,
-     "result: code 5 (failed)",
-     "code 5"},
+     "result: code 2 (failed)",
+     "code 2"},
     // The DMC has no one-byte sample buffer: a byte is fetched (and bytes-remaining falls) only when
     // the 8-bit output shift runs out, up to 8 bit-times after the start, and a $4013 write also
     // changes the sample playing. The ROM stops at its first check.
@@ -277,10 +325,6 @@ TEST_P(TestRomsTest, GivesItsResultThroughNesrun) {
     EXPECT_EQ(run.run(), c.exitStatus) << out.str() << err.str();
     EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
     EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
-    if (std::string(c.stderrHas) == "invalid opcode") {
-        // Stopped in the unofficial part: no official opcode is listed as failed.
-        EXPECT_EQ(out.str(), "") << "official opcodes listed as failing";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& aInfo) {

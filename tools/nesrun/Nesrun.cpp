@@ -244,7 +244,8 @@ int Nesrun::runFrames() {
                  << " frames: the ROM never wrote the signature DE B0 61 at $6001\n";
         } else {
             _err << "nesrun: no test result after " << last << " frames (status $" << std::hex
-                 << nes.cpu->mem[0x6000] << std::dec << "); raise --max-frames to wait longer\n";
+                 << static_cast<int>(nes.cpu->mem[0x6000]) << std::dec
+                 << "); raise --max-frames to wait longer\n";
         }
         return EXIT_FAILED;
     }

@@ -53,7 +53,8 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
              if (a > 0xFF) throw UsageError("--result-byte needs a zero-page address 00-FF, not '" + v + "'");
              o.resultByte = a;
          }},
-        {"--screen-text", nullptr, "with --test-rom and --frames: look for PASSED or FAIL in name table 0",
+        {"--screen-text", nullptr,
+         "with --test-rom and --frames: look for PASSED or FAIL (any case) in name table 0",
          [](NesrunOptions& o, const std::string&) { o.screenText = true; }},
         {"--max-frames", "N", "with --test-rom: give up after N frames (default 7200)",
          [](NesrunOptions& o, const std::string& v) { o.maxFrames = parseCount("--max-frames", v); }},

@@ -1,6 +1,8 @@
 // Reading test ROM results.
 #include "tools/nesrun/TestRom.h"
 
+#include <cctype>
+
 #include "emulator/NES.h"
 
 namespace octopad {
@@ -70,10 +72,14 @@ TestRom::Result TestRom::finalResult(NES& aNes) const {
         break;
     case Mode::SCREEN_TEXT:
         r.text = screenText(aNes);
-        if (r.text.find("PASSED") != std::string::npos) {
+        // Older ROMs print PASSED or FAILED, newer ones Passed or Failed.
+        std::string upper = r.text;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (upper.find("PASSED") != std::string::npos) {
             r.code = 0;
             r.passed = true;
-        } else if (r.text.find("FAIL") != std::string::npos) {
+        } else if (upper.find("FAIL") != std::string::npos) {
             r.code = 1;
         }
         break;

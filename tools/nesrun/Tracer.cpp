@@ -17,13 +17,15 @@ int32_t Tracer::peek(const Cpu& cpu, int32_t address) {
 
 std::string Tracer::disassemble(const Cpu& cpu, int32_t address) {
     static const OpcodeTable table;
-    int32_t entry = table.opdata[peek(cpu, address)];
+    const int32_t op = peek(cpu, address);
+    int32_t entry = table.allOps[op];
     int32_t inst = OpcodeTable::instOf(entry);
-    if (inst >= OpcodeTable::INS_DUMMY) return "???";
     int32_t lo = peek(cpu, address + 1), hi = peek(cpu, address + 2);
     int32_t abs = lo | (hi << 8);
     char buf[32];
-    const char* name = table.instname[inst].c_str();
+    // Unofficial opcodes are marked with '*' before the mnemonic.
+    const std::string mnemonic = (OpcodeTable::isUnofficial(op) ? "*" : "") + table.instname[inst];
+    const char* name = mnemonic.c_str();
     switch (OpcodeTable::modeOf(entry)) {
     case OpcodeTable::ADDR_ZP: std::snprintf(buf, sizeof buf, "%s $%02X", name, lo); break;
     case OpcodeTable::ADDR_REL:
@@ -49,7 +51,7 @@ std::string Tracer::line(const Cpu& cpu, uint64_t cycles) {
     static const OpcodeTable table;
     const int32_t pc = (cpu.REG_PC + 1) & 0xFFFF;
     const int32_t op = peek(cpu, pc);
-    int32_t size = OpcodeTable::sizeOf(table.opdata[op]);
+    int32_t size = OpcodeTable::sizeOf(table.allOps[op]);
     if (size == 0) size = 1;
     char bytes[16] = "";
     int n = 0;
