@@ -4,6 +4,7 @@
 #include "common/Log.h"
 #include "emulator/NES.h"
 #include "tools/nesrun/AudioCapture.h"
+#include "tools/nesrun/Fnv1a.h"
 #include "tools/nesrun/InputScript.h"
 #include "tools/nesrun/Picture.h"
 #include "tools/nesrun/TestRom.h"
@@ -212,8 +213,8 @@ int Nesrun::runFrames() {
         _out << line << "\n";
     }
     if (_options.hash && _picture != nullptr && !nes.cpu->crash) {
-        _out << Picture::hashText(Picture::hash(*_picture)) << "\n";
-        _out << "audio " << Picture::hashText(_audio->hash()) << "\n";
+        _out << Fnv1a::text(Picture::hash(*_picture)) << "\n";
+        _out << "audio " << Fnv1a::text(_audio->hash()) << "\n";
     }
     if (_options.wavPath) {
         try {
