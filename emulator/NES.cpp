@@ -143,6 +143,8 @@ void NES::frame(bool aIsSkip) {
     skipFrame = aIsSkip;
     ppu->beginFrame(aIsSkip);
     frameEnded = false;
+    // The units' state may have been set from outside since the last frame (a restore, a tool).
+    eventsChanged();
     c.nextEvent = std::min(c.nextEvent, unitEventCycle());
     c.run(frameEnded);
     // The units come up to the end of the frame's last instruction.
@@ -151,20 +153,27 @@ void NES::frame(bool aIsSkip) {
     if (!c.crash) ++fpsFrameCount;
 }
 
-void NES::catchUp() {
+void NES::catchUpSound() {
     const int64_t now = cpu->clock;
     if (now > apuCycle) {
         if (soundOn) {
-            int64_t n = now - apuCycle;
+            // The cycles before this one are counted, this cycle comes as a call of its own: an
+            // event that falls on it is then processed with one cycle, as at the end of a short
+            // instruction, and the counted cycles take the unit's quick path for output pairs.
+            int64_t n = now - apuCycle - 1;
             while (n > 0) {
                 const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
                 apu->clockFrameCounter(k);
                 n -= k;
             }
+            apu->clockFrameCounter(1);
         }
         apuCycle = now;
     }
-    const int64_t target = 3 * now;
+}
+
+void NES::catchUpPicture() {
+    const int64_t target = 3 * cpu->clock;
     Ppu& p = *ppu;
     while (ppuDots < target) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(target - ppuDots, p.dotsToEvent()));

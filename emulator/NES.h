@@ -93,8 +93,20 @@ class NES {
 
     // Catch-up of the units that run behind the CPU: the sound unit to the CPU's cycle, the
     // picture unit to its dots (three per cycle), never across one of its events in one call.
-    // Sets frameEnded when the picture unit's frame ended on the way.
-    void catchUp();
+    // Sets frameEnded when the picture unit's frame ended on the way. catchUpPicture brings the
+    // picture unit alone (for its registers and the board's): the sound unit is called only at
+    // its own registers, its events and the frame's end, so its calls do not depend on how
+    // often the program touches the other units.
+    void catchUp() {
+        catchUpSound();
+        catchUpPicture();
+    }
+    void catchUpPicture();
+    void catchUpSound();
+    // The CPU cycle by which the picture unit will have ended its current line.
+    int64_t lineEndCycle() const { return (ppuDots + Ppu::DOTS_PER_LINE - ppu->curX + 2) / 3; }
+    // The picture unit's next event again, after a register write that may have moved it.
+    void eventsChanged() { ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3; }
     // The CPU cycle at which a unit has its next event (a picture line's end or the frame's end,
     // a sound unit event): the CPU calls catchUp there.
     int64_t unitEventCycle() const {

@@ -30,6 +30,8 @@ class Options {
     int32_t preferredFrameRate = 60;                           // frames per second
     bool emulateSound = true;                                  // false: the frame loop does not clock the APU
     int32_t sampleRate = 44100;                                // audio output rate, Hz
+    // The CPU skips idle waits by whole iterations (the result is the same; false runs each one).
+    bool skipIdleWaits = true;
 
     // Reads a game image by name (the front end's resource store or files); none when absent.
     std::function<std::optional<std::vector<uint8_t>>(const std::string&)> loadRom;

@@ -9,6 +9,7 @@
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -120,7 +121,12 @@ void Cpu::busEvent(bool isRead) {
 int32_t Cpu::readSlow(int32_t addr) {
     addr &= 0xFFFF;
     if (addr < 0x2000) return openBus = mem[addr & 0x7FF];
-    nes.catchUp();
+    // The sound unit is read only through $4015; everything else needs the picture unit alone.
+    if (addr == 0x4015) {
+        nes.catchUp();
+    } else {
+        nes.catchUpPicture();
+    }
     Mapper* m = nes.mapper.get();
     const int32_t v = (m ? m->load(addr) : (addr >= 0x6000 ? mem[addr] : openBus)) & 0xFF;
     // The status register drives the CPU's internal bus only: the data bus keeps its value.
@@ -130,8 +136,16 @@ int32_t Cpu::readSlow(int32_t addr) {
 }
 
 void Cpu::writeSlow(int32_t addr, int32_t val) {
-    nes.catchUp();
+    addr &= 0xFFFF;
+    // The sound unit's registers: $4000-$4013, $4015 and $4017 ($4014 is sprite DMA, $4016 the
+    // joypad strobe).
+    if (addr >= 0x4000 && addr <= 0x4017 && addr != 0x4014 && addr != 0x4016) {
+        nes.catchUp();
+    } else {
+        nes.catchUpPicture();
+    }
     if (Mapper* m = nes.mapper.get()) m->write(addr & 0xFFFF, val & 0xFF);
+    nes.eventsChanged();
     nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
 }
 
@@ -652,6 +666,7 @@ template <int32_t OP> OCTOPAD_CPU_INLINE void Cpu::exec(int32_t opaddr) {
                 takeInterrupt = takeInterrupt || first;
                 read((pc & 0xFF00) | (target & 0xFF));
             }
+            if (target <= opaddr) idleCandidate = true;
             pc = target;
         }
         REG_PC = (pc - 1) & 0xFFFF;
@@ -663,6 +678,7 @@ template <int32_t OP> OCTOPAD_CPU_INLINE void Cpu::exec(int32_t opaddr) {
             poll();
             const int32_t hi = read(pc);
             REG_PC = ((lo | (hi << 8)) - 1) & 0xFFFF;
+            if ((lo | (hi << 8)) == opaddr) idleCandidate = true;
         } else {
             const int32_t hi = read(pc);
             const int32_t p = lo | (hi << 8);
@@ -771,6 +787,7 @@ void Cpu::run(const bool& stop) {
     if (onInstruction) {
         while (!stop && !crash) {
             if (serviceInterrupt() != 0) continue;
+            if (idleCandidate) skipIdleWait();
             onInstruction(*this, clock);
             step();
         }
@@ -781,8 +798,173 @@ void Cpu::run(const bool& stop) {
             serviceInterrupt();
             continue;
         }
+        if (idleCandidate) [[unlikely]]
+            skipIdleWait();
         step();
     }
+}
+
+void Cpu::skipIdleWait() {
+    // At the start of a loop that the last instruction jumped or branched back to. The loop is
+    // skipped by whole iterations only when each of them ends before the next event (so no unit
+    // is called on the way), it reads only memory that nothing but the CPU changes (RAM,
+    // cartridge RAM, program ROM), no interrupt can be taken in it, and one more iteration would
+    // leave every register as it is: then each skipped iteration would have done exactly what
+    // the one before did, and only the clock moves.
+    idleCandidate = false;
+    if (nextEvent - clock < 6 || !nes.opts->skipIdleWaits || takeInterrupt || cyclesToHalt > 0 ||
+        (irqRequested && irqType != IRQ_NORMAL) || (irqLines != 0 && F_INTERRUPT == 0))
+        return;
+    const auto plain = [this](int32_t a) { return a < 0x2000 || a >= directLoadFrom; };
+    const auto peek = [this](int32_t a) -> int32_t { return mem[a < 0x2000 ? a & 0x7FF : a]; };
+    const int32_t start = (REG_PC + 1) & 0xFFFF;
+    if (start > 0xFFF0 || !plain(start) || !plain(start + 3) || !plain(start + 6)) return;
+    const int32_t op = peek(start);
+    int32_t length;              // cycles of one iteration
+    int32_t lastValue;           // the value of its last bus access
+    int32_t branchAt = -1;       // the branch's address (-1: JMP *)
+    int64_t most = INT64_MAX;    // iterations the loop can still run (a counted loop ends)
+    int32_t step = 0;            // what a counted loop adds to its register each iteration
+    int64_t lineEnd = INT64_MAX; // a status wait stops before the picture unit's next line end
+    if (op == 0xCA || op == 0x88 || op == 0xE8 || op == 0xC8) {
+        // A counted delay: DEX, DEY, INX or INY with BNE back to it. Each iteration is the one
+        // before with the register one further; the last (at 0) is not skipped.
+        if (peek(start + 1) != 0xD0 || peek(start + 2) != 0xFD) return;
+        const int32_t reg = (op == 0xCA || op == 0xE8) ? REG_X : REG_Y;
+        if (F_ZERO != reg || F_SIGN != ((reg >> 7) & 1) || reg == 0) return;
+        step = (op == 0xCA || op == 0x88) ? -1 : 1;
+        most = (step < 0 ? reg : 256 - reg) - 1;
+        branchAt = start + 1;
+        length = 5;
+        lastValue = peek(start + 3);
+        if (((start + 3) ^ start) & 0xFF00) return; // the branch would cross a page
+    } else if (op == 0x4C) {
+        if ((peek(start + 1) | (peek(start + 2) << 8)) != start) return;
+        length = 3;
+        lastValue = peek(start + 2);
+    } else {
+        // The load: LDA, LDX, LDY, BIT, CMP, CPX or CPY of a zero-page or absolute address.
+        int32_t size, cycles, addr;
+        switch (op) {
+        case 0xA5:
+        case 0xA6:
+        case 0xA4:
+        case 0x24:
+        case 0xC5:
+        case 0xE4:
+        case 0xC4:
+            size = 2;
+            cycles = 3;
+            addr = peek(start + 1);
+            break;
+        case 0xAD:
+        case 0xAE:
+        case 0xAC:
+        case 0x2C:
+        case 0xCD:
+        case 0xEC:
+        case 0xCC:
+            size = 3;
+            cycles = 4;
+            addr = peek(start + 1) | (peek(start + 2) << 8);
+            break;
+        default: return;
+        }
+        int32_t v;
+        if (plain(addr)) {
+            v = peek(addr);
+        } else if (size == 3 && (op == 0x2C || op == 0xAD) && addr >= 0x2000 && addr < 0x4000 &&
+                   (addr & 7) == 2) {
+            // A wait on the picture unit's status (the vertical blank, sprite 0): the read clears
+            // the vertical blank flag and the write toggle, so once both are clear every further
+            // read gives the same value until the unit's next event changes the flags.
+            // The unit's flags also change at line ends that are no event of their own (sprite 0
+            // is found at the end of the line before it shows, the overflow flag at a line's
+            // end): the skip stops before the next line's end.
+            nes.catchUpPicture();
+            nextEvent = std::min(nextEvent, nes.unitEventCycle());
+            lineEnd = nes.lineEndCycle();
+            if ((mem[0x2002] & 0x80) != 0 || !nes.ppu->firstWrite) return;
+            v = (mem[0x2002] & 0xE0) | (peek(start + 2) & 0x1F); // low bits: the operand's high byte
+        } else {
+            return;
+        }
+        // The registers one more run of the load leaves: they must be those there are now.
+        int32_t a = REG_ACC, x = REG_X, y = REG_Y, n = F_SIGN, z = F_ZERO, c = F_CARRY, ov = F_OVERFLOW;
+        switch (op) {
+        case 0xA5:
+        case 0xAD: a = v, n = (v >> 7) & 1, z = v; break;
+        case 0xA6:
+        case 0xAE: x = v, n = (v >> 7) & 1, z = v; break;
+        case 0xA4:
+        case 0xAC: y = v, n = (v >> 7) & 1, z = v; break;
+        case 0x24:
+        case 0x2C: n = (v >> 7) & 1, ov = (v >> 6) & 1, z = v & REG_ACC; break;
+        default: {
+            const int32_t reg = (op == 0xC5 || op == 0xCD)   ? REG_ACC
+                                : (op == 0xE4 || op == 0xEC) ? REG_X
+                                                             : REG_Y;
+            const int32_t t = reg - v;
+            c = t >= 0 ? 1 : 0, n = (t >> 7) & 1, z = t & 0xFF;
+            break;
+        }
+        }
+        if (a != REG_ACC || x != REG_X || y != REG_Y || n != F_SIGN || z != F_ZERO || c != F_CARRY ||
+            ov != F_OVERFLOW)
+            return;
+        // The branch back to the load, taken with these flags.
+        branchAt = start + size;
+        const int32_t bop = peek(branchAt);
+        bool taken;
+        switch (bop) {
+        case 0x10: taken = F_SIGN == 0; break;
+        case 0x30: taken = F_SIGN != 0; break;
+        case 0x50: taken = F_OVERFLOW == 0; break;
+        case 0x70: taken = F_OVERFLOW != 0; break;
+        case 0x90: taken = F_CARRY == 0; break;
+        case 0xB0: taken = F_CARRY != 0; break;
+        case 0xD0: taken = F_ZERO != 0; break;
+        case 0xF0: taken = F_ZERO == 0; break;
+        default: return;
+        }
+        const int32_t off = peek(branchAt + 1);
+        const int32_t next = branchAt + 2;
+        if (!taken || ((next + (off < 0x80 ? off : off - 256)) & 0xFFFF) != start) return;
+        length = cycles + 3;
+        lastValue = peek(next); // the dropped read of the following opcode
+        if ((next ^ start) & 0xFF00) {
+            length += 1;
+            lastValue = peek((next & 0xFF00) | (start & 0xFF));
+        }
+    }
+    const int64_t iterations = std::min({(std::min(nextEvent, lineEnd) - clock) / length, most});
+    if (iterations <= 0) return;
+    int32_t& counter = (op == 0xCA || op == 0xE8) ? REG_X : REG_Y;
+    if (onInstruction) {
+        // Every skipped instruction still shows in a trace, with the state it starts from.
+        const int32_t loadCycles = step != 0 ? 2 : branchAt < 0 ? 0 : (branchAt - start == 2 ? 3 : 4);
+        for (int64_t i = 0; i < iterations; ++i) {
+            const int64_t at = clock + i * length;
+            REG_PC = (start - 1) & 0xFFFF;
+            onInstruction(*this, at);
+            if (step != 0) {
+                counter = (counter + step) & 0xFF;
+                F_ZERO = counter;
+                F_SIGN = (counter >> 7) & 1;
+            }
+            if (branchAt >= 0) {
+                REG_PC = (branchAt - 1) & 0xFFFF;
+                onInstruction(*this, at + loadCycles);
+            }
+        }
+        REG_PC = (start - 1) & 0xFFFF;
+    } else if (step != 0) {
+        counter = (counter + step * static_cast<int32_t>(iterations)) & 0xFF;
+        F_ZERO = counter;
+        F_SIGN = (counter >> 7) & 1;
+    }
+    clock += iterations * length;
+    openBus = lastValue;
 }
 
 // ----------------------------------------------------------------------------------------------

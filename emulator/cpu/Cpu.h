@@ -103,8 +103,10 @@ class Cpu : public Serializable {
     // Called before every instruction with the CPU and the cycle it starts at, when set (traces;
     // the idle-wait fast path reports each iteration it skips). Host-side, not saved.
     std::function<void(const Cpu&, int64_t)> onInstruction;
-    // Idle waits (JMP *, LDA/BIT zp with a branch back) advance straight to the next event.
-    bool idleSkip = true;
+    // Idle waits (JMP *, or a load, BIT or compare of memory with a branch back to it) advance
+    // straight to the next event by whole iterations, exactly as running them would, unless
+    // Options::skipIdleWaits is off.
+    bool idleCandidate = false; // the last instruction jumped or branched back: a wait may start
 
     void reset();
     // One step: a pending interrupt or reset sequence, then one instruction. Returns CPU cycles
@@ -158,7 +160,7 @@ class Cpu : public Serializable {
     void step();
     void interruptSequence(bool isBrk, int32_t pc);
     void resetSequence();
-    bool idleWait(int32_t pc);
+    void skipIdleWait();
 
     uint8_t read(int32_t addr);
     void writeBus(int32_t addr, int32_t val);

@@ -58,6 +58,9 @@ class Mapper : public Serializable {
     virtual void load2kVromBank(int32_t bank2k, int32_t address);
     virtual void load8kRomBank(int32_t bank8k, int32_t address);
     virtual void clockIrqCounter(); // once per scanline, from the PPU
+    // True while the board must see each line's end at its own cycle (its line counter can raise
+    // the IRQ); otherwise the picture unit's lines are run in one go at the next catch-up.
+    virtual bool wantsLineEvents() const { return false; }
     virtual void latchAccess(int32_t address);
 
     // Raises the mapper's load failure when it cannot run the image. The machine calls it before

@@ -28,6 +28,7 @@ class Mmc3 : public Mapper {
     void loadROM() override;
     void checkROM(const Cartridge& aRom) const override;
     void clockIrqCounter() override;
+    bool wantsLineEvents() const override { return irqEnable != 0; }
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
 

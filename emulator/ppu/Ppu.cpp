@@ -433,6 +433,22 @@ void Ppu::buildMirrorTable(int32_t mirroring) {
 // ==============================================================================================
 // frame timing
 
+int32_t Ppu::dotsToEvent() const {
+    int32_t k = DOTS_PER_LINE - curX;
+    if (requestEndFrame) {
+        if (nmiCounter < k) k = nmiCounter;
+    } else {
+        if (scanline >= 0 && scanline < 261 && !(nes.mapper && nes.mapper->wantsLineEvents()))
+            k += (261 - scanline) * DOTS_PER_LINE; // to the end of line 261, where the flag rises
+        // The sprite 0 flag rises in the dot that starts at its column.
+        if (showSprites == 1 && spr0HitY >= 0) {
+            const int32_t d = (spr0HitY + 21 - scanline) * DOTS_PER_LINE + spr0HitX - curX;
+            if (d >= 0 && d + 1 < k) k = d + 1;
+        }
+    }
+    return k < 1 ? 1 : k;
+}
+
 void Ppu::beginFrame(bool aIsSkip) {
     if (!aIsSkip) {
         startFrame();

@@ -158,13 +158,10 @@ class Ppu : public Serializable {
         }
         return advanceEvents(dots, aIsSkip);
     }
-    // Dots until the next event that the CPU must not run past unseen (the line's end, the end
-    // of the frame's countdown); at least 1.
-    int32_t dotsToEvent() const {
-        int32_t k = DOTS_PER_LINE - curX;
-        if (requestEndFrame && nmiCounter < k) k = nmiCounter;
-        return k < 1 ? 1 : k;
-    }
+    // Dots until the next event that the CPU must not run past unseen: the end of the frame's
+    // countdown, the vertical blank's start (its NMI), and each line's end while the board counts
+    // lines for an interrupt. At least 1, never past a line's end while the countdown runs.
+    int32_t dotsToEvent() const;
     void beginFrame(bool aIsSkip); // startFrame unless skipped; priority words reset always
     void triggerRendering();
     void startFrame();

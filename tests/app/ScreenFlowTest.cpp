@@ -86,6 +86,9 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     ASSERT_TRUE(HaveGame("rally")) << "the build makes rally";
     AppDriver app;
     OpenFirstGame(app, "rally");
+    // The game's start-up (RAM, name tables, palette over a few frames) reads no pads: the
+    // first picture can come before it ends, so the title gets frames of its own first.
+    ASSERT_TRUE(app.RunFrames(30));
     // START for one player against the computer, held for frames rather than real time: a
     // press that no frame saw would leave the title (and its bouncing ball) on the screen.
     app.driver.Down(app.CenterOf("StartButton"));

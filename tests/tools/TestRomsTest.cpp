@@ -259,13 +259,13 @@ const RomCase CASES[] = {
      0,
      "result: code 1 (passed)",
      ""},
-    // Needs the order of the length clock and a register write within one cycle, and the
-    // sequencer's own delay after $4017 (code 2: the clock comes too soon).
+    // Needs the order of the length clock and a register write within one cycle: a reload made
+    // during the clock is taken even while the counter is above 0.
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
      1,
-     "result: code 2 (failed)",
-     "code 2"},
+     "result: code 5 (failed)",
+     "code 5"},
     // The DMC has no one-byte sample buffer: a byte is fetched (and bytes-remaining falls) only when
     // the 8-bit output shift runs out, up to 8 bit-times after the start, and a $4013 write also
     // changes the sample playing. The ROM stops at its first check.

@@ -44,6 +44,7 @@ void Nesrun::load() {
     opts->onStatusUpdate = [this](const std::string& s) { _status = s; };
     opts->onFrame = [this](const std::vector<uint32_t>& picture) { _picture = &picture; };
     opts->emulateSound = !_options.noSound;
+    opts->skipIdleWaits = !_options.noIdleSkip;
     if (_options.hash || _options.wavPath) {
         _audio = std::make_unique<AudioCapture>();
         opts->onAudioSample = [audio = _audio.get()](double l, double r) { audio->addPair(l, r); };
@@ -155,6 +156,15 @@ int Nesrun::runFrames() {
         }
     }
     const bool cartRam = testRom && !_options.resultByte && !_options.screenText;
+    // A trace of a frame run: every instruction with the CPU cycle since power-on.
+    std::ofstream trace;
+    if (_options.tracePath) {
+        trace.open(*_options.tracePath, std::ios::binary | std::ios::trunc);
+        if (!trace) throw UsageError("cannot write " + *_options.tracePath + ": " + std::strerror(errno));
+        nes.cpu->onInstruction = [&trace](const Cpu& cpu, int64_t cycle) {
+            trace << Tracer::line(cpu, static_cast<uint64_t>(cycle)) << '\n';
+        };
+    }
     const int64_t last = _options.frames ? *_options.frames : *_options.maxFrames;
 
     if (_options.wavPath) {
@@ -193,6 +203,11 @@ int Nesrun::runFrames() {
             result = testRom->poll(nes, frame);
             if (result) break;
         }
+    }
+    if (trace.is_open()) {
+        nes.cpu->onInstruction = nullptr;
+        trace.flush();
+        if (!trace) throw UsageError("cannot write " + *_options.tracePath);
     }
     const int64_t framesRun = std::min(frame, last);
     // A test result or a crash can end the run before a frame that --png names.

@@ -14,7 +14,9 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
     static const std::vector<Option> rows = {
         {"--help", nullptr, "show this help and exit",
          [](NesrunOptions& o, const std::string&) { o.help = true; }},
-        {"--trace", "FILE", "write one line per executed instruction (nestest.log layout) to FILE",
+        {"--trace", "FILE",
+         "write one line per executed instruction (nestest.log layout) to FILE; with --frames or "
+         "--test-rom CYC is the CPU cycle since power-on",
          [](NesrunOptions& o, const std::string& v) { o.tracePath = v; }},
         {"--start-pc", "HEX", "start at address HEX instead of the reset vector (P=24, SP=FD, cycle 7)",
          [](NesrunOptions& o, const std::string& v) { o.startPc = parseAddress("--start-pc", v); }},
@@ -68,6 +70,9 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          [](NesrunOptions& o, const std::string& v) { o.wavPath = v; }},
         {"--no-sound", nullptr, "turn sound emulation off (the picture is the same)",
          [](NesrunOptions& o, const std::string&) { o.noSound = true; }},
+        {"--no-idle-skip", nullptr,
+         "run idle waits instruction by instruction instead of skipping them (the result is the same)",
+         [](NesrunOptions& o, const std::string&) { o.noIdleSkip = true; }},
     };
     return rows;
 }
@@ -144,9 +149,8 @@ NesrunOptions NesrunOptions::parse(const std::vector<std::string>& args) {
     const bool frameRun = o.frames || o.testRom || o.bench;
     if (o.steps && frameRun)
         throw UsageError("--steps cannot be combined with --frames, --test-rom or --bench");
-    if (o.tracePath && frameRun)
-        throw UsageError("--trace cannot be combined with --frames, --test-rom or --bench");
-    if (o.tracePath && !o.steps) o.steps = DEFAULT_TRACE_STEPS;
+    if (o.tracePath && o.bench) throw UsageError("--trace cannot be combined with --bench");
+    if (o.tracePath && !o.steps && !frameRun) o.steps = DEFAULT_TRACE_STEPS;
     if (o.resultByte && o.screenText) throw UsageError("--result-byte and --screen-text cannot be combined");
     if ((o.resultByte || o.screenText || o.maxFrames) && !o.testRom)
         throw UsageError(std::string(o.resultByte   ? "--result-byte"

@@ -39,6 +39,7 @@ class NesrunOptions {
     bool skipAlternate = false;                              // --skip-alternate
     std::optional<std::string> wavPath;                      // --wav FILE
     bool noSound = false;                                    // --no-sound
+    bool noIdleSkip = false;                                 // --no-idle-skip
     bool help = false;                                       // --help
 
     struct Option {
