@@ -81,6 +81,8 @@ OCTOPAD_CPU_INLINE uint8_t Cpu::read(int32_t addr) {
     } else {
         v = readSlow(addr);
     }
+    if (busLog) [[unlikely]]
+        busLog->push_back({addr, false, v});
     ++clock;
     return static_cast<uint8_t>(v);
 }
@@ -94,6 +96,8 @@ OCTOPAD_CPU_INLINE void Cpu::writeBus(int32_t addr, int32_t val) {
     } else {
         writeSlow(addr, val);
     }
+    if (busLog) [[unlikely]]
+        busLog->push_back({addr, true, val & 0xFF});
     ++clock;
 }
 
@@ -812,8 +816,8 @@ void Cpu::skipIdleWait() {
     // leave every register as it is: then each skipped iteration would have done exactly what
     // the one before did, and only the clock moves.
     idleCandidate = false;
-    if (nextEvent - clock < 6 || !nes.opts->skipIdleWaits || takeInterrupt || cyclesToHalt > 0 ||
-        (irqRequested && irqType != IRQ_NORMAL) || (irqLines != 0 && F_INTERRUPT == 0))
+    if (nextEvent - clock < 6 || !nes.opts->skipIdleWaits || busLog != nullptr || takeInterrupt ||
+        cyclesToHalt > 0 || (irqRequested && irqType != IRQ_NORMAL) || (irqLines != 0 && F_INTERRUPT == 0))
         return;
     const auto plain = [this](int32_t a) { return a < 0x2000 || a >= directLoadFrom; };
     const auto peek = [this](int32_t a) -> int32_t { return mem[a < 0x2000 ? a & 0x7FF : a]; };
@@ -965,6 +969,7 @@ void Cpu::skipIdleWait() {
     }
     clock += iterations * length;
     openBus = lastValue;
+    idleIterationsSkipped += static_cast<uint64_t>(iterations);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace octopad {
 
@@ -100,6 +101,17 @@ class Cpu : public Serializable {
     int64_t nextEvent = 0;      // the cycle at which the next access must call the units first
     int32_t openBus = 0;        // the last value on the data bus
     bool takeInterrupt = false; // the last poll found an interrupt: it is taken after the instruction
+    // One bus access as the CPU made it (for tests and tools that watch the bus).
+    struct BusAccess {
+        int32_t address;
+        bool write;
+        int32_t value;
+        bool operator==(const BusAccess&) const = default;
+    };
+    // When set, every bus access is appended here. Host-side, not saved.
+    std::vector<BusAccess>* busLog = nullptr;
+    // Iterations of idle waits skipped so far (a statistic; host-side, not saved).
+    uint64_t idleIterationsSkipped = 0;
     // Called before every instruction with the CPU and the cycle it starts at, when set (traces;
     // the idle-wait fast path reports each iteration it skips). Host-side, not saved.
     std::function<void(const Cpu&, int64_t)> onInstruction;

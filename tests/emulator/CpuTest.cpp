@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 using octopad::Cpu;
 using octopad::test::Machine;
 
@@ -451,4 +454,342 @@ TEST(CpuTest, StateRecordRoundTripAndRefusal) {
     c.REG_ACC = 0x34;
     EXPECT_FALSE(c.FromBytes(bad));
     EXPECT_EQ(c.REG_ACC, 0x34);
+}
+
+namespace {
+
+constexpr bool R = false, W = true;
+constexpr int ANY = -1; // a read whose value the case does not fix
+
+struct BusCase {
+    const char* name;
+    int32_t at;
+    std::vector<int> code;
+    int a, x, y, sp, zero;
+    std::vector<std::pair<int, int>> poke;
+    std::vector<std::tuple<int, bool, int>> bus; // address, write, value (ANY)
+};
+
+// A board through which every program read passes: it raises its IRQ line in the first access
+// at or after a given cycle.
+class IrqAtCycle : public octopad::Mapper {
+  public:
+    using Mapper::Mapper;
+    int64_t at = -1;
+    int32_t load(int32_t address) override {
+        if (at >= 0 && nes.cpu->clock >= at) {
+            nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_MAPPER);
+            at = -1;
+        }
+        return Mapper::load(address);
+    }
+    bool loadsFromCpuMemory() const override { return false; }
+};
+
+} // namespace
+
+TEST(CpuTest, EachCycleIsOneBusAccessInTheHardwaresOrder) {
+    const BusCase cases[] = {
+        {"implied: the next byte is read and dropped",
+         0x8000,
+         {0xEA, 0x5A},
+         0,
+         0,
+         0,
+         0x1FD,
+         1,
+         {},
+         {{0x8000, R, 0xEA}, {0x8001, R, 0x5A}}},
+        {"immediate", 0x8000, {0xA9, 0x42}, 0, 0, 0, 0x1FD, 1, {}, {{0x8000, R, 0xA9}, {0x8001, R, 0x42}}},
+        {"zp,X reads the unindexed address first",
+         0x8000,
+         {0xB5, 0x10},
+         0,
+         5,
+         0,
+         0x1FD,
+         1,
+         {{0x15, 0x77}},
+         {{0x8000, R, 0xB5}, {0x8001, R, 0x10}, {0x0010, R, ANY}, {0x0015, R, 0x77}}},
+        {"abs,X across a page reads the uncarried address",
+         0x8000,
+         {0xBD, 0xFF, 0x12},
+         0,
+         1,
+         0,
+         0x1FD,
+         1,
+         {{0x200, 0x66}, {0x300, 0x55}},
+         {{0x8000, R, 0xBD}, {0x8001, R, 0xFF}, {0x8002, R, 0x12}, {0x1200, R, 0x66}, {0x1300, R, 0x55}}},
+        {"a store always reads before it writes",
+         0x8000,
+         {0x9D, 0x00, 0x02},
+         0x99,
+         1,
+         0,
+         0x1FD,
+         1,
+         {},
+         {{0x8000, R, 0x9D}, {0x8001, R, 0x00}, {0x8002, R, 0x02}, {0x0201, R, ANY}, {0x0201, W, 0x99}}},
+        {"read-modify-write writes the old value, then the new",
+         0x8000,
+         {0xE6, 0x10},
+         0,
+         0,
+         0,
+         0x1FD,
+         1,
+         {{0x10, 0x41}},
+         {{0x8000, R, 0xE6}, {0x8001, R, 0x10}, {0x0010, R, 0x41}, {0x0010, W, 0x41}, {0x0010, W, 0x42}}},
+        {"(zp),Y across a page",
+         0x8000,
+         {0xB1, 0x20},
+         0,
+         0,
+         1,
+         0x1FD,
+         1,
+         {{0x20, 0xFF}, {0x21, 0x03}, {0x400, 0x11}},
+         {{0x8000, R, 0xB1},
+          {0x8001, R, 0x20},
+          {0x0020, R, 0xFF},
+          {0x0021, R, 0x03},
+          {0x0300, R, ANY},
+          {0x0400, R, 0x11}}},
+        {"(zp,X) reads the pointer before adding X",
+         0x8000,
+         {0xA1, 0x20},
+         0,
+         4,
+         0,
+         0x1FD,
+         1,
+         {{0x24, 0x00}, {0x25, 0x03}, {0x300, 0x5A}},
+         {{0x8000, R, 0xA1},
+          {0x8001, R, 0x20},
+          {0x0020, R, ANY},
+          {0x0024, R, 0x00},
+          {0x0025, R, 0x03},
+          {0x0300, R, 0x5A}}},
+        {"JSR peeks at the stack and pushes between its operand bytes",
+         0x8000,
+         {0x20, 0x00, 0x90},
+         0,
+         0,
+         0,
+         0x1FD,
+         1,
+         {},
+         {{0x8000, R, 0x20},
+          {0x8001, R, 0x00},
+          {0x01FD, R, ANY},
+          {0x01FD, W, 0x80},
+          {0x01FC, W, 0x02},
+          {0x8002, R, 0x90}}},
+        {"PHA",
+         0x8000,
+         {0x48},
+         0x33,
+         0,
+         0,
+         0x1FD,
+         1,
+         {},
+         {{0x8000, R, 0x48}, {0x8001, R, ANY}, {0x01FD, W, 0x33}}},
+        {"PLA reads the stack twice",
+         0x8000,
+         {0x68},
+         0,
+         0,
+         0,
+         0x1FC,
+         1,
+         {{0x1FD, 0x44}},
+         {{0x8000, R, 0x68}, {0x8001, R, ANY}, {0x01FC, R, ANY}, {0x01FD, R, 0x44}}},
+        {"RTS reads past the return address",
+         0x8000,
+         {0x60},
+         0,
+         0,
+         0,
+         0x1FB,
+         1,
+         {{0x1FC, 0x02}, {0x1FD, 0x90}},
+         {{0x8000, R, 0x60},
+          {0x8001, R, ANY},
+          {0x01FB, R, ANY},
+          {0x01FC, R, 0x02},
+          {0x01FD, R, 0x90},
+          {0x9002, R, ANY}}},
+        {"a taken branch across a page",
+         0x80F0,
+         {0xF0, 0x20},
+         0,
+         0,
+         0,
+         0x1FD,
+         0,
+         {},
+         {{0x80F0, R, 0xF0}, {0x80F1, R, 0x20}, {0x80F2, R, ANY}, {0x8012, R, ANY}}},
+        {"SLO abs,Y: the unofficial read-modify-write",
+         0x8000,
+         {0x1B, 0x00, 0x02},
+         0x01,
+         0,
+         1,
+         0x1FD,
+         1,
+         {{0x201, 0x81}},
+         {{0x8000, R, 0x1B},
+          {0x8001, R, 0x00},
+          {0x8002, R, 0x02},
+          {0x0201, R, 0x81},
+          {0x0201, R, 0x81},
+          {0x0201, W, 0x81},
+          {0x0201, W, 0x02}}},
+        {"JMP ($02FF) takes its high byte from $0200",
+         0x8000,
+         {0x6C, 0xFF, 0x02},
+         0,
+         0,
+         0,
+         0x1FD,
+         1,
+         {{0x2FF, 0x00}, {0x200, 0x90}},
+         {{0x8000, R, 0x6C}, {0x8001, R, 0xFF}, {0x8002, R, 0x02}, {0x02FF, R, 0x00}, {0x0200, R, 0x90}}},
+        {"BRK",
+         0x8000,
+         {0x00, 0xEA},
+         0,
+         0,
+         0,
+         0x1FD,
+         1,
+         {},
+         {{0x8000, R, 0x00},
+          {0x8001, R, 0xEA},
+          {0x01FD, W, 0x80},
+          {0x01FC, W, 0x02},
+          {0x01FB, W, ANY},
+          {0xFFFE, R, ANY},
+          {0xFFFF, R, ANY}}},
+    };
+    for (const BusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.loadSimple();
+        Cpu& cpu = m.cpu();
+        std::vector<int> bytes = c.code;
+        m.program(c.at, {});
+        for (size_t i = 0; i < bytes.size(); ++i)
+            cpu.mem[c.at + i] = static_cast<uint8_t>(bytes[i]);
+        for (auto [addr, v] : c.poke)
+            cpu.mem[addr] = static_cast<uint8_t>(v);
+        cpu.REG_ACC = c.a;
+        cpu.REG_X = c.x;
+        cpu.REG_Y = c.y;
+        cpu.REG_SP = c.sp;
+        cpu.F_ZERO = c.zero;
+        std::vector<Cpu::BusAccess> log;
+        cpu.busLog = &log;
+        const int32_t cycles = cpu.emulate();
+        cpu.busLog = nullptr;
+        ASSERT_EQ(log.size(), c.bus.size());
+        EXPECT_EQ(cycles, static_cast<int32_t>(c.bus.size())) << "one access per cycle";
+        for (size_t i = 0; i < log.size(); ++i) {
+            const auto [addr, write, value] = c.bus[i];
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(log[i].address, addr);
+            EXPECT_EQ(log[i].write, write);
+            if (value != ANY) {
+                EXPECT_EQ(log[i].value, value);
+            }
+        }
+    }
+}
+
+// An IRQ raised on each cycle of a short run of instructions: it is taken after the instruction
+// whose poll (before its last cycle) sees it; a taken branch without a page crossing polls only
+// before its second cycle.
+TEST(CpuTest, AnIrqOnEachCycleIsTakenAfterTheInstructionThatPolledIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> code;
+        std::vector<int32_t> returnTo; // by the cycle the line rises on, from the first opcode
+    } cases[] = {
+        {"LDA abs (4 cycles), NOP, NOP",
+         {0xAD, 0x00, 0x90, 0xEA, 0xEA, 0xEA},
+         {0x8003, 0x8003, 0x8003, 0x8004, 0x8004, 0x8005}},
+        {"CLC, BCC taken without crossing, NOP, NOP",
+         {0x18, 0x90, 0x00, 0xEA, 0xEA, 0xEA},
+         {0x8001, 0x8003, 0x8003, 0x8004, 0x8004, 0x8004, 0x8005}},
+    };
+    for (const Case& c : cases) {
+        for (size_t k = 0; k < c.returnTo.size(); ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", line rises on cycle " + std::to_string(k));
+            Machine m;
+            m.loadSimple();
+            auto board = std::make_unique<IrqAtCycle>(*m.nes);
+            IrqAtCycle& irq = *board;
+            m.nes->mapper = std::move(board);
+            Cpu& cpu = m.cpu();
+            cpu.directLoadFrom = 0x10000; // every read through the board
+            m.program(0x8000, {});
+            for (size_t i = 0; i < c.code.size(); ++i)
+                cpu.mem[0x8000 + i] = static_cast<uint8_t>(c.code[i]);
+            cpu.mem[0xA000] = 0xEA;
+            cpu.REG_SP = 0x1FD;
+            cpu.F_INTERRUPT = 0;
+            irq.at = cpu.clock + static_cast<int64_t>(k);
+            int32_t returned = -1;
+            for (int step = 0; step < 6 && returned < 0; ++step) {
+                cpu.emulate();
+                if (cpu.REG_PC + 1 == 0xA001) returned = cpu.mem[0x1FC] | (cpu.mem[0x1FD] << 8);
+            }
+            EXPECT_EQ(returned, c.returnTo[k]);
+        }
+    }
+}
+
+// The idle-wait fast path: each kind of wait is skipped (whole iterations) and leaves the machine
+// exactly as running it does; a loop that reads a register the skip cannot see through is not.
+TEST(CpuTest, IdleWaitsAreSkippedAndLeaveTheSameMachine) {
+    struct Case {
+        const char* name;
+        std::vector<int> code; // at $8000; each ends in JMP * at $8010
+        bool skipped;
+    } cases[] = {
+        {"JMP *", {0x4C, 0x00, 0x80}, true},
+        {"LDA zp / BNE", {0xA9, 0x01, 0x85, 0x10, 0xA5, 0x10, 0xD0, 0xFC}, true},
+        {"CMP zp / BEQ", {0xA9, 0x00, 0x85, 0x10, 0xC5, 0x10, 0xF0, 0xFC}, true},
+        {"BIT $2002 / BPL: the vertical blank", {0x2C, 0x02, 0x20, 0x10, 0xFB, 0x4C, 0x10, 0x80}, true},
+        {"DEX / BNE", {0xA2, 0x00, 0xCA, 0xD0, 0xFD, 0x4C, 0x10, 0x80}, true},
+        // Each read of the joypad moves its serial read on: that loop must run read by read.
+        {"BIT $4016 / BPL: the joypad", {0x2C, 0x16, 0x40, 0x10, 0xFB}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::vector<uint8_t>> states[2];
+        uint64_t skipped[2] = {0, 0};
+        for (int on = 0; on < 2; ++on) {
+            Machine m;
+            m.loadSimple();
+            m.opts->skipIdleWaits = on == 1;
+            Cpu& cpu = m.cpu();
+            m.program(0x8000, {});
+            for (size_t i = 0; i < c.code.size(); ++i)
+                cpu.mem[0x8000 + i] = static_cast<uint8_t>(c.code[i]);
+            cpu.mem[0x8010] = 0x4C; // JMP $8010
+            cpu.mem[0x8011] = 0x10;
+            cpu.mem[0x8012] = 0x80;
+            for (int f = 0; f < 3; ++f)
+                m.nes->frame(false);
+            skipped[on] = cpu.idleIterationsSkipped;
+            states[on] = m.nes->ToBytes();
+        }
+        EXPECT_EQ(skipped[0], 0u);
+        EXPECT_EQ(skipped[1] > 0, c.skipped);
+        ASSERT_TRUE(states[0] && states[1]);
+        EXPECT_TRUE(*states[0] == *states[1]) << "the machine differs with the fast path";
+    }
 }
