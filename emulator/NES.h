@@ -118,6 +118,8 @@ class NES {
         return e;
     }
     bool frameEnded = false; // the picture unit ended a frame since frame() began
+    // A snapshot's catch-up record refuses a lag above a frame's cycles (with room to spare).
+    static constexpr int32_t MAX_UNIT_LAG = 0x10000;
 
     // The cartridge RAM at $6000-$7FFF of a board with a battery (header byte 6 bit 1), so a
     // front end can keep it across runs: 8192 bytes, empty without a battery or a game.
@@ -133,8 +135,6 @@ class NES {
     int64_t apuCycle = 0;      // the CPU cycle the sound unit has run to
     int64_t ppuDots = 0;       // the dots the picture unit has run since power-on
     int64_t ppuEventCycle = 0; // the CPU cycle of the picture unit's next event
-    // A snapshot's catch-up record refuses a lag above a frame's cycles (with room to spare).
-    static constexpr int32_t MAX_UNIT_LAG = 0x10000;
     void writeCatchUpState(RecordWriter& w) const;
     void readCatchUpState(RecordReader& r);
     struct SnapshotParts;

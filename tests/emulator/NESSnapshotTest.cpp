@@ -217,7 +217,17 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     }
     damaged("board registers of another mapper", 4, 0, 4);
     damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
-    damaged("sound filter fraction beyond its range", 4, parts.records[4].size() - 4, 512);
+    // The trailing record ends with the sound state, then the CPU's bus state (a 4-byte count,
+    // version, cycle count low and high, data bus, interrupt decision: 18 bytes) and the units'
+    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes).
+    const size_t end = parts.records[4].size();
+    damaged("sound filter fraction beyond its range", 4, end - 31 - 4, 512);
+    damaged("CPU bus state of an unknown version", 4, end - 27, 2);
+    damaged("CPU cycle count beyond its range", 4, end - 22, 0x10000);
+    damaged("data bus value 256", 4, end - 18, 256);
+    damaged("catch-up state of an unknown version", 4, end - 9, 2);
+    damaged("sound unit ahead of the CPU", 4, end - 8, -1);
+    damaged("picture unit lagging more than a frame", 4, end - 4, 3 * NES::MAX_UNIT_LAG + 1);
     {
         Parts p = parts;
         p.records.push_back({1, 2, 3});

@@ -37,8 +37,8 @@ std::vector<Rom> benchmarkSet() {
     for (const char* p : {"nestest/nestest.nes", "nes15-1.0.0/nes15-NTSC.nes", "ny2011/ny2011.nes",
                           "spritecans-2011/spritecans.nes", "240pee/240pee.nes", "stomper/smwstomp.nes"})
         if (fs::exists(shared / p)) roms.push_back({p, shared / p, ""});
-    for (const char* g :
-         {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip", "picslide", "echoes", "pairup"}) {
+    for (const char* g : {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip",
+                          "picslide", "echoes", "pairup"}) {
         const fs::path image = fs::path(OCTOPAD_BINARY_DIR) / "resources" / (std::string(g) + ".nes");
         if (fs::exists(image))
             roms.push_back({g, image, std::string(OCTOPAD_SOURCE_DIR) + "/games/" + g + "/thumb.txt"});
