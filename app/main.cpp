@@ -10,7 +10,6 @@
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/screens/PlayScreen.h"
-#include "app/storage/DataFolder.h"
 #include "common/CircularBuffer.h"
 #include "common/Log.h"
 #include "engine/Application.h"

@@ -13,7 +13,6 @@
 #include "app/screens/PlayScreenLayout.h"
 #include "app/screens/SnapshotTasks.h"
 #include "app/screens/TickRelay.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
 #include "common/Log.h"
@@ -46,12 +45,12 @@ bool EndsWith(const std::string& aText, const std::string& aEnd) {
 
 // ---- scene ---------------------------------------------------------------------------------
 
-void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
+void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator) {
     engine::Object& frame = aCanvas.AddChild("PictureFrame");
     Widgets::Panel(frame, Theme::OUTLINE);
     engine::Object& screen = aCanvas.AddChild("GameScreen");
     screen.AddComponent<engine::SpriteRenderer>();
-    screen.AddComponent<PlayScreen>();
+    screen.AddComponent<PlayScreen>(aNavigator);
     engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
     keypad.fillParent = true;
     if (aDragPad)
@@ -75,10 +74,10 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
     sound.AddComponent<engine::AudioSource>();
-    sound.AddComponent<SoundOutput>();
+    sound.AddComponent<SoundOutput>(aNavigator);
 }
 
-PlayScreen::PlayScreen() {
+PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
     _repeatIsUp[0] = false;
     _repeatIsUp[1] = false;
 }
@@ -115,7 +114,7 @@ void PlayScreen::InitInterface() {
         std::lock_guard<std::mutex> guard(_statusLock);
         _statusText = aText;
     };
-    _opts->loadRom = [](const std::string& aName) { return EngineStorage::LoadResources(aName); };
+    _opts->loadRom = [this](const std::string& aName) { return Storage().LoadResources(aName); };
     _nes = std::make_unique<NES>(_opts);
 
     if (engine::Object* sound = GetScene().Find("SoundSystem")) {
@@ -158,7 +157,7 @@ void PlayScreen::InitInterface() {
             }
             if (_nes->_romId && *_nes->_romId != _romId) {
                 _romId = *_nes->_romId;
-                _battery.Load(*_nes, _romId);
+                _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
             }
         }
         return ok;
@@ -188,7 +187,7 @@ void PlayScreen::LoadGame() {
         _nes->loadROM(name);
         _romId = name;
         _gameReady = true;
-        _battery.Load(*_nes, name);
+        _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
     } catch (const std::exception& e) {
         Log::Write("APP: cannot start " + name + ": " + e.what());
         ShowMessage("Could not start " + name + ": " + e.what(), true);
@@ -263,7 +262,7 @@ void PlayScreen::Tick() {
     }
     if (_backToListAt > 0 && App().Time() >= _backToListAt && IsShown()) {
         _backToListAt = -1;
-        Navigator::Instance().GoTo(std::make_unique<GameListPage>(), true);
+        _navigator.GoTo(std::make_unique<GameListPage>(), true);
     }
 }
 
@@ -354,7 +353,7 @@ void PlayScreen::Save(const std::string& aName) {
         ShowMessage("Could not save: no game is running.", true);
         return;
     }
-    _tasks->RequestSave(DataFolder::DataPathWithSeparator() + aName);
+    _tasks->RequestSave(Storage().DataFile(aName));
     UpdateRunning();
 }
 
@@ -402,12 +401,11 @@ void PlayScreen::OnReleased(GameButton aButton) {
         return;
     }
     // Function buttons act on release, and never while all input is being let go.
-    if (_releasing || !IsShown() || !Navigator::HasInstance()) return;
-    Navigator& gm = Navigator::Instance();
+    if (_releasing || !IsShown()) return;
     switch (aButton) {
-    case GameButton::Func1: gm.GoTo(std::make_unique<GameListPage>(), false); break;
-    case GameButton::Func2: gm.GoTo(std::make_unique<SettingsPage>(), false); break;
-    case GameButton::Func3: gm.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
     default: break;
     }
 }
@@ -445,7 +443,7 @@ void PlayScreen::ReleaseAllInput() {
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
     if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        Navigator::Instance().GoBack();
+        _navigator.GoBack();
         return;
     }
     _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {

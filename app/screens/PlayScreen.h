@@ -61,9 +61,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr double MESSAGE_SECONDS = 2.5;
 
     // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
-    static void Build(engine::Object& aCanvas, bool aDragPad);
+    static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
 
-    PlayScreen();
+    explicit PlayScreen(Navigator& aNavigator);
     ~PlayScreen() override;
 
     // ScreenBase

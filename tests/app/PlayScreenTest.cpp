@@ -5,7 +5,6 @@
 #include "app/BuiltInGames.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SettingsPage.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
@@ -130,8 +129,9 @@ TEST(PlayScreenTest, StorageEdgeCases) {
     {
         AppDriver app(540, 960, nested.string());
         EXPECT_TRUE(std::filesystem::is_directory(nested));
-        EXPECT_EQ(DataFolder::DataPath(), nested.string());
-        EXPECT_EQ(DataFolder::DataPathWithSeparator(), nested.string() + "/");
+        EngineStorage storage(app.driver.App());
+        EXPECT_EQ(app.driver.App().DataPath(), nested.string());
+        EXPECT_EQ(storage.DataFile("slot0.save"), nested.string() + "/slot0.save");
         // LoadTexture reports the decoder's result.
         std::ofstream(nested / "junk.png") << "not a picture";
         auto texture = engine::Texture::Create(1, 1);
@@ -145,10 +145,10 @@ TEST(PlayScreenTest, StorageEdgeCases) {
         EXPECT_EQ(texture->Width(), 3);
         EXPECT_EQ(texture->GetPixel(2, 1), 0xFF112233u);
         // Booleans: missing is false.
-        EXPECT_FALSE(EngineStorage::LoadBoolSetting("never-written"));
-        EngineStorage::SaveBoolSetting("flag", true);
-        EXPECT_TRUE(EngineStorage::LoadBoolSetting("flag"));
-        EXPECT_FALSE(EngineStorage::LoadResources("rally_thumb").has_value()); // a picture is no byte asset
+        EXPECT_FALSE(storage.LoadBoolSetting("never-written"));
+        storage.SaveBoolSetting("flag", true);
+        EXPECT_TRUE(storage.LoadBoolSetting("flag"));
+        EXPECT_FALSE(storage.LoadResources("rally_thumb").has_value()); // a picture is no byte asset
     }
     std::filesystem::remove_all(root);
 }
