@@ -165,8 +165,8 @@ void PlayScreen::InitInterface() {
     hooks.writeThumbnail = [this](const std::string& aPath) {
         return EngineStorage::SaveTexture(*_texture, aPath, true);
     };
-    hooks.message = [this](const std::string& aText) {
-        ShowMessage(aText, aText.rfind("Could not", 0) == 0);
+    hooks.message = [this](const std::string& aText, MessageSeverity aSeverity) {
+        ShowMessage(aText, aSeverity);
         // A snapshot that could not be loaded into a screen with no game: back to the list.
         if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
     };
@@ -190,7 +190,7 @@ void PlayScreen::LoadGame() {
         _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
     } catch (const std::exception& e) {
         Log::Write("APP: cannot start " + name + ": " + e.what());
-        ShowMessage("Could not start " + name + ": " + e.what(), true);
+        ShowMessage("Could not start " + name + ": " + e.what(), MessageSeverity::Error);
         _backToListAt = 0; // set to a time once the clock is known (Start)
     }
     _gameLoading = false;
@@ -203,7 +203,7 @@ void PlayScreen::Start() {
                 (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
         }
     }
-    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, true);
+    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
     UpdateRunning();
@@ -276,13 +276,6 @@ bool PlayScreen::TaskBusy() const {
     return _tasks && _tasks->Busy();
 }
 
-PlayScreen::GameState PlayScreen::State() const {
-    if (!_tasks) return GameState::Idle;
-    const auto kind = _tasks->Current();
-    if (!kind) return GameState::Idle;
-    return *kind == SnapshotTasks::Kind::Save ? GameState::WaitForSave : GameState::WaitForLoad;
-}
-
 void PlayScreen::UpdateRunning() {
     const bool want =
         _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
@@ -309,7 +302,7 @@ void PlayScreen::Resume() {
 
 void PlayScreen::StoreBattery() {
     if (_nes && _gameReady && !_battery.Store(*_nes))
-        ShowMessage("Could not write the game's battery save.", true);
+        ShowMessage("Could not write the game's battery save.", MessageSeverity::Error);
 }
 
 void PlayScreen::HideOrShow(bool aIsShow) {
@@ -346,11 +339,11 @@ bool PlayScreen::ValidSlotName(const std::string& aName) const {
 
 void PlayScreen::Save(const std::string& aName) {
     if (!ValidSlotName(aName)) {
-        ShowMessage("Could not save: not a slot name.", true);
+        ShowMessage("Could not save: not a slot name.", MessageSeverity::Error);
         return;
     }
     if (!_gameReady) {
-        ShowMessage("Could not save: no game is running.", true);
+        ShowMessage("Could not save: no game is running.", MessageSeverity::Error);
         return;
     }
     _tasks->RequestSave(Storage().DataFile(aName));
@@ -375,11 +368,13 @@ std::string PlayScreen::StatusText() const {
     return _statusText;
 }
 
-void PlayScreen::ShowMessage(const std::string& aText, bool aError) {
+void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity) {
     _messageText = aText;
+    _messageSeverity = aSeverity;
     if (_messageLabel == nullptr) return;
     _messageLabel->text = aText;
-    _messageLabel->color = Widgets::ColorOf(aError ? Theme::DANGER : Theme::TEXT);
+    _messageLabel->color =
+        Widgets::ColorOf(aSeverity == MessageSeverity::Error ? Theme::DANGER : Theme::TEXT);
     _messageLabel->GetObject().Parent()->SetActive(true);
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }

@@ -13,6 +13,7 @@
 
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
+#include "app/screens/MessageSeverity.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
@@ -44,16 +45,6 @@ class TickRelay;
 
 class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   public:
-    // The pending task, as the screen's state machine names it.
-    enum class GameState : int32_t {
-        Idle = 0,
-        WaitForSave = 1,
-        WaitForLoad = 2,
-        WaitForPause = 3,
-        WaitForResume = 4,
-        WaitForReadRom = 5,
-    };
-
     static constexpr int32_t SCREEN_W = 256;
     static constexpr int32_t SCREEN_H = 240;
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
@@ -103,7 +94,6 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     SoundOutput* Audio() const { return _audioManager; }
     const std::shared_ptr<engine::Texture>& PictureTexture() const { return _texture; }
     NES* Machine() const { return _nes.get(); }
-    GameState State() const;
 
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
@@ -117,7 +107,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void UpdateRunning();
     void UploadPicture();
     void ReleaseAllInput();
-    void ShowMessage(const std::string& aText, bool aError);
+    void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
     void StoreBattery();
     bool ValidSlotName(const std::string& aName) const;
 
@@ -151,6 +141,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::string _statusText; // crash or failure text of the machine
     bool _statusShown = false;
     std::string _messageText;
+    MessageSeverity _messageSeverity = MessageSeverity::Info;
     double _messageUntil = 0;
     double _backToListAt = -1; // a game that cannot run: back to the list at this time
     engine::Label* _messageLabel = nullptr;

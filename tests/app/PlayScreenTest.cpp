@@ -6,8 +6,10 @@
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SettingsPage.h"
 #include "app/storage/EngineStorage.h"
+#include "app/ui/Widgets.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
+#include "engine/Label.h"
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +118,17 @@ TEST(PlayScreenTest, ASaveIsTheSnapshotOfTheStoppedMachine) {
     EXPECT_FALSE(play->IsRunning()); // still hidden: it does not resume behind the menu
     EXPECT_EQ(SaveUtils::LoadFile(app.Data("slot5.save")), expected);
     EXPECT_TRUE(std::filesystem::exists(app.Data("slot5.save.png")));
+    // The message shows in the colour of its severity.
+    const auto messageColor = [&] {
+        return app.Find("Message")->FindChild("Text")->GetComponent<engine::Label>()->color;
+    };
+    EXPECT_EQ(play->MessageText(), "Game saved.");
+    EXPECT_EQ(messageColor(), Widgets::ColorOf(Theme::TEXT));
     // Names that are not slot file names are refused.
     play->Save("../escape.save");
     EXPECT_FALSE(play->TaskBusy());
     EXPECT_EQ(play->MessageText(), "Could not save: not a slot name.");
+    EXPECT_EQ(messageColor(), Widgets::ColorOf(Theme::DANGER));
 }
 
 TEST(PlayScreenTest, StorageEdgeCases) {

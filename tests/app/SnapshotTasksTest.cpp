@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace octopad::app;
@@ -20,6 +21,8 @@ struct World {
     bool loopRunning = true;
     bool failWrites = false;
     bool emptySnapshot = false;
+    bool failThumbnail = false;
+    bool throwOnRead = false;
     int writeDelayMs = 0;
     std::vector<std::string> log;
 
@@ -40,6 +43,7 @@ struct World {
         };
         h.readFile = [this](const std::string& p) -> std::optional<Bytes> {
             std::lock_guard<std::mutex> g(lock);
+            if (throwOnRead) throw std::runtime_error("out of memory");
             auto it = files.find(p);
             if (it == files.end()) return std::nullopt;
             return it->second;
@@ -53,10 +57,14 @@ struct World {
         h.writeThumbnail = [this](const std::string& p) {
             std::lock_guard<std::mutex> g(lock);
             EXPECT_TRUE(files.count(p.substr(0, p.size() - 4))) << "thumbnail before its snapshot";
+            if (failThumbnail) return false;
             files[p] = Bytes{0x89};
             return true;
         };
-        h.message = [this](const std::string& m) { log.push_back(m); };
+        // Each message as the user sees it: failures are marked as errors by the tasks.
+        h.message = [this](const std::string& m, MessageSeverity aSeverity) {
+            log.push_back((aSeverity == MessageSeverity::Error ? "error: " : "") + m);
+        };
         return h;
     }
 };
@@ -99,15 +107,25 @@ TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
          false,
          {0xAB, 5},
          false,
-         "Could not save: the file could not be written (disk full?)."},
-        {"no snapshot", false, true, {0xAB, 5}, false, "Could not save: the game state could not be read."},
+         "error: Could not save: the file could not be written (disk full?)."},
+        {"no snapshot",
+         false,
+         true,
+         {0xAB, 5},
+         false,
+         "error: Could not save: the game state could not be read."},
         {"damaged file",
          false,
          false,
          {0x00, 0x13, 0x37},
          true,
-         "Could not load: the save file is damaged or belongs to a missing game."},
-        {"missing file", false, false, {}, true, "Could not load: the save file is missing or unreadable."},
+         "error: Could not load: the save file is damaged or belongs to a missing game."},
+        {"missing file",
+         false,
+         false,
+         {},
+         true,
+         "error: Could not load: the save file is missing or unreadable."},
     };
     for (const Case& c : cases) {
         World w;
@@ -130,6 +148,24 @@ TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
             EXPECT_FALSE(w.files.count("slot3.save")) << c.what;
         EXPECT_EQ(tasks.Failed(), 1) << c.what;
     }
+}
+
+// A missing slot picture is news, not a failure (the snapshot is saved); a worker that throws
+// is a failure told to the user, not the end of the program.
+TEST(SnapshotTasksTest, APictureFailureIsNewsAndAThrowingWorkerAFailure) {
+    World w;
+    w.failThumbnail = true;
+    SnapshotTasks tasks(w.Hooks());
+    tasks.RequestSave("slot3.save");
+    RunUntilIdle(tasks);
+    EXPECT_TRUE(w.files.count("slot3.save"));
+    w.throwOnRead = true;
+    tasks.RequestLoad("slot3.save");
+    RunUntilIdle(tasks);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Saved, but the slot picture could not be written.",
+                                               "error: Could not load: out of memory."}));
+    EXPECT_EQ(tasks.Saved(), 1);
+    EXPECT_EQ(tasks.Failed(), 1);
 }
 
 TEST(SnapshotTasksTest, DoubleSaveSavesOnceAndNewerRequestReplacesAQueuedOne) {
