@@ -108,6 +108,20 @@ bool Application::OpenDataFolder(std::string& aError) {
     return true;
 }
 
+std::string Application::ChooseResourceFolder(const std::string& aBase,
+                                              const std::vector<std::string>& aFolders) {
+    namespace fs = std::filesystem;
+    if (aFolders.empty()) return {};
+    const auto full = [&](const std::string& aFolder) {
+        return (fs::path(aBase) / aFolder).lexically_normal();
+    };
+    for (const std::string& folder : aFolders) {
+        std::error_code ec;
+        if (fs::is_directory(full(folder), ec)) return full(folder).string();
+    }
+    return full(aFolders.front()).string();
+}
+
 bool Application::Init(std::string& aError) {
     if (_initialised) return true;
     if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;
@@ -125,7 +139,8 @@ bool Application::Init(std::string& aError) {
     if (!OpenDataFolder(aError)) return false;
 
     std::string resources = _config.resourcesPath;
-    if (resources.empty()) resources = backend::Platform::BasePath() + "resources";
+    if (resources.empty())
+        resources = ChooseResourceFolder(backend::Platform::BasePath(), _config.resourceFolders);
     _resources.SetRoot(resources);
 
     _prefs = std::make_unique<Prefs>(DataPathWithSeparator() + _config.prefsFile);

@@ -40,7 +40,10 @@ struct AppConfig {
     bool headless = false;
     bool resizable = true;
     std::string dataPath;      // empty: SDL's per-user folder for org/appName
-    std::string resourcesPath; // empty: resources/ beside the executable
+    std::string resourcesPath; // empty: the first of resourceFolders that is a folder
+    // Where the resource store is looked for, relative to the executable's folder: beside it (a
+    // build tree), then where `cmake --install` puts it (bin/../share/octopad/resources).
+    std::vector<std::string> resourceFolders = {"resources", "../share/octopad/resources"};
     std::string org = "Octopad";
     std::string appName = "Octopad";
     std::string prefsFile = "prefs.txt"; // in the data folder
@@ -70,6 +73,11 @@ class Application {
     // can open its log there before Init; Init calls it when it was not called. False with
     // aError set when there is none.
     bool OpenDataFolder(std::string& aError);
+
+    // The first of aFolders (relative to aBase, the executable's folder) that is a folder, or
+    // the first of them when none is; "" when aFolders is empty.
+    static std::string ChooseResourceFolder(const std::string& aBase,
+                                            const std::vector<std::string>& aFolders);
 
     // Runs frames until Quit (or the window closes); returns the process exit code.
     int Run();

@@ -98,6 +98,24 @@ TEST(ApplicationTest, CommandLineOptions) {
     EXPECT_TRUE(Parse({"--headless"}).config.headless);
 }
 
+// The resource store is found beside the executable (a build tree) or where an install puts it
+// (bin/../share/octopad/resources); with neither, the first place is named (and found empty).
+TEST(ApplicationTest, ResourcesAreFoundBesideTheExecutableOrWhereTheInstallPutsThem) {
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path bin = tmp.path / "bin";
+    fs::create_directories(bin);
+    const std::vector<std::string> folders = AppConfig{}.resourceFolders;
+    const std::string beside = (bin / "resources").string();
+    const std::string installed = (tmp.path / "share" / "octopad" / "resources").string();
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), beside); // neither
+    fs::create_directories(installed);
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), installed);
+    fs::create_directories(beside);
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), beside); // beside first
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string(), {}), "");
+}
+
 TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
