@@ -104,8 +104,44 @@ bool Application::OpenDataFolder(std::string& aError) {
     }
     while (_dataPath.size() > 1 && _dataPath.back() == '/')
         _dataPath.pop_back();
-
+    if (_config.dataPath.empty()) AdoptFormerDataFolder();
     return true;
+}
+
+void Application::AdoptFormerDataFolder() {
+    namespace fs = std::filesystem;
+    // The per-user data home: SDL's folder is <home>/<org>/<appName> (or <home>/<appName>).
+    fs::path home = _dataPath;
+    for (const auto& part : (fs::path(_config.org) / _config.appName).relative_path()) {
+        if (!part.empty()) home = home.parent_path();
+    }
+    for (const std::string& name : _config.formerDataFolders) {
+        const fs::path former = home / name;
+        std::error_code ec;
+        if (!fs::is_directory(former, ec) || fs::equivalent(former, _dataPath, ec)) continue;
+        if (!fs::is_empty(_dataPath, ec) || ec) {
+            _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() +
+                                       " is left as it is: " + _dataPath + " is in use");
+            return;
+        }
+        // A folder renamed over an empty one replaces it in one step.
+        fs::rename(former, _dataPath, ec);
+        if (ec) {
+            _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() +
+                                       " cannot be moved to " + _dataPath + " (" + ec.message() +
+                                       "); it is used where it is");
+            _dataPath = former.string();
+            return;
+        }
+        _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() + " moved to " +
+                                   _dataPath);
+        // Its parents (the former organisation folder) go when the move left them empty.
+        for (fs::path up = former.parent_path(); up != home && up.has_relative_path();
+             up = up.parent_path()) {
+            if (!fs::is_empty(up, ec) || ec || !fs::remove(up, ec)) break;
+        }
+        return;
+    }
 }
 
 std::string Application::ChooseResourceFolder(const std::string& aBase,
@@ -120,6 +156,10 @@ std::string Application::ChooseResourceFolder(const std::string& aBase,
         if (fs::is_directory(full(folder), ec)) return full(folder).string();
     }
     return full(aFolders.front()).string();
+}
+
+bool Application::NoDisplay() const {
+    return _platform->NoDisplay();
 }
 
 bool Application::Init(std::string& aError) {
@@ -143,6 +183,9 @@ bool Application::Init(std::string& aError) {
         resources = ChooseResourceFolder(backend::Platform::BasePath(), _config.resourceFolders);
     _resources.SetRoot(resources);
 
+    for (const std::string& note : _dataFolderNotes)
+        Log::Write(note);
+    _dataFolderNotes.clear();
     _prefs = std::make_unique<Prefs>(DataPathWithSeparator() + _config.prefsFile);
     _prefs->Load();
     Log::Write("ENGINE: data folder " + _dataPath + ", resources " + resources + ", screen " +

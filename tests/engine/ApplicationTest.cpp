@@ -1,6 +1,7 @@
 // The application's command line (--data DIR and friends), where the data folder ends up
-// (the given folder, created with its parents, or SDL's per-user folder), the resource store
-// beside the executable, and a screenshot saved as a PNG that decodes to exactly what the
+// (the given folder, created with its parents, or SDL's per-user folder, where an earlier
+// version's folder moves), the resource store beside the executable or where an install puts
+// it, and a screenshot saved as a PNG that decodes to exactly what the
 // screen shows.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,22 @@ Parsed Parse(std::vector<const char*> aArgs) {
     p.ok = AppConfig::ParseArgs(static_cast<int>(aArgs.size()), aArgs.data(), p.config, p.error);
     return p;
 }
+
+// Sets an environment variable for one scope and puts back what was there.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string aName, const std::string& aValue) : name(std::move(aName)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), aValue.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old)
+            ::setenv(name.c_str(), old->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+};
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 struct TempDir {
@@ -169,6 +188,69 @@ TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
         EXPECT_FALSE(app.Init(error));
         EXPECT_NE(error.find("--data DIR"), std::string::npos) << error;
         EXPECT_EQ(app.Run(), 1) << "Run without a successful Init does nothing";
+    }
+}
+
+// The default data folder is <data home>/octopad (on Linux ~/.local/share/octopad), not the
+// doubled Octopad/Octopad of earlier versions; such a folder is moved to the new place when that
+// is new, left alone when the new one is in use, and used where it is when it cannot be moved.
+TEST(ApplicationTest, TheDefaultDataFolderIsNotDoubledAndAFormerOneIsMovedOrUsed) {
+    struct Case {
+        const char* what;
+        bool former;                // an Octopad/Octopad folder with a preference file is there
+        bool newInUse;              // the octopad folder already holds a file
+        const char* expectedFolder; // relative to the data home
+        bool formerLeft;            // the former folder is still there afterwards
+        int sound;                  // the preference read at start-up
+    };
+    const Case cases[] = {
+        {"a first start", false, false, "octopad", false, 0},
+        {"the former folder moves", true, false, "octopad", false, 1},
+        {"the new folder is in use", true, true, "octopad", true, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        ScopedEnv xdg("XDG_DATA_HOME", tmp.path.string());
+        if (c.former) {
+            fs::create_directories(tmp.path / "Octopad" / "Octopad");
+            std::ofstream(tmp.path / "Octopad" / "Octopad" / "prefs.txt") << "i\tsound\t1\n";
+            std::ofstream(tmp.path / "Octopad" / "Octopad" / "slot0.save") << "a snapshot";
+        }
+        if (c.newInUse) {
+            fs::create_directories(tmp.path / "octopad");
+            std::ofstream(tmp.path / "octopad" / "octopad.log") << "in use\n";
+        }
+        AppConfig config;
+        config.headless = true;
+        Application app(config);
+        std::string error;
+        ASSERT_TRUE(app.Init(error)) << c.what << ": " << error;
+        EXPECT_EQ(app.DataPath(), (tmp.path / c.expectedFolder).string()) << c.what;
+        EXPECT_EQ(app.GetPrefs().GetInt("sound"), c.sound) << c.what;
+        EXPECT_EQ(fs::exists(tmp.path / "Octopad"), c.formerLeft) << c.what; // no empty Octopad/ left
+        if (c.former && !c.formerLeft) {
+            EXPECT_TRUE(fs::exists(tmp.path / "octopad" / "slot0.save")) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(tmp.path / "octopad" / "octopad")) << c.what;
+    }
+    {
+        // A former folder that cannot be moved (here it holds the new folder, and a folder never
+        // moves into itself) is used where it is, saves and all.
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        ScopedEnv xdg("XDG_DATA_HOME", tmp.path.string());
+        fs::create_directories(tmp.path / "old");
+        std::ofstream(tmp.path / "old" / "prefs.txt") << "i\tsound\t1\n";
+        AppConfig config;
+        config.headless = true;
+        config.appName = "old/new";
+        config.formerDataFolders = {"old"};
+        Application app(config);
+        std::string error;
+        ASSERT_TRUE(app.Init(error)) << error;
+        EXPECT_EQ(app.DataPath(), (tmp.path / "old").string());
+        EXPECT_EQ(app.GetPrefs().GetInt("sound"), 1);
     }
 }
 
