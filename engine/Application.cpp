@@ -5,7 +5,9 @@
 #include <charconv>
 #include <filesystem>
 
+#include "common/FolderUtils.h"
 #include "common/Log.h"
+#include "common/SaveUtils.h"
 #include "engine/Component.h"
 #include "engine/Texture.h"
 #include "engine/backend/Platform.h"
@@ -87,11 +89,10 @@ bool Application::OpenDataFolder(std::string& aError) {
     // The data folder: given on the command line (created with its parents) or SDL's own.
     namespace fs = std::filesystem;
     if (!_config.dataPath.empty()) {
-        std::error_code ec;
-        fs::create_directories(_config.dataPath, ec);
-        if (!fs::is_directory(_config.dataPath, ec)) {
-            aError = "the data folder " + _config.dataPath + " cannot be created" +
-                     (ec ? ": " + ec.message() : std::string()) + "; choose another with --data DIR";
+        std::error_code reason;
+        if (!FolderUtils::CreateFolderIfNeed(_config.dataPath, nullptr, &reason)) {
+            aError = "the data folder " + _config.dataPath + " cannot be created: " + reason.message() +
+                     "; choose another with --data DIR";
             return false;
         }
         _dataPath = _config.dataPath;
@@ -105,6 +106,12 @@ bool Application::OpenDataFolder(std::string& aError) {
     while (_dataPath.size() > 1 && _dataPath.back() == '/')
         _dataPath.pop_back();
     if (_config.dataPath.empty()) AdoptFormerDataFolder();
+    // Saves interrupted by a kill or a crash leave their temporary files; a running instance's
+    // writes in progress stay.
+    if (const int removed = SaveUtils::RemoveStaleTemporaries(_dataPath); removed > 0) {
+        _dataFolderNotes.push_back("ENGINE: removed " + std::to_string(removed) +
+                                   " temporary file(s) of interrupted saves from " + _dataPath);
+    }
     return true;
 }
 

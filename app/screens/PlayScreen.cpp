@@ -137,7 +137,11 @@ void PlayScreen::InitInterface() {
         return _nes->ToBytes();
     };
     hooks.writeFile = [](const std::string& aPath, const std::vector<uint8_t>& aData) {
-        return SaveUtils::SaveFile(aData, aPath, true);
+        std::string error;
+        int code = 0;
+        if (SaveUtils::SaveFile(aData, aPath, true, &error, &code)) return 0;
+        Log::Write("SAVE: " + error);
+        return code;
     };
     hooks.readFile = [](const std::string& aPath) { return SaveUtils::LoadFile(aPath); };
     hooks.restoreSnapshot = [this](const std::vector<uint8_t>& aData) {
@@ -216,7 +220,7 @@ void PlayScreen::OnNesFrame() {
     const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
     try {
         // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-        _nes->frame(!_drawEveryFrame && n % 2 != 1);
+        _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
         _failedFrames.store(0, std::memory_order_relaxed);
     } catch (const std::exception& e) {
         if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {

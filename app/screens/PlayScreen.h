@@ -98,7 +98,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
     // The soak command's --skip-alternate measures the skipping way.
-    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame = aEvery; }
+    // Safe while the loop runs (the loop thread reads it every frame).
+    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame.store(aEvery, std::memory_order_relaxed); }
 
   private:
     void LoadGame();
@@ -133,8 +134,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     bool _gameReady = false; // a game is in the machine
     bool _running = false;   // the loop runs (main thread's view)
     bool _foreground = true;
-    bool _releasing = false; // letting go of all input: function buttons do not navigate
-    bool _drawEveryFrame = true;
+    bool _releasing = false;                 // letting go of all input: function buttons do not navigate
+    std::atomic<bool> _drawEveryFrame{true}; // set on the main thread, read by the loop thread
     std::atomic<bool> _crashed{false};
     std::atomic<int32_t> _failedFrames{0};
     mutable std::mutex _statusLock;

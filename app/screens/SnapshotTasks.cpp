@@ -1,6 +1,8 @@
 #include "app/screens/SnapshotTasks.h"
 
+#include <cerrno>
 #include <exception>
+#include <system_error>
 
 namespace octopad::app {
 
@@ -47,14 +49,29 @@ void SnapshotTasks::Start(const Request& aRequest) {
         [this, request = aRequest, data = std::move(snapshot)] { _result = Work(request, data); });
 }
 
+std::string SnapshotTasks::SaveFailure(int aErrorCode) {
+    switch (aErrorCode) {
+    case EACCES:
+    case EPERM: return "Could not save: no permission to write in the data folder.";
+    case EROFS: return "Could not save: the data folder is read-only.";
+    case EISDIR: return "Could not save: a folder is in the way of the slot's file.";
+    case ENOSPC:
+    case EDQUOT: return "Could not save: the disk is full.";
+    case ENOENT:
+    case ENOTDIR: return "Could not save: the data folder is gone.";
+    default: return "Could not save: " + std::error_code(aErrorCode, std::generic_category()).message() + ".";
+    }
+}
+
 SnapshotTasks::WorkResult SnapshotTasks::Work(const Request& aRequest,
                                               const std::optional<Bytes>& aSnapshot) const {
     WorkResult result;
     if (aRequest.kind == Kind::Save) {
         if (!aSnapshot || aSnapshot->empty()) {
             result.error = "Could not save: the game state could not be read.";
-        } else if (!_hooks.writeFile || !_hooks.writeFile(aRequest.path, *aSnapshot)) {
-            result.error = "Could not save: the file could not be written (disk full?).";
+        } else if (const int code = _hooks.writeFile ? _hooks.writeFile(aRequest.path, *aSnapshot) : EIO;
+                   code != 0) {
+            result.error = SaveFailure(code);
         } else {
             result.ok = true;
         }

@@ -25,7 +25,7 @@ class SnapshotTasks {
     struct Hooks {
         std::function<void()> pauseLoop;                                  // returns when no frame runs
         std::function<std::optional<Bytes>()> takeSnapshot;               // main thread, loop stopped
-        std::function<bool(const std::string&, const Bytes&)> writeFile;  // worker, atomic
+        std::function<int(const std::string&, const Bytes&)> writeFile;   // worker, atomic: 0 or an errno
         std::function<std::optional<Bytes>(const std::string&)> readFile; // worker
         std::function<bool(const Bytes&)> restoreSnapshot;                // main thread, loop stopped
         std::function<bool(const std::string&)> writeThumbnail;           // main thread, after the file
@@ -46,6 +46,9 @@ class SnapshotTasks {
     bool Busy() const { return _request.has_value() || _running; }
     // Blocks until the running worker (if any) is finished and handled.
     void Finish();
+
+    // What the user is told when writing a snapshot failed with aErrorCode (an errno).
+    static std::string SaveFailure(int aErrorCode);
 
     // Outcome counters, for tests and the log.
     int Saved() const { return _saved; }

@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace octopad;
@@ -129,6 +132,54 @@ TEST(PlayScreenTest, ASaveIsTheSnapshotOfTheStoppedMachine) {
     EXPECT_FALSE(play->TaskBusy());
     EXPECT_EQ(play->MessageText(), "Could not save: not a slot name.");
     EXPECT_EQ(messageColor(), Widgets::ColorOf(Theme::DANGER));
+}
+
+// A save that cannot be written says what stood in the way (it used to guess "disk full?"): a
+// folder in the slot file's place, a data folder the program may not write. Root writes into
+// any folder, so as root the read-only folder is /sys, which refuses new files even to root.
+TEST(PlayScreenTest, ASaveThatCannotBeWrittenSaysWhy) {
+    NEED_BUILT_GAME(game);
+    const auto saveAndTell = [&](AppDriver& aApp, const std::string& aSlot) {
+        aApp.app->Manager().GoTo(std::make_unique<PlayPage>(game), true);
+        aApp.driver.Step(3);
+        EXPECT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
+        if (aApp.Play() == nullptr) return std::string("no play screen");
+        aApp.Play()->Save(aSlot);
+        EXPECT_TRUE(aApp.RunUntil([&] { return !aApp.Play()->TaskBusy(); }));
+        EXPECT_TRUE(aApp.Play()->GameReady()); // the game goes on
+        return aApp.Play()->MessageText();
+    };
+    {
+        AppDriver app;
+        std::filesystem::create_directory(app.Data("slot2.save"));
+        EXPECT_EQ(saveAndTell(app, "slot2.save"),
+                  "Could not save: a folder is in the way of the slot's file.");
+    }
+    std::filesystem::path readOnly;
+    std::filesystem::path made;
+    if (::geteuid() != 0) {
+        made = readOnly = TempFolder("read-only");
+        std::filesystem::permissions(readOnly,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    } else if (const int fd = ::open("/sys/octopad-probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
+               fd < 0 && errno == EACCES) {
+        readOnly = "/sys";
+    } else {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink("/sys/octopad-probe");
+        }
+        GTEST_SKIP() << "running as root without a folder that refuses root's writes (/sys)";
+    }
+    {
+        AppDriver app(540, 960, readOnly.string());
+        EXPECT_EQ(saveAndTell(app, "slot0.save"),
+                  "Could not save: no permission to write in the data folder.");
+    }
+    if (!made.empty()) {
+        std::filesystem::permissions(made, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(made);
+    }
 }
 
 TEST(PlayScreenTest, StorageEdgeCases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -19,7 +20,7 @@ struct World {
     std::map<std::string, Bytes> files;
     uint8_t state = 1;
     bool loopRunning = true;
-    bool failWrites = false;
+    int failWrites = 0; // the errno a write fails with
     bool emptySnapshot = false;
     bool failThumbnail = false;
     bool throwOnRead = false;
@@ -37,9 +38,9 @@ struct World {
         h.writeFile = [this](const std::string& p, const Bytes& b) {
             std::this_thread::sleep_for(std::chrono::milliseconds(writeDelayMs));
             std::lock_guard<std::mutex> g(lock);
-            if (failWrites) return false;
+            if (failWrites != 0) return failWrites;
             files[p] = b;
-            return true;
+            return 0;
         };
         h.readFile = [this](const std::string& p) -> std::optional<Bytes> {
             std::lock_guard<std::mutex> g(lock);
@@ -96,32 +97,48 @@ TEST(SnapshotTasksTest, SaveThenLoadTheSameSlotReadsTheNewFile) {
 TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
     struct Case {
         const char* what;
-        bool failWrites, emptySnapshot;
+        int failWrites; // the errno of a failed write: the message says what it means
+        bool emptySnapshot;
         Bytes existing; // slot content before
         bool load;
         const char* message;
     };
     const Case cases[] = {
-        {"disk full",
-         true,
+        {"disk full", ENOSPC, false, {0xAB, 5}, false, "error: Could not save: the disk is full."},
+        {"read-only folder",
+         EACCES,
          false,
          {0xAB, 5},
          false,
-         "error: Could not save: the file could not be written (disk full?)."},
-        {"no snapshot",
+         "error: Could not save: no permission to write in the data folder."},
+        {"read-only disk",
+         EROFS,
          false,
+         {0xAB, 5},
+         false,
+         "error: Could not save: the data folder is read-only."},
+        {"folder in the slot's place",
+         EISDIR,
+         false,
+         {},
+         false,
+         "error: Could not save: a folder is in the way of the slot's file."},
+        {"data folder gone", ENOENT, false, {}, false, "error: Could not save: the data folder is gone."},
+        {"another failure", EIO, false, {0xAB, 5}, false, "error: Could not save: Input/output error."},
+        {"no snapshot",
+         0,
          true,
          {0xAB, 5},
          false,
          "error: Could not save: the game state could not be read."},
         {"damaged file",
-         false,
+         0,
          false,
          {0x00, 0x13, 0x37},
          true,
          "error: Could not load: the save file is damaged or belongs to a missing game."},
         {"missing file",
-         false,
+         0,
          false,
          {},
          true,

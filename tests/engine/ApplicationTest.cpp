@@ -5,8 +5,11 @@
 // screen shows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +255,49 @@ TEST(ApplicationTest, TheDefaultDataFolderIsNotDoubledAndAFormerOneIsMovedOrUsed
         EXPECT_EQ(app.DataPath(), (tmp.path / "old").string());
         EXPECT_EQ(app.GetPrefs().GetInt("sound"), 1);
     }
+}
+
+// A --data folder that cannot be made is refused with what stopped it (not with what a later
+// look found: "No such file or directory"). /sys refuses new folders even to root.
+TEST(ApplicationTest, ADataFolderThatCannotBeMadeIsRefusedWithTheRealReason) {
+    const std::string parent = "/sys/octopad-test-" + std::to_string(::getpid());
+    if (::mkdir(parent.c_str(), 0755) == 0) {
+        ::rmdir(parent.c_str());
+        GTEST_SKIP() << "/sys takes new folders here: no folder to refuse";
+    }
+    const int refused = errno;
+    if (refused == ENOENT) GTEST_SKIP() << "no /sys here";
+    const std::string reason = std::error_code(refused, std::generic_category()).message();
+    AppConfig config;
+    config.headless = true;
+    config.dataPath = parent + "/data";
+    Application app(config);
+    std::string error;
+    EXPECT_FALSE(app.Init(error));
+    EXPECT_EQ(error, "the data folder " + config.dataPath + " cannot be created: " + reason +
+                         "; choose another with --data DIR");
+}
+
+// Opening the data folder removes the temporary files of saves that a kill interrupted; a
+// running process's write in progress (here this one's) stays.
+TEST(ApplicationTest, OpeningTheDataFolderRemovesTemporariesOfInterruptedSaves) {
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    ::waitpid(child, nullptr, 0); // its id now names no process
+    const std::string stale = ".slot0.save." + std::to_string(child) + ".3.tmp";
+    const std::string inProgress = ".slot1.save." + std::to_string(::getpid()) + ".0.tmp";
+    std::ofstream(tmp.path / stale) << "half";
+    std::ofstream(tmp.path / inProgress) << "half";
+    AppConfig config;
+    config.headless = true;
+    config.dataPath = tmp.path.string();
+    Application app(config);
+    std::string error;
+    ASSERT_TRUE(app.Init(error)) << error;
+    EXPECT_FALSE(fs::exists(tmp.path / stale));
+    EXPECT_TRUE(fs::exists(tmp.path / inProgress));
 }
 
 TEST(ApplicationTest, ScreenshotPngIsTheWholeScreenPixelForPixel) {
