@@ -1,10 +1,11 @@
 // SDL platform backend: start-up, window or off-screen target, event translation.
 // Does: one resizable window with a 2D renderer (accelerated, falling back to software);
 // headless mode drawing into an off-screen surface with the software renderer and no video
-// driver at all; mouse (left button) as pointer -1 and each touch finger as its own pointer
-// 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging (buttons, and the left
-// stick as the direction keys); minimise/restore and the system's background/foreground
-// events; quit.
+// driver at all; with no display, a refusal (not SDL's invisible offscreen or dummy window,
+// unless SDL_VIDEODRIVER asks for one); mouse (left button) as pointer -1 and each touch
+// finger as its own pointer 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging
+// (buttons, and the left stick as the direction keys); minimise/restore and the system's
+// background/foreground events; quit.
 // Does not yet: text input, several windows, high-DPI drawables (the window's pixels are
 // the screen's pixels).
 #include "engine/backend/Platform.h"
