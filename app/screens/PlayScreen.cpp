@@ -32,6 +32,8 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace octopad::app {
 
@@ -367,6 +369,44 @@ void PlayScreen::ProcessBack(const BackParams& aParam) {
         Load(it2->second);
 }
 
+std::string PlayScreen::ScreenshotName(const std::string& aGame, const std::tm& aTime) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &aTime);
+    return (aGame.empty() ? std::string("game") : aGame) + "-" + stamp + ".png";
+}
+
+std::string PlayScreen::SaveScreenshot() {
+    if (!_gameReady) {
+        ShowMessage("No screenshot: no game is running.", MessageSeverity::Error);
+        return "";
+    }
+    UploadPicture(); // the last finished frame
+    const std::string folder = Storage().DataFile("screenshots");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Log::Write("APP: cannot make " + folder + ": " + error.message());
+        ShowMessage("Could not save the screenshot: " + error.message() + ".", MessageSeverity::Error);
+        return "";
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string first = ScreenshotName(_romId, local);
+    std::string name = first;
+    // Two in one second: "rally-20240131-235959-2.png", never over an earlier one.
+    for (int n = 2; SaveUtils::IsFileExist(folder + "/" + name); ++n)
+        name = first.substr(0, first.size() - 4) + "-" + std::to_string(n) + ".png";
+    const std::string path = folder + "/" + name;
+    if (!EngineStorage::SaveTexture(*_texture, path, false)) {
+        ShowMessage("Could not save the screenshot " + name + ".", MessageSeverity::Error);
+        return "";
+    }
+    Log::Write("APP: screenshot " + path);
+    ShowMessage("Screenshot saved: screenshots/" + name, MessageSeverity::Info);
+    return path;
+}
+
 std::string PlayScreen::StatusText() const {
     std::lock_guard<std::mutex> guard(_statusLock);
     return _statusText;
@@ -443,6 +483,10 @@ void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
     if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
         _navigator.GoBack();
+        return;
+    }
+    if (aEvent.key == engine::Key::F12) {
+        if (aEvent.pressed && !aEvent.repeat) SaveScreenshot();
         return;
     }
     _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {

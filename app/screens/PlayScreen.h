@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
 
     void Save(const std::string& aName);
     void Load(const std::string& aName);
+    // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
+    // atomically) and tells the user; returns the file's path, or "" when it could not be written.
+    std::string SaveScreenshot();
+    // The screenshot file name for a game at a local time ("rally-20240131-235959.png").
+    static std::string ScreenshotName(const std::string& aGame, const std::tm& aTime);
 
     // Engine callbacks
     void Start() override;
