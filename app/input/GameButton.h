@@ -21,8 +21,9 @@ enum class GameButton : int32_t {
     Func1 = 11, // game list
     Func2 = 12, // settings
     Func3 = 13, // save slots
+    Func4 = 14, // the pause menu
 };
 
-constexpr int GAME_BUTTON_COUNT = 14;
+constexpr int GAME_BUTTON_COUNT = 15;
 
 } // namespace octopad::app

@@ -72,6 +72,7 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
     messageText.fillParent = true;
     Widgets::Text(messageText, "", 2.0f).wrap = true;
     message.SetActive(false);
+    PauseMenu::Build(aCanvas.AddChild("PauseMenu"));
     aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
@@ -210,6 +211,10 @@ void PlayScreen::Start() {
         }
     }
     if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
+    if (engine::Object* menu = GetScene().Find("PauseMenu")) {
+        _menu = menu->GetComponent<PauseMenu>();
+        if (_menu != nullptr) _menu->SetHandler([this](PauseMenu::Entry aEntry) { OnMenuEntry(aEntry); });
+    }
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
     UpdateRunning();
@@ -283,8 +288,8 @@ bool PlayScreen::TaskBusy() const {
 }
 
 void PlayScreen::UpdateRunning() {
-    const bool want =
-        _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
+    const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && !MenuOpen() &&
+                      _gameThread != nullptr;
     if (want && !_running)
         Resume();
     else if (!want && _running)
@@ -314,6 +319,8 @@ void PlayScreen::StoreBattery() {
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    // A menu entry that opened another screen: the game is back in play on the way back.
+    if (!aIsShow && _menu != nullptr) _menu->Close();
     UpdateRunning();
 }
 
@@ -335,6 +342,7 @@ void PlayScreen::OnDestroy() {
     if (wasRunning || _gameReady) StoreBattery();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    if (_menu != nullptr) _menu->SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
 
@@ -407,6 +415,54 @@ std::string PlayScreen::SaveScreenshot() {
     return path;
 }
 
+bool PlayScreen::MenuOpen() const {
+    return _menu != nullptr && _menu->IsOpen();
+}
+
+void PlayScreen::OpenMenu() {
+    if (_menu == nullptr || !IsShown() || MenuOpen()) return;
+    ReleaseAllInput();
+    _menu->Open();
+    UpdateRunning();
+}
+
+void PlayScreen::CloseMenu() {
+    if (_menu == nullptr) return;
+    _menu->Close();
+    UpdateRunning();
+}
+
+void PlayScreen::OnMenuEntry(PauseMenu::Entry aEntry) {
+    using E = PauseMenu::Entry;
+    // Entries that open a screen leave the menu open (the game stays paused) until it hides.
+    switch (aEntry) {
+    case E::Resume: CloseMenu(); break;
+    case E::Save: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case E::Load: _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); break;
+    case E::Settings: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case E::Games: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case E::Reset:
+        if (_gameReady && !_running) { // the menu stopped the loop: no frame runs now
+            _nes->reset();
+            _crashed = false;
+            _failedFrames = 0;
+            {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText.clear();
+            }
+            _statusShown = false;
+            if (_statusLabel != nullptr) _statusLabel->GetObject().Parent()->SetActive(false);
+            ShowMessage("The game was reset.", MessageSeverity::Info);
+        }
+        CloseMenu();
+        break;
+    case E::Screenshot:
+        CloseMenu();
+        SaveScreenshot();
+        break;
+    }
+}
+
 std::string PlayScreen::StatusText() const {
     std::lock_guard<std::mutex> guard(_statusLock);
     return _statusText;
@@ -445,6 +501,7 @@ void PlayScreen::OnReleased(GameButton aButton) {
     case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
     case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
     case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Func4: OpenMenu(); break;
     default: break;
     }
 }
@@ -481,8 +538,13 @@ void PlayScreen::ReleaseAllInput() {
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        _navigator.GoBack();
+    if (MenuOpen()) {
+        _menu->OnMenuKey(aEvent);
+        return;
+    }
+    if ((aEvent.key == engine::Key::Escape || aEvent.key == engine::Key::PadGuide) && aEvent.pressed &&
+        !aEvent.repeat) {
+        OpenMenu();
         return;
     }
     if (aEvent.key == engine::Key::F12) {

@@ -14,6 +14,7 @@
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
 #include "app/screens/MessageSeverity.h"
+#include "app/screens/PauseMenu.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
@@ -77,6 +78,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
     // atomically) and tells the user; returns the file's path, or "" when it could not be written.
     std::string SaveScreenshot();
+    // The pause menu (the game is paused while it is open).
+    void OpenMenu();
+    void CloseMenu();
+    bool MenuOpen() const;
+    // Runs a pause menu entry.
+    void OnMenuEntry(PauseMenu::Entry aEntry);
     // The screenshot file name for a game at a local time ("rally-20240131-235959.png").
     static std::string ScreenshotName(const std::string& aGame, const std::tm& aTime);
 
@@ -134,6 +141,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::unique_ptr<ThreadTimer> _gameThread;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
+    PauseMenu* _menu = nullptr;
     KeyboardInput _keyboard;
     BatteryFile _battery;
 

@@ -27,12 +27,12 @@ const char* HELP_TEXT = "DRAG PAD ON: A ROUND PAD TO DRAG\n"
                         "S: TURBO A    A: TURBO B\n"
                         "ENTER: START    RIGHT SHIFT: SELECT\n"
                         "F1: GAMES    F2: SETTINGS    F3: SAVES\n"
-                        "ESC: BACK\n"
+                        "ESC: PAUSE MENU    F12: SCREENSHOT\n"
                         "\n"
                         "CONTROLLER\n"
                         "D-PAD OR LEFT STICK: MOVE\n"
                         "A: A    B: B    X: TURBO A    Y: TURBO B\n"
-                        "START: START    BACK: SELECT";
+                        "START: START    BACK: SELECT    GUIDE: MENU";
 
 engine::Toggle& MakeSwitch(engine::Object& aRow, const std::string& aCaption) {
     engine::Object& caption = aRow.AddChild("Caption");

@@ -2,13 +2,17 @@
 // pause menu, the volume, resuming where the player left off.
 #include "AppDriver.h"
 
+#include "app/screens/PauseMenu.h"
 #include "app/screens/PlayScreen.h"
+#include "emulator/NES.h"
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace octopad;
 using namespace octopad::app;
@@ -19,7 +23,8 @@ namespace {
 void OpenGame(AppDriver& aApp, const std::string& aGame) {
     ASSERT_TRUE(aApp.Tap("Game_" + aGame));
     ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
-    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0)) << "the picture stays black";
+    ASSERT_TRUE(aApp.RunUntil([&] { return NonBlack(aApp.Picture()) > 1000; }, 3.0))
+        << "the picture stays black";
 }
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& aFolder) {
@@ -78,4 +83,129 @@ TEST(PlayerComfortsTest, F12SavesThePictureAsAPngInScreenshots) {
     // No temporary is left beside them.
     for (const auto& file : files)
         EXPECT_NE(file.filename().string()[0], '.');
+}
+
+// Every way into the pause menu pauses the game behind it; every way out of it resumes.
+TEST(PlayerComfortsTest, ThePauseMenuOpensAndClosesByKeyboardControllerMouseAndTouch) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenGame(app, game);
+    PlayScreen* play = app.Play();
+    const int touch = 0;
+    struct Way {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    const Way ways[] = {
+        {"Escape", [&] { app.driver.Press(engine::Key::Escape); },
+         [&] { app.driver.Press(engine::Key::Escape); }},
+        {"controller Guide, then B", [&] { app.driver.Press(engine::Key::PadGuide, 0); },
+         [&] { app.driver.Press(engine::Key::PadB, 0); }},
+        {"MENU tapped, RESUME tapped", [&] { ASSERT_TRUE(app.Tap("MenuButton")); },
+         [&] { ASSERT_TRUE(app.Tap("MenuResume")); }},
+        {"MENU touched, RESUME touched",
+         [&] {
+             app.driver.Down(app.CenterOf("MenuButton"), touch);
+             app.driver.Up(app.CenterOf("MenuButton"), touch);
+         },
+         [&] {
+             app.driver.Down(app.CenterOf("MenuResume"), touch);
+             app.driver.Up(app.CenterOf("MenuResume"), touch);
+         }},
+        {"Escape, then Enter on the highlighted RESUME", [&] { app.driver.Press(engine::Key::Escape); },
+         [&] { app.driver.Press(engine::Key::Enter); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        way.open();
+        app.driver.Step(2);
+        EXPECT_TRUE(play->MenuOpen());
+        EXPECT_FALSE(play->IsRunning());
+        const int64_t frames = play->FrameCount();
+        app.RunFor(0.1);
+        EXPECT_EQ(play->FrameCount(), frames) << "the game ran behind the menu";
+        way.close();
+        EXPECT_FALSE(play->MenuOpen());
+        EXPECT_TRUE(app.RunUntil([&] { return play->IsRunning(); }));
+    }
+}
+
+// While the menu is open no key or tap reaches the game, and the keypad under it takes no touch.
+TEST(PlayerComfortsTest, ThePauseMenuKeepsInputFromTheGame) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenGame(app, game);
+    NES* nes = app.Play()->Machine();
+    app.driver.Key(engine::Key::X, true); // held as the menu opens: let go
+    app.driver.Press(engine::Key::Escape);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::RELEASED);
+    app.driver.Key(engine::Key::Z, true);
+    app.driver.Down(app.CenterOf("ButtonA"), 0);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_B), Joypad::RELEASED);
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::RELEASED);
+    app.driver.Up(app.CenterOf("ButtonA"), 0);
+    app.driver.Key(engine::Key::Z, false);
+    app.driver.Key(engine::Key::X, false);
+    EXPECT_TRUE(app.Play()->MenuOpen());
+}
+
+// Each entry, chosen by a tap and by the keyboard (Down to it, then Enter) or a controller (the
+// d-pad, then A): where it leads and what it does.
+TEST(PlayerComfortsTest, EachPauseMenuEntry) {
+    NEED_BUILT_GAME(game);
+    struct Case {
+        PauseMenu::Entry entry;
+        const char* scene; // the screen on top afterwards
+        bool running;      // the game runs afterwards
+        bool screenshot;   // a screenshot was written
+    };
+    using E = PauseMenu::Entry;
+    const Case cases[] = {
+        {E::Resume, "GameScene", true, false},     {E::Save, "SaveLoadScene", false, false},
+        {E::Load, "SaveLoadScene", false, false},  {E::Reset, "GameScene", true, false},
+        {E::Screenshot, "GameScene", true, true},  {E::Settings, "Setting", false, false},
+        {E::Games, "ListGameScene", false, false},
+    };
+    for (const char* how : {"tap", "keyboard", "controller"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(PauseMenu::Caption(c.entry)) + " by " + how);
+            AppDriver app;
+            OpenGame(app, game);
+            PlayScreen* play = app.Play();
+            const int64_t before = play->FrameCount();
+            app.driver.Press(engine::Key::Escape);
+            ASSERT_TRUE(play->MenuOpen());
+            if (std::string(how) == "tap") {
+                ASSERT_TRUE(app.Tap(PauseMenu::ObjectName(c.entry)));
+            } else {
+                const int device = std::string(how) == "keyboard" ? engine::KeyEvent::kKeyboard : 0;
+                for (int i = 0; i < int(c.entry); ++i)
+                    app.driver.Press(device < 0 ? engine::Key::Down : engine::Key::PadDown, device);
+                app.driver.Press(device < 0 ? engine::Key::Enter : engine::Key::PadA, device);
+                app.driver.Step(2);
+            }
+            app.driver.Step(2);
+            ASSERT_NE(app.driver.Scenes().GetActiveScene(), nullptr);
+            EXPECT_EQ(app.driver.Scenes().GetActiveScene()->Name(), c.scene);
+            if (c.running) {
+                EXPECT_TRUE(app.RunUntil([&] { return play->IsRunning(); }));
+            } else {
+                app.RunFor(0.1);
+                EXPECT_FALSE(play->IsRunning());
+            }
+            EXPECT_EQ(!FilesIn(app.Data("screenshots")).empty(), c.screenshot);
+            if (c.entry == E::Reset) {
+                // A reset machine starts counting its own frames again; ours go on. The game's
+                // work RAM is what a reset leaves, so the check is the message.
+                EXPECT_EQ(play->MessageText(), "The game was reset.");
+                EXPECT_GT(play->FrameCount(), before);
+            }
+            // Back from a screen the menu opened: the game plays, the menu is gone.
+            if (!c.running && std::string(c.scene) != "GameScene") {
+                ASSERT_TRUE(app.Tap("BackButton"));
+                EXPECT_TRUE(app.RunUntil([&] { return play->IsRunning(); }));
+                EXPECT_FALSE(play->MenuOpen());
+            }
+        }
+    }
 }
