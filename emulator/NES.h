@@ -53,6 +53,11 @@ class NES {
     std::chrono::steady_clock::time_point lastFpsTime;
     int32_t fpsFrameCount = 0;                   // frames since lastFpsTime
     std::optional<std::vector<uint8_t>> romData; // the raw bytes of the image named _romId
+    // The next pattern tile identity number. The image loader restarts it at 0 for the image's
+    // tiles; the PPU's pattern-RAM tiles take the numbers after them. Each machine counts its
+    // own, so machines in one process make the same snapshots as a lone one.
+    int32_t tileIdCounter = 0;
+    int32_t nextTileId() { return tileIdCounter++; }
 
     // Loads and starts an image by name. The image is parsed and checked and its mapper built
     // before anything of the running machine changes; on failure the machine is left exactly as

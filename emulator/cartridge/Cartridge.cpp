@@ -2,6 +2,7 @@
 #include "emulator/cartridge/Cartridge.h"
 
 #include "common/Log.h"
+#include "emulator/NES.h"
 #include "emulator/mappers/Axrom.h"
 #include "emulator/mappers/Bnrom.h"
 #include "emulator/mappers/Cnrom.h"
@@ -79,7 +80,7 @@ Cartridge::Cartridge(NES& aNes) : nes(aNes) {
 Cartridge::~Cartridge() = default;
 
 void Cartridge::load(std::span<const uint8_t> data) {
-    PatternTile::ID_COUNTER = 0;
+    nes.tileIdCounter = 0;
     MAP_TILE.clear();
 
     // The signature "NES" 0x1A must open a file at least as long as its header.
@@ -134,7 +135,7 @@ void Cartridge::load(std::span<const uint8_t> data) {
         auto& tiles = vromTile[b];
         tiles.reserve(256);
         for (int t = 0; t < 256; ++t) {
-            tiles.push_back(std::make_unique<PatternTile>());
+            tiles.push_back(std::make_unique<PatternTile>(nes.nextTileId()));
             MAP_TILE[tiles.back()->Id] = tiles.back().get();
         }
         const auto& bank = vrom[b];

@@ -163,6 +163,52 @@ TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
     EXPECT_EQ(m.nes->cpu->mem[0x10], 7);
 }
 
+// Pattern tile numbers belong to each machine: two machines taking turns through loads, resets,
+// restores and a refused load make, step by step, the snapshots each makes alone (tile numbers
+// are in the record, and a reset numbers the pattern-RAM tiles on from the machine's count).
+TEST(NESSnapshotTest, MachinesInOneProcessNumberTheirTilesApart) {
+    struct Player {
+        Machine m;
+        std::string game, other;
+        std::vector<std::vector<uint8_t>> snaps;
+        Player(std::string g, std::string o) : game(std::move(g)), other(std::move(o)) {
+            m.store["ram.nes"] = makeBankImage(0, 2, 0);  // pattern RAM: the PPU's own tiles
+            m.store["rom.nes"] = makeBankImage(1, 4, 2);  // pattern ROM: the image's tiles
+            m.store["bad.nes"] = makeBankImage(99, 1, 1); // refused board
+        }
+        void step(int i) {
+            NES& nes = *m.nes;
+            switch (i) {
+            case 0: nes.loadROM(game); break;
+            case 1: nes.frame(false); break;
+            case 2: nes.reset(); break;
+            case 3: EXPECT_TRUE(nes.FromBytes(snaps[1])); break;
+            case 4: EXPECT_THROW(nes.loadROM("bad.nes"), std::runtime_error); break;
+            case 5: nes.reset(); break;
+            case 6: nes.loadROM(other); break;
+            case 7: EXPECT_TRUE(nes.FromBytes(snaps[2])); break; // the first game again
+            default: nes.reset(); break;
+            }
+            snaps.push_back(*nes.ToBytes());
+        }
+    };
+    constexpr int STEPS = 9;
+    Player aloneA("ram.nes", "rom.nes"), aloneB("rom.nes", "ram.nes");
+    for (int i = 0; i < STEPS; ++i)
+        aloneA.step(i);
+    for (int i = 0; i < STEPS; ++i)
+        aloneB.step(i);
+    Player a("ram.nes", "rom.nes"), b("rom.nes", "ram.nes");
+    for (int i = 0; i < STEPS; ++i) {
+        a.step(i);
+        b.step(i);
+    }
+    for (int i = 0; i < STEPS; ++i) {
+        EXPECT_EQ(a.snaps[i], aloneA.snaps[i]) << "step " << i;
+        EXPECT_EQ(b.snaps[i], aloneB.snaps[i]) << "step " << i;
+    }
+}
+
 // Every damaged snapshot gives false and leaves the running game exactly as it was.
 TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     Running m;
