@@ -683,12 +683,12 @@ void Apu::writeHiddenState(RecordWriter& w) const {
     for (const PulseChannel* sq : {&square1, &square2}) {
         for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue})
             S::Write(w, v);
-        S::Write(w, sq->envReset);
+        S::Write(w, sq->envelope.start);
         S::Write(w, sq->updateSweepPeriod);
     }
     S::Write(w, noise.accValue);
     S::Write(w, noise.accCount);
-    S::Write(w, noise.envReset);
+    S::Write(w, noise.envelope.start);
     S::Write(w, dmc.hasSample);
     // The high-pass filter's state below output units (added later: optional on reading).
     S::Write(w, accumFractionL);
@@ -738,12 +738,12 @@ void Apu::readHiddenState(RecordReader& r) {
         squares[i]->sweepCounterMax = sq[i].sweepMax;
         squares[i]->sweepResult = sq[i].sweepResult;
         squares[i]->sampleValue = sq[i].sample;
-        squares[i]->envReset = sq[i].envReset;
+        squares[i]->envelope.start = sq[i].envReset;
         squares[i]->updateSweepPeriod = sq[i].updateSweep;
     }
     noise.accValue = noiseAccValue;
     noise.accCount = noiseAccCount;
-    noise.envReset = noiseEnvReset;
+    noise.envelope.start = noiseEnvReset;
     dmc.hasSample = hasSample;
     accumFractionL = fractionL;
     accumFractionR = fractionR;
