@@ -32,7 +32,8 @@ class Envelope {
     // The ranges a running envelope keeps for the values that a record carries; a record outside
     // them is damaged and refused.
     bool inRecordRange() const {
-        return decayLevel >= 0 && decayLevel <= 15 && volume >= 0 && volume <= 15 && period >= 0 && period <= 15;
+        return decayLevel >= 0 && decayLevel <= 15 && volume >= 0 && volume <= 15 && period >= 0 &&
+               period <= 15;
     }
     // Keeps a restored divider within what the clocking expects.
     void sanitize();

@@ -282,6 +282,83 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     }
 }
 
+// The sound unit's hidden state (the trailer's third part) holds only what a running unit can:
+// every value outside refuses the whole snapshot. Accepted, such values would reach the mixer
+// (a negative triangle level or a huge noise sum overflows its arithmetic).
+TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
+    // A game that runs (an endless loop), so that restored values reach the mixer.
+    struct Playing : Machine {
+        Playing() {
+            auto img = test::makeImage(1, 1);
+            const uint8_t loop[] = {0x4C, 0x00, 0x80}; // JMP $8000
+            std::copy(std::begin(loop), std::end(loop), img.begin() + 16);
+            test::setVectors(img, 1, 0x8000, 0x8000, 0x8000);
+            store["loop.nes"] = img;
+            nes->loadROM("loop.nes");
+            for (int i = 0; i < 3; ++i)
+                nes->frame(false);
+        }
+    };
+    Playing m;
+    const Parts parts = split(*m.nes->ToBytes());
+    // The hidden state: int32 step, frame interrupt counter, triangle level, held-back cycles;
+    // 3 flags; per square 3 int32 (sweep reload, sweep result, level) and 2 flags; the noise
+    // sum and its cycle count, 2 flags; the filter fractions.
+    enum : size_t { STEP = 0, IRQ_COUNTER = 4, TRIANGLE = 8, HELD = 12, SQ1 = 19, SQ2 = 33, NOISE = 47 };
+    auto withSound = [&](std::initializer_list<std::pair<size_t, int32_t>> edits) {
+        Parts p = parts;
+        RecordReader t(p.records[4]);
+        const int32_t mapper = t.readInt32();
+        const auto registers = RecordCodec::ReadByteArray(t);
+        auto sound = RecordCodec::ReadByteArray(t);
+        for (auto [offset, value] : edits)
+            putInt32(sound, offset, value);
+        RecordWriter w;
+        RecordCodec::Write(w, mapper);
+        RecordCodec::Write(w, std::span<const uint8_t>(registers));
+        RecordCodec::Write(w, std::span<const uint8_t>(sound));
+        p.records[4] = w.bytes();
+        return pack(p);
+    };
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<size_t, int32_t>> edits;
+        bool honest;
+    } cases[] = {
+        {"sequencer step 5", {{STEP, 5}}, false},
+        {"frame interrupt counter 1 (it never leaves 0)", {{IRQ_COUNTER, 1}}, false},
+        {"triangle level -1", {{TRIANGLE, -1}}, false},
+        {"triangle level 257", {{TRIANGLE, 257}}, false},
+        {"triangle level 256, the highest", {{TRIANGLE, 256}}, true},
+        {"held-back cycles -1", {{HELD, -1}}, false},
+        {"held-back cycles of a whole pair", {{HELD, Apu::MAX_PAIR_CYCLES}}, false},
+        {"square 1 sweep reload 8", {{SQ1, 8}}, false},
+        {"square 2 sweep result 1 (it never leaves 0)", {{SQ2 + 4, 1}}, false},
+        {"square 1 level 16", {{SQ1 + 8, 16}}, false},
+        {"square 2 level -1", {{SQ2 + 8, -1}}, false},
+        {"square 2 level 15, the highest", {{SQ2 + 8, 15}}, true},
+        {"noise sum 2^27 - 1", {{NOISE, (1 << 27) - 1}, {NOISE + 4, 1}}, false},
+        {"noise sum above 15 per counted cycle", {{NOISE, 15 * 40 + 1}, {NOISE + 4, 40}}, false},
+        {"noise sum 15 per counted cycle, the highest", {{NOISE, 15 * 40}, {NOISE + 4, 40}}, true},
+        {"noise sum -1", {{NOISE, -1}}, false},
+        {"noise cycle count 0 (a pair leaves 1)", {{NOISE, 0}, {NOISE + 4, 0}}, false},
+        {"noise cycle count beyond a pair", {{NOISE, 0}, {NOISE + 4, Apu::MAX_PAIR_CYCLES + 1}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playing r;
+        const auto before = *r.nes->ToBytes();
+        const bool restored = r.nes->FromBytes(withSound(c.edits));
+        EXPECT_EQ(restored, c.honest);
+        if (!restored) {
+            EXPECT_EQ(*r.nes->ToBytes(), before) << "a refused snapshot changes nothing";
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) // the mixer takes the restored values
+            r.nes->frame(false);
+    }
+}
+
 TEST(NESSnapshotTest, PlainGameNames) {
     for (const char* ok : {"game.nes", "paddle-duel", "Rally (v1).nes", "a"})
         EXPECT_TRUE(NES::isPlainGameName(ok)) << ok;
