@@ -222,6 +222,11 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
                            std::vector<uint8_t>(good.begin(), good.begin() + cut));
     cases.emplace_back("not DEFLATE data", std::vector<uint8_t>(64, 0xFF));
     {
+        auto tail = good;
+        tail.push_back(0);
+        cases.emplace_back("a byte after the end of the compressed stream", tail);
+    }
+    {
         RecordWriter w; // a record cut inside every part
         RecordCodec::Write(w, parts.name);
         for (const auto& rec : parts.records)
