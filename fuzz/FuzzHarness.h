@@ -7,6 +7,7 @@
 #include "emulator/snapshot/RecordCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,10 +30,29 @@ inline void romLoader(const uint8_t* data, size_t size) {
     static NES nes(opts);
     bytes->assign(data, data + size);
     // Bank counts far beyond the data only allocate zeros; keep them near the data's size so
-    // the fuzzer spends its time on parsing rather than on clearing memory.
+    // the fuzzer spends its time on parsing rather than on clearing memory. NES 2.0 sizes
+    // (byte 9) stay only where the loader refuses them unread, or as an exponent form of a
+    // size near the data's.
     if (bytes->size() >= 16) {
-        (*bytes)[4] = static_cast<uint8_t>(std::min<size_t>((*bytes)[4], size / 16384 + 2));
-        (*bytes)[5] = static_cast<uint8_t>(std::min<size_t>((*bytes)[5], size / 8192 + 2));
+        std::vector<uint8_t>& b = *bytes;
+        const bool nes20 = (b[7] & 0x0C) == 0x08;
+        const int dataBits = std::bit_width(size) + 1;
+        for (int section = 0; section < 2; ++section) {
+            uint8_t& count = b[4 + section];
+            const int shift = section * 4;
+            const int nibble = nes20 ? (b[9] >> shift) & 0x0F : 0;
+            const int64_t unit = section == 0 ? 16384 : 8192;
+            if (nibble == 0x0F) {
+                const int exponent = count >> 2;
+                if (exponent <= 24)
+                    count = static_cast<uint8_t>((std::min(exponent, dataBits) << 2) | (count & 3));
+                continue;
+            }
+            if (nibble != 0 && ((nibble << 8) | count) * unit <= Cartridge::MAX_SECTION_SIZE)
+                b[9] = static_cast<uint8_t>(b[9] & ~(0x0F << shift));
+            const bool refused = nes20 && ((b[9] >> shift) & 0x0F) != 0; // beyond 16 MiB
+            if (!refused) count = static_cast<uint8_t>(std::min<size_t>(count, size / unit + 2));
+        }
     }
     const std::string name = "fuzz" + std::to_string(size % 2); // alternate: new name, cached name
     try {
