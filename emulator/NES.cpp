@@ -185,7 +185,7 @@ void NES::setFramerate(int32_t rate) {
 // what its record gives.
 
 struct NES::SnapshotParts {
-    std::vector<uint8_t> record; // the inflated snapshot record; the spans below point into it
+    // The spans point into the inflated snapshot record, which outlives them.
     std::string name;
     std::span<const uint8_t> mapper, cpu, apu, ppu;
     bool hasTrailer = false;
@@ -229,9 +229,8 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
     }
 }
 
-bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) {
-    aParts.record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
-    RecordReader r(aParts.record);
+bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts) {
+    RecordReader r(aRecord);
     aParts.name = RecordCodec::ReadString(r);
     if (!isPlainGameName(aParts.name)) throw RecordError("EMU: snapshot names no plain game resource");
     aParts.mapper = RecordCodec::ReadByteSpan(r);
@@ -297,9 +296,20 @@ void NES::relinkTiles() {
 
 bool NES::FromBytes(std::span<const uint8_t> aData) {
     if (aData.empty()) return false;
+    std::vector<uint8_t> record;
+    try {
+        record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
+    } catch (const std::exception& e) {
+        Log::WriteException("EMU", e);
+        return false;
+    }
+    return FromRecord(record);
+}
+
+bool NES::FromRecord(std::span<const uint8_t> aRecord) {
     SnapshotParts parts;
     try {
-        decodeSnapshot(aData, parts);
+        decodeSnapshot(aRecord, parts);
     } catch (const std::exception& e) {
         Log::WriteException("EMU", e);
         return false;

@@ -12,6 +12,7 @@
 //   frame(skip)               one video frame (the frame loop)
 //   ToBytes()                 the compressed machine snapshot; none when no game is loaded
 //   FromBytes(data)           restore a snapshot, all or nothing; false leaves the machine as it was
+//   FromRecord(record)        the same from the inflated snapshot record
 //   getBatteryRam/setBatteryRam  the battery-backed cartridge RAM as bytes, for the front end to keep
 #pragma once
 
@@ -89,6 +90,8 @@ class NES {
     // or one whose game is not in the store, gives false and leaves the machine exactly as it
     // was. A snapshot of the running game uses the image already loaded. Never raises.
     bool FromBytes(std::span<const uint8_t> aData);
+    // The same restore from the inflated snapshot record (what ToBytes compresses).
+    bool FromRecord(std::span<const uint8_t> aRecord);
     // A snapshot names its game; the name is outside input (files get shared), so only a plain
     // resource name is accepted: no directory separators, no "..", no drive, no control
     // characters, at most MAX_GAME_NAME bytes.
@@ -105,7 +108,7 @@ class NES {
 
   private:
     struct SnapshotParts;
-    static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
+    static bool decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts);
     // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)
     // and restores the records into the components; false or an exception when one refuses.
     bool restoreParts(const SnapshotParts& aParts, bool aImageLoaded);
