@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < records.size(); ++i) {
         const std::string name = "board" + std::to_string(numbers[i]);
         std::ofstream(dir / "snapshot_record" / (name + ".record"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(records[i].data()), static_cast<std::streamsize>(records[i].size()));
+            .write(reinterpret_cast<const char*>(records[i].data()),
+                   static_cast<std::streamsize>(records[i].size()));
         std::vector<uint8_t> file = {0}; // mode 0: a compressed snapshot as it stands
         const auto packed = octopad::CompressUtils::Compress(records[i]);
         file.insert(file.end(), packed.begin(), packed.end());
