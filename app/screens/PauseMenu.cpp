@@ -14,8 +14,9 @@ namespace octopad::app {
 namespace {
 
 constexpr PauseMenu::Entry ENTRIES[PauseMenu::ENTRY_COUNT] = {
-    PauseMenu::Entry::Resume,     PauseMenu::Entry::Save,     PauseMenu::Entry::Load,  PauseMenu::Entry::Reset,
-    PauseMenu::Entry::Screenshot, PauseMenu::Entry::Settings, PauseMenu::Entry::Games,
+    PauseMenu::Entry::Resume, PauseMenu::Entry::Save,       PauseMenu::Entry::Load,
+    PauseMenu::Entry::Reset,  PauseMenu::Entry::Screenshot, PauseMenu::Entry::Settings,
+    PauseMenu::Entry::Games,
 };
 
 } // namespace
@@ -130,7 +131,8 @@ void PauseMenu::PlaceHighlight() {
     if (_focus == nullptr || button == nullptr) return;
     const engine::Object& b = button->GetObject();
     const float ring = std::max(std::floor(b.size.y / 12.0f), 2.0f);
-    const float left = b.localPosition.x - b.pivot.x * b.size.x, top = b.localPosition.y - b.pivot.y * b.size.y;
+    const float left = b.localPosition.x - b.pivot.x * b.size.x,
+                top = b.localPosition.y - b.pivot.y * b.size.y;
     _focus->SetRect(left - ring, top - ring, b.size.x + 2 * ring, b.size.y + 2 * ring);
 }
 
@@ -145,7 +147,8 @@ void PauseMenu::Layout(float aWidth, float aHeight) {
     const float buttonW = std::min(std::floor(rowH * 6.0f), w - 4 * gap);
     const float panelW = buttonW + 4 * gap;
     const float panelH = (ENTRY_COUNT + 1) * (rowH + gap) + gap;
-    panel->SetRect(std::floor((w - panelW) / 2), std::floor(std::max((h - panelH) / 2, 0.0f)), panelW, panelH);
+    panel->SetRect(std::floor((w - panelW) / 2), std::floor(std::max((h - panelH) / 2, 0.0f)), panelW,
+                   panelH);
     if (engine::Object* title = panel->FindChild("MenuTitle")) {
         title->SetRect(2 * gap, gap, buttonW, rowH);
         if (auto* label = title->GetComponent<engine::Label>())
@@ -158,7 +161,8 @@ void PauseMenu::Layout(float aWidth, float aHeight) {
         b.SetRect(2 * gap, gap + float(i + 1) * (rowH + gap), buttonW, rowH);
         if (auto* caption = b.FindChild("Caption")->GetComponent<engine::Label>())
             caption->pixelSize = Widgets::CaptionSize(rowH);
-        if (auto* image = b.GetComponent<engine::Image>()) image->sliceScale = std::max(std::floor(rowH / 16), 1.0f);
+        if (auto* image = b.GetComponent<engine::Image>())
+            image->sliceScale = std::max(std::floor(rowH / 16), 1.0f);
     }
     PlaceHighlight();
 }

@@ -3,6 +3,7 @@
 #include "app/navigation/Navigator.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
+#include "app/ui/Slider.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
@@ -68,6 +69,19 @@ void SettingsScreen::InitInterface() {
     _soundToggle->SetIsOnWithoutNotify(_navigator.SettingSound());
     _soundToggle->onValueChanged.AddListener([this](bool aOn) { _navigator.SetSettingSound(aOn); });
 
+    // The volume, in steps of 5, scales the sound output; the switch still turns it on and off.
+    engine::Object& volumeRow = self.AddChild("VolumeRow");
+    engine::Object& volumeCaption = volumeRow.AddChild("Caption");
+    _volumeLabel = &Widgets::Text(volumeCaption, "", 3.0f);
+    _volumeLabel->hAlign = engine::Label::HAlign::Left;
+    _volumeSlider = &Slider::Build(volumeRow.AddChild("VolumeSlider"), 100, 5);
+    _volumeSlider->SetValueWithoutNotify(_navigator.SettingVolume());
+    _volumeLabel->text = "VOLUME " + std::to_string(_volumeSlider->Value());
+    _volumeSlider->onValueChanged.AddListener([this](int aVolume) {
+        _navigator.SetSettingVolume(aVolume);
+        _volumeLabel->text = "VOLUME " + std::to_string(aVolume);
+    });
+
     engine::Object& padRow = self.AddChild("PadRow");
     _padToggle = &MakeSwitch(padRow, "DRAG PAD");
     _padToggle->SetIsOnWithoutNotify(Storage().LoadIntSetting(KEYPAD_PREF, 1) > 0);
@@ -101,18 +115,29 @@ void SettingsScreen::Layout() {
     soundRow->FindChild("Caption")->SetRect(0, 0, width - switchW, rowH);
     soundRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     self.FindChild("Toggle")->SetRect(x + width - switchW, top + margin, switchW, rowH);
+    engine::Object* volumeRow = self.FindChild("VolumeRow");
+    volumeRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
+    _volumeLabel->pixelSize = textPx + 1;
+    const float captionW =
+        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.3f, width * 0.6f));
+    volumeRow->FindChild("Caption")->SetRect(0, 0, captionW, rowH);
+    volumeRow->FindChild("VolumeSlider")
+        ->SetRect(captionW, std::floor(rowH * 0.2f), width - captionW, std::floor(rowH * 0.6f));
     engine::Object* padRow = self.FindChild("PadRow");
-    padRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
+    padRow->SetRect(x, top + 3 * margin + 2 * rowH, width, rowH);
     padRow->FindChild("Caption")->SetRect(0, 0, width - switchW, rowH);
     padRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     padRow->FindChild("Toggle")->SetRect(width - switchW, 0, switchW, rowH);
     engine::Object* help = self.FindChild("Help");
-    const float helpY = top + 3 * margin + 2 * rowH;
+    const float helpY = top + 4 * margin + 3 * rowH;
     help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
     help->FindChild("Text")->SetRect(margin, margin, std::max(width - 2 * margin, 1.0f),
                                      std::max(help->size.y - 2 * margin, 1.0f));
-    help->FindChild("Text")->GetComponent<engine::Label>()->pixelSize =
-        std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
+    engine::Label* helpLabel = help->FindChild("Text")->GetComponent<engine::Label>();
+    helpLabel->pixelSize = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
+    // A short window: smaller text rather than a guide cut off at the bottom.
+    while (helpLabel->pixelSize > 1.0f && helpLabel->PreferredSize().y > helpLabel->GetObject().size.y)
+        helpLabel->pixelSize -= 1.0f;
 }
 
 void SettingsScreen::Update() {

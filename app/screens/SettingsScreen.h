@@ -1,6 +1,6 @@
-// The settings screen: the sound switch (stored at once), the choice of direction control on
-// the play screen (drag pad or arrow buttons), a short guide to the keyboard and controller,
-// and the way back.
+// The settings screen: the sound switch and the volume slider beside it (stored at once), the choice of
+// direction control on the play screen (drag pad or arrow buttons), a short guide to the keyboard and
+// controller, and the way back.
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -16,6 +16,7 @@ class Label;
 namespace octopad::app {
 
 class ScreenFrame;
+class Slider;
 
 class SettingsScreen : public ScreenBase {
   public:
@@ -35,6 +36,8 @@ class SettingsScreen : public ScreenBase {
     engine::Button* _backButton = nullptr;
     engine::Toggle* _soundToggle = nullptr;
     engine::Toggle* _padToggle = nullptr;
+    Slider* _volumeSlider = nullptr;
+    engine::Label* _volumeLabel = nullptr;
     engine::Vec2 _laidOut{-1, -1};
 };
 

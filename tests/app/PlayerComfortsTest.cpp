@@ -209,3 +209,30 @@ TEST(PlayerComfortsTest, EachPauseMenuEntry) {
         }
     }
 }
+
+// The volume slider beside the sound switch: a press or a drag sets it in steps of 5, it is kept
+// over a restart, and the sound switch keeps its own meaning (off by default).
+TEST(PlayerComfortsTest, TheVolumeSliderMovesInStepsAndIsKept) {
+    AppDriver app;
+    EXPECT_EQ(app.app->Manager().SettingVolume(), 100);
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    engine::Object* slider = app.Find("VolumeSlider");
+    ASSERT_NE(slider, nullptr);
+    const engine::Rect box = slider->ScreenRect();
+    const float knob = box.h;
+    auto at = [&](float aShare) {
+        return engine::Vec2{box.x + knob / 2 + (box.w - knob) * aShare, box.y + box.h / 2};
+    };
+    app.driver.Down(at(0.0f));
+    app.driver.Up(at(0.0f));
+    EXPECT_EQ(app.app->Manager().SettingVolume(), 0);
+    app.driver.Down(at(0.2f));
+    app.driver.Move(at(0.52f));
+    app.driver.Move(at(0.73f)); // dragged: the nearest step
+    app.driver.Up(at(0.73f));
+    EXPECT_EQ(app.app->Manager().SettingVolume(), 75);
+    EXPECT_FALSE(app.app->Manager().SettingSound());
+    app.Restart();
+    EXPECT_EQ(app.app->Manager().SettingVolume(), 75);
+    EXPECT_FALSE(app.app->Manager().SettingSound());
+}
