@@ -30,6 +30,7 @@
 #include "engine/Texture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -96,6 +97,15 @@ PlayScreen::~PlayScreen() {
 void PlayScreen::InitInterface() {
     std::string option;
     if (auto* main = dynamic_cast<PlayPage*>(_option)) option = main->BuiltInGames();
+    // Continuing: the game starts afresh and the resume snapshot is loaded over it, so a damaged
+    // one still leaves the game to play.
+    if (!option.empty() && option == Storage().DataFile(RESUME_FILE)) {
+        const std::string game = Storage().LoadStringSetting(RESUME_GAME_PREF);
+        if (!game.empty()) {
+            _gameName = std::vector<std::string>{game};
+            _continuing = true;
+        }
+    }
     const bool loadSnapshot = EndsWith(option, ".save");
     if (option.empty()) {
         const auto all = BuiltInGames::AllGames();
@@ -173,6 +183,21 @@ void PlayScreen::InitInterface() {
         return EngineStorage::SaveTexture(*_texture, aPath, true);
     };
     hooks.message = [this](const std::string& aText, MessageSeverity aSeverity) {
+        if (_continuing) {
+            _continuing = false;
+            if (aSeverity == MessageSeverity::Error) {
+                // The game runs from its start; the file that failed goes, so it is not offered again.
+                Log::Write("APP: resume file failed: " + aText);
+                std::remove(Storage().DataFile(RESUME_FILE).c_str());
+                std::remove(Storage().DataFile(std::string(RESUME_FILE) + ".png").c_str());
+                ShowMessage("Could not continue where you left off (the file was damaged and is removed); "
+                            "the game starts afresh.",
+                            MessageSeverity::Error);
+            } else {
+                ShowMessage("Continuing where you left off.", MessageSeverity::Info);
+            }
+            return;
+        }
         ShowMessage(aText, aSeverity);
         // A snapshot that could not be loaded into a screen with no game: back to the list.
         if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
@@ -259,6 +284,13 @@ void PlayScreen::UploadPicture() {
 void PlayScreen::Tick() {
     if (FixedUpdateDispatchTask()) return;
     UpdateRunning();
+    // Every interval of play a resume file, so a crash or a kill loses at most that much. The
+    // loop stops for the snapshot only; the sound goes on from its ring.
+    if (_running && _frameCount.load() - _resumeWrittenAt >= _resumeInterval) {
+        _gameThread->PauseAndWait();
+        WriteResume();
+        _gameThread->Resume();
+    }
     if (!_gameLoading) UploadPicture();
     // The machine's crash or failure text, shown once it appears.
     const std::string status = StatusText();
@@ -316,9 +348,36 @@ void PlayScreen::StoreBattery() {
         ShowMessage("Could not write the game's battery save.", MessageSeverity::Error);
 }
 
+bool PlayScreen::WriteResume() {
+    if (!_nes || !_gameReady || _crashed || _romId.empty() || _continuing) return false;
+    _resumeWrittenAt = _frameCount.load();
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = _nes->ToBytes();
+    } catch (const std::exception& e) {
+        Log::Write(std::string("SAVE: resume snapshot failed: ") + e.what());
+    }
+    if (!bytes) return false;
+    UploadPicture();
+    const std::string path = Storage().DataFile(RESUME_FILE);
+    std::string error;
+    // The snapshot first, then its picture: a kill between them leaves an older picture, never a
+    // picture without its snapshot's game.
+    if (!SaveUtils::SaveFile(*bytes, path, true, &error)) {
+        Log::Write("SAVE: resume file: " + error);
+        return false;
+    }
+    Storage().SaveStringSetting(RESUME_GAME_PREF, _romId);
+    return EngineStorage::SaveTexture(*_texture, path + ".png", true);
+}
+
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    if (!aIsShow && _gameThread) {
+        UpdateRunning(); // stops the loop
+        WriteResume();
+    }
     // A menu entry that opened another screen: the game is back in play on the way back.
     if (!aIsShow && _menu != nullptr) _menu->Close();
     UpdateRunning();
@@ -328,6 +387,7 @@ void PlayScreen::OnApplicationPause(bool aPaused) {
     _foreground = !aPaused;
     if (aPaused) ReleaseAllInput();
     UpdateRunning();
+    if (aPaused && !TaskBusy()) WriteResume();
 }
 
 void PlayScreen::OnDestroy() {
@@ -340,6 +400,7 @@ void PlayScreen::OnDestroy() {
     _running = false;
     if (_tasks) _tasks->Finish();
     if (wasRunning || _gameReady) StoreBattery();
+    WriteResume();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
     if (_menu != nullptr) _menu->SetHandler(nullptr);

@@ -52,6 +52,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
     static constexpr int32_t MAX_FAILED_FRAMES = 30; // consecutive failing frames that stop the game
     static constexpr double MESSAGE_SECONDS = 2.5;
+    // Where the player left off: the snapshot (with its picture beside it, ".png"), and the
+    // preference naming its game. Written on close, on going to the background, when the screen
+    // hides (the grid, a menu screen) and every RESUME_FRAMES frames of play.
+    static constexpr const char* RESUME_FILE = "resume.save";
+    static constexpr const char* RESUME_GAME_PREF = "resumeGame";
+    static constexpr int64_t RESUME_FRAMES = 60 * 60;
 
     // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
     static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
@@ -78,6 +84,10 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
     // atomically) and tells the user; returns the file's path, or "" when it could not be written.
     std::string SaveScreenshot();
+    // Writes the resume snapshot and its picture (the loop must be stopped); false when it failed.
+    bool WriteResume();
+    // For tests: frames of play between two resume writes.
+    void SetResumeInterval(int64_t aFrames) { _resumeInterval = aFrames; }
     // The pause menu (the game is paused while it is open).
     void OpenMenu();
     void CloseMenu();
@@ -142,6 +152,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     PauseMenu* _menu = nullptr;
+    int64_t _resumeInterval = RESUME_FRAMES;
+    int64_t _resumeWrittenAt = 0; // frame count of the last resume write
+    bool _continuing = false;     // the resume snapshot is being loaded over a fresh start
     KeyboardInput _keyboard;
     BatteryFile _battery;
 

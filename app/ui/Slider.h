@@ -17,8 +17,8 @@ class Slider : public engine::Component {
     static Slider& Build(engine::Object& aObject, int aMax, int aStep);
 
     int Value() const { return _value; }
-    void SetValue(int aValue);               // notifies when it changes
-    void SetValueWithoutNotify(int aValue);  // never notifies
+    void SetValue(int aValue);              // notifies when it changes
+    void SetValueWithoutNotify(int aValue); // never notifies
     void Step(int aSteps) { SetValue(_value + aSteps * _step); }
     int Max() const { return _max; }
     int StepSize() const { return _step; }

@@ -9,7 +9,8 @@
 using namespace octopad::app;
 
 TEST(OutputGainTest, VolumeSettingsMapToGains) {
-    const std::pair<int, float> cases[] = {{0, 0.0f}, {5, 0.05f}, {55, 0.55f}, {100, 1.0f}, {-5, 0.0f}, {150, 1.0f}};
+    const std::pair<int, float> cases[] = {{0, 0.0f},   {5, 0.05f}, {55, 0.55f},
+                                           {100, 1.0f}, {-5, 0.0f}, {150, 1.0f}};
     for (auto [volume, gain] : cases)
         EXPECT_FLOAT_EQ(OutputGain::GainOf(volume), gain) << volume;
 }

@@ -236,3 +236,89 @@ TEST(PlayerComfortsTest, TheVolumeSliderMovesInStepsAndIsKept) {
     EXPECT_EQ(app.app->Manager().SettingVolume(), 75);
     EXPECT_FALSE(app.app->Manager().SettingSound());
 }
+
+namespace {
+
+// A copy of what a data folder held at this moment, as a kill would leave it.
+std::string CopyOfData(const AppDriver& aApp, const std::string& aTag) {
+    const auto copy = std::filesystem::temp_directory_path() /
+                      ("octopad-resume-" + aTag + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(copy);
+    std::filesystem::create_directories(copy);
+    for (const char* name : {PlayScreen::RESUME_FILE, "resume.save.png", "prefs.txt"})
+        if (std::filesystem::exists(aApp.Data(name)))
+            std::filesystem::copy_file(aApp.Data(name), copy / name);
+    return copy.string();
+}
+
+// The grid offers CONTINUE first; it opens the game where it was left.
+void ExpectContinue(AppDriver& aApp, const std::string& aGame, const std::vector<uint32_t>& aLeftAt) {
+    engine::Object* grid = aApp.Find("Grid");
+    ASSERT_NE(grid, nullptr);
+    auto& items = grid->GetComponent<ThumbGrid>()->Items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().object->Name(), "Game_Continue");
+    ASSERT_TRUE(aApp.Tap("Game_Continue"));
+    ASSERT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
+    EXPECT_EQ(aApp.Play()->MessageText(), "Continuing where you left off.");
+    EXPECT_EQ(*aApp.Play()->Machine()->_romId, aGame);
+    // The picture of the moment it was left, give or take what a frame or two moves.
+    ASSERT_TRUE(aApp.RunFrames(2));
+    EXPECT_LT(Difference(aApp.Picture(), aLeftAt), 0.05);
+}
+
+} // namespace
+
+// A resume file after a close, a background and a kill (the minute's file): each continues.
+TEST(PlayerComfortsTest, ResumeWhereYouLeftOff) {
+    NEED_BUILT_GAME(game);
+    for (const std::string how : {"close", "background", "kill"}) {
+        SCOPED_TRACE(how);
+        const std::string data = CopyOfData(AppDriver(), how + "-empty");
+        auto app = std::make_unique<AppDriver>(540, 960, data);
+        OpenGame(*app, game);
+        app->driver.Press(engine::Key::Enter); // past the title: a state a fresh start does not have
+        ASSERT_TRUE(app->RunFrames(30));
+        std::string copy;
+        if (how == "close") {
+            app->Restart();
+        } else if (how == "background") {
+            app->driver.SendToBackground(true);
+            copy = CopyOfData(*app, how);
+        } else {
+            app->Play()->SetResumeInterval(20);
+            ASSERT_TRUE(app->RunUntil([&] { return std::filesystem::exists(app->Data("resume.save.png")); }));
+            app->Play()->SetResumeInterval(PlayScreen::RESUME_FRAMES); // nothing newer than the copy
+            copy = CopyOfData(*app, how);
+        }
+        const std::vector<uint32_t> leftAt =
+            Decode((copy.empty() ? std::filesystem::path(app->Data("")) : std::filesystem::path(copy)) /
+                   "resume.save.png");
+        ASSERT_FALSE(leftAt.empty());
+        if (!copy.empty()) {
+            app.reset();
+            app = std::make_unique<AppDriver>(540, 960, copy);
+        }
+        ExpectContinue(*app, game, leftAt);
+        app.reset();
+        std::filesystem::remove_all(data);
+        if (!copy.empty()) std::filesystem::remove_all(copy);
+    }
+}
+
+// A resume file that does not load is removed with a message; the game starts afresh.
+TEST(PlayerComfortsTest, ADamagedResumeFileIsRemovedAndTheGameStartsAfresh) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenGame(app, game);
+    app.Restart();
+    ASSERT_TRUE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
+    std::ofstream(app.Data(PlayScreen::RESUME_FILE), std::ios::binary | std::ios::trunc) << "not a snapshot";
+    ASSERT_TRUE(app.Tap("Game_Continue"));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && !app.Play()->TaskBusy(); }));
+    EXPECT_NE(app.Play()->MessageText().find("damaged and is removed"), std::string::npos)
+        << app.Play()->MessageText();
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning() && NonBlack(app.Picture()) > 1000; }));
+    EXPECT_FALSE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
+    EXPECT_FALSE(std::filesystem::exists(app.Data("resume.save.png")));
+}
