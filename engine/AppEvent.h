@@ -2,6 +2,7 @@
 // events; the test driver makes them directly, so both take the same path through the loop.
 #pragma once
 
+#include "engine/ControllerInfo.h"
 #include "engine/KeyEvent.h"
 #include "engine/Vec2.h"
 
@@ -19,6 +20,8 @@ struct AppEvent {
         Background, // minimised or sent to the background by the system
         Foreground, // restored
         Quit,
+        ControllerAdded,   // controller: the one plugged in (its slot is chosen by Application)
+        ControllerRemoved, // controller.device: the one unplugged (its keys were released before)
     };
 
     Type type = Type::Quit;
@@ -28,6 +31,7 @@ struct AppEvent {
     KeyEvent key;
     int width = 0;
     int height = 0;
+    ControllerInfo controller;
 };
 
 } // namespace octopad::engine

@@ -147,6 +147,25 @@ void TestDriver::Press(engine::Key aKey, int aDevice) {
     Key(aKey, false, aDevice);
 }
 
+int TestDriver::ConnectController(const std::string& aGuid, const std::string& aName) {
+    AppEvent e;
+    e.type = AppEvent::Type::ControllerAdded;
+    e.controller.device = _nextController++;
+    e.controller.guid = aGuid;
+    e.controller.name = aName;
+    _app->InjectEvent(e);
+    Step();
+    return e.controller.device;
+}
+
+void TestDriver::DisconnectController(int aDevice) {
+    AppEvent e;
+    e.type = AppEvent::Type::ControllerRemoved;
+    e.controller.device = aDevice;
+    _app->InjectEvent(e);
+    Step();
+}
+
 void TestDriver::Resize(int aWidth, int aHeight) {
     AppEvent e;
     e.type = AppEvent::Type::Resize;

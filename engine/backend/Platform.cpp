@@ -3,10 +3,9 @@
 // headless mode drawing into an off-screen surface with the software renderer and no video
 // driver at all; mouse (left button) as pointer -1 and each touch finger as its own pointer
 // 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging (buttons, and the left
-// stick as the direction keys); minimise/restore and the system's background/foreground
-// events; quit.
-// Does not yet: text input, several windows, high-DPI drawables (the window's pixels are
-// the screen's pixels).
+// stick as the direction keys; each plugged in and out as an event with its GUID); minimise/restore and the
+// system's background/foreground events; quit. Does not yet: text input, several windows, high-DPI drawables
+// (the window's pixels are the screen's pixels).
 #include "engine/backend/Platform.h"
 
 #include <SDL.h>
@@ -300,7 +299,15 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             }
             _impl->pads[id].controller = c;
             const char* name = SDL_GameControllerName(c);
+            char guid[33] = {};
+            SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(c)), guid,
+                                      sizeof guid);
             Log::Write(std::string("ENGINE: game controller connected: ") + (name ? name : "unnamed"));
+            ev.type = AppEvent::Type::ControllerAdded;
+            ev.controller.device = static_cast<int>(id);
+            ev.controller.guid = guid;
+            ev.controller.name = name ? name : "Controller";
+            push(ev);
             break;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -312,6 +319,9 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                 ev.key = {k, false, false, static_cast<int>(it->first)};
                 push(ev);
             }
+            ev.type = AppEvent::Type::ControllerRemoved;
+            ev.controller.device = static_cast<int>(it->first);
+            push(ev);
             SDL_GameControllerClose(it->second.controller);
             _impl->pads.erase(it);
             Log::Write("ENGINE: game controller disconnected");
