@@ -118,21 +118,24 @@ InputBindings InputBindings::Load(const engine::Prefs& aPrefs, Device aDevice, c
         if (!aPrefs.HasKey(pref)) continue;
         const std::string text = aPrefs.GetString(pref);
         const std::optional<K> key = engine::KeyNames::FromName(text);
-        const std::string fallback = " (the default " + engine::KeyNames::Caption(entries[i].key) + " is used)";
+        const std::string fallback =
+            " (the default " + engine::KeyNames::Caption(entries[i].key) + " is used)";
         if (!key) {
             Log::Write("APP: the key binding " + pref + " holds \"" + text + "\", which is no key name" +
                        fallback);
             continue;
         }
         if (!bindings.Accepts(*key)) {
-            Log::Write("APP: the key binding " + pref + " holds " + std::string(engine::KeyNames::Name(*key)) +
-                       ", a key this device does not have" + fallback);
+            Log::Write("APP: the key binding " + pref + " holds " +
+                       std::string(engine::KeyNames::Name(*key)) + ", a key this device does not have" +
+                       fallback);
             continue;
         }
         if (*key != K::Unknown) {
             if (const auto other = holder(*key, i)) {
-                Log::Write("APP: the key binding " + pref + " holds " + std::string(engine::KeyNames::Name(*key)) +
-                           ", which " + prefix + entries[*other].name + " holds already" + fallback);
+                Log::Write("APP: the key binding " + pref + " holds " +
+                           std::string(engine::KeyNames::Name(*key)) + ", which " + prefix +
+                           entries[*other].name + " holds already" + fallback);
                 continue;
             }
         }

@@ -31,12 +31,12 @@ class InputBindings {
 
     // One entry of a device's table.
     struct Entry {
-        int player;         // 0 or 1: the joypad a keyboard entry presses (0 for the app's keys
-                            // and for every controller entry)
-        GameButton button;  // the joypad button or the app's key
-        const char* name;   // in the preference key
+        int player;        // 0 or 1: the joypad a keyboard entry presses (0 for the app's keys
+                           // and for every controller entry)
+        GameButton button; // the joypad button or the app's key
+        const char* name;  // in the preference key
         const char* caption;
-        engine::Key key;    // the default
+        engine::Key key; // the default
     };
 
     static std::span<const Entry> Entries(Device aDevice);

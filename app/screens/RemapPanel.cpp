@@ -69,11 +69,14 @@ void RemapPanel::Wire(engine::Object& aSelf) {
     engine::Object& self = aSelf;
     _deviceLabel = self.FindChild("DeviceButton")->FindChild("Caption")->GetComponent<engine::Label>();
     _statusLabel = self.FindChild("RemapStatus")->GetComponent<engine::Label>();
-    self.FindChild("DeviceButton")->GetComponent<engine::Button>()->onClick.AddListener([this] { NextDevice(); });
+    self.FindChild("DeviceButton")->GetComponent<engine::Button>()->onClick.AddListener([this] {
+        NextDevice();
+    });
     self.FindChild("ResetButton")->GetComponent<engine::Button>()->onClick.AddListener([this] { Reset(); });
     _keyboardGroup = self.FindChild("KeyboardEntries");
     _controllerGroup = self.FindChild("ControllerEntries");
-    for (auto [group, rows] : {std::pair{_keyboardGroup, &_keyboardRows}, std::pair{_controllerGroup, &_controllerRows}}) {
+    for (auto [group, rows] :
+         {std::pair{_keyboardGroup, &_keyboardRows}, std::pair{_controllerGroup, &_controllerRows}}) {
         for (int c = 0; c < group->ChildCount(); ++c) {
             engine::Object* child = &group->Child(c);
             Row row;
@@ -124,27 +127,27 @@ void RemapPanel::ShowDevice(const std::string& aGuid, const std::string& aName) 
 }
 
 void RemapPanel::NextDevice() {
-    // The keyboard, then the connected controllers in the order they came.
-    const auto& pads = App().Controllers();
-    size_t next = 0; // index into keyboard + pads
+    // The keyboard, then each model of the connected controllers in the order they came (two
+    // controllers of one model share their bindings, so the model is listed once).
+    std::vector<const engine::ControllerInfo*> models;
+    for (const engine::ControllerInfo& pad : App().Controllers()) {
+        if (std::none_of(models.begin(), models.end(), [&](const auto* m) { return m->guid == pad.guid; }))
+            models.push_back(&pad);
+    }
+    size_t next = 0; // the model after the one shown (the keyboard is before the first)
     if (!_guid.empty()) {
-        for (size_t i = 0; i < pads.size(); ++i) {
-            if (pads[i].guid == _guid) next = i + 1;
+        next = models.size();
+        for (size_t i = 0; i < models.size(); ++i) {
+            if (models[i]->guid == _guid) next = i + 1;
         }
-        // The next controller of another model (those of one model share their bindings).
-        while (next < pads.size() && pads[next].guid == _guid)
-            ++next;
-        next = next < pads.size() ? next + 1 : 0;
-    } else {
-        next = pads.empty() ? 0 : 1;
     }
-    if (next == 0) {
+    if (next >= models.size()) {
         ShowDevice("", "");
-        if (pads.empty()) SetStatus("NO CONTROLLER IS CONNECTED: PLUG ONE IN TO CHANGE ITS BUTTONS");
-    } else {
-        const engine::ControllerInfo& pad = pads[next - 1];
-        ShowDevice(pad.guid, "CONTROLLER " + std::to_string(pad.slot + 1) + ": " + Upper(pad.name));
+        if (models.empty()) SetStatus("NO CONTROLLER IS CONNECTED: PLUG ONE IN TO CHANGE ITS BUTTONS");
+        return;
     }
+    const engine::ControllerInfo& pad = *models[next];
+    ShowDevice(pad.guid, "CONTROLLER " + std::to_string(pad.slot + 1) + ": " + Upper(pad.name));
 }
 
 void RemapPanel::Reset() {
@@ -170,7 +173,8 @@ void RemapPanel::Bind(engine::Key aKey) {
     std::string text = std::string(_bindings.EntryAt(index).caption) + ": " + KeyCaption(aKey);
     if (moved)
         text += " (TAKEN FROM " + std::string(_bindings.EntryAt(*moved).caption) + ", WHICH IS NOW UNBOUND)";
-    if (!_bindings.Store(App().GetPrefs(), _guid)) text = "COULD NOT STORE THE CHANGE: IT HOLDS UNTIL THE APP CLOSES";
+    if (!_bindings.Store(App().GetPrefs(), _guid))
+        text = "COULD NOT STORE THE CHANGE: IT HOLDS UNTIL THE APP CLOSES";
     SetStatus(text);
     Refresh();
 }
@@ -229,8 +233,8 @@ void RemapPanel::Update() {
     // can arrive, so an entry waiting for one stops waiting.
     if (_capturing >= 0 && !_guid.empty()) {
         const auto& pads = App().Controllers();
-        const bool present =
-            std::any_of(pads.begin(), pads.end(), [&](const engine::ControllerInfo& c) { return c.guid == _guid; });
+        const bool present = std::any_of(pads.begin(), pads.end(),
+                                         [&](const engine::ControllerInfo& c) { return c.guid == _guid; });
         if (!present) {
             _capturing = -1;
             SetStatus("THE CONTROLLER WAS UNPLUGGED");
@@ -251,7 +255,8 @@ void RemapPanel::Layout(float aX, float aY, float aWidth, float aHeight) {
     engine::Object* reset = self.FindChild("ResetButton");
     device->SetRect(margin, margin, inner - resetW - margin, barH);
     reset->SetRect(w - margin - resetW, margin, resetW, barH);
-    _captionPx = std::min(Widgets::CaptionSize(barH), std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f) + 1);
+    _captionPx =
+        std::min(Widgets::CaptionSize(barH), std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f) + 1);
     for (engine::Object* pill : {device, reset}) {
         pill->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = _captionPx;
         pill->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(barH / 16), 1.0f);
@@ -279,8 +284,8 @@ void RemapPanel::Layout(float aX, float aY, float aWidth, float aHeight) {
         const int perColumn = (count + columns - 1) / columns;
         const float rowH = std::min(std::floor(listH / perColumn) - gap, 64.0f);
         // A caption and a key of up to 12 letters each side by side, 6 font pixels a letter.
-        const float px = std::clamp(std::min(std::floor(rowH / 10.0f), std::floor(columnW / (26 * 6.0f))), 1.0f,
-                                    textPx + 1);
+        const float px = std::clamp(std::min(std::floor(rowH / 10.0f), std::floor(columnW / (26 * 6.0f))),
+                                    1.0f, textPx + 1);
         for (int i = 0; i < count; ++i) {
             int column = i / perColumn, line = i % perColumn;
             if (keyboard && columns == 2) {

@@ -95,16 +95,16 @@ TEST(InputBindingsTest, ADamagedPreferenceFileFallsBackEntryByEntry) {
     {
         std::ofstream out(file.path, std::ios::binary);
         out << "# Octopad preferences\n"
-               "s\tkeys.keyboard.p1.a\tC\n"             // good: A on C
-               "s\tkeys.keyboard.p1.b\tBanana\n"        // no key name
-               "s\tkeys.keyboard.p1.start\tC\n"         // C again: a duplicate
-               "s\tkeys.keyboard.p1.select\tPadBack\n"  // a controller's button on the keyboard
-               "i\tkeys.keyboard.p2.a\t12\n"            // a number, not a name
-               "s\tkeys.keyboard.p2.b\tN\n"             // good: P2 B on P2 A's default N
-               "s\tkeys.keyboard.p2.up\n"               // a damaged line (no value)
-               "s\tkeys.keyboard.p2.down\tPadUp\\q\n"   // a damaged escape
+               "s\tkeys.keyboard.p1.a\tC\n"            // good: A on C
+               "s\tkeys.keyboard.p1.b\tBanana\n"       // no key name
+               "s\tkeys.keyboard.p1.start\tC\n"        // C again: a duplicate
+               "s\tkeys.keyboard.p1.select\tPadBack\n" // a controller's button on the keyboard
+               "i\tkeys.keyboard.p2.a\t12\n"           // a number, not a name
+               "s\tkeys.keyboard.p2.b\tN\n"            // good: P2 B on P2 A's default N
+               "s\tkeys.keyboard.p2.up\n"              // a damaged line (no value)
+               "s\tkeys.keyboard.p2.down\tPadUp\\q\n"  // a damaged escape
                "\x01\x02garbage\xff\n"
-               "s\tkeys.keyboard.nosuchentry\tQ\n";     // an entry no version has
+               "s\tkeys.keyboard.nosuchentry\tQ\n"; // an entry no version has
     }
     std::vector<std::string> log;
     Log::SetSink([&](const std::string& aLine) { log.push_back(aLine); });
@@ -129,7 +129,8 @@ TEST(InputBindingsTest, ADamagedPreferenceFileFallsBackEntryByEntry) {
         }
         return false;
     };
-    EXPECT_TRUE(logged("keys.keyboard.p1.b holds \"Banana\", which is no key name")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(logged("keys.keyboard.p1.b holds \"Banana\", which is no key name"))
+        << ::testing::PrintToString(log);
     EXPECT_TRUE(logged("keys.keyboard.p1.start holds C, which keys.keyboard.p1.a holds already"));
     EXPECT_TRUE(logged("keys.keyboard.p1.select holds PadBack, a key this device does not have"));
     EXPECT_TRUE(logged("keys.keyboard.p2.a holds \"\", which is no key name"));

@@ -115,11 +115,15 @@ TEST(RemapFlowTest, RebindingCases) {
          [](AppDriver& a, RemapPanel& p) {
              const int pad = a.driver.ConnectController(PAD_GUID, "Pad one");
              const int other = a.driver.ConnectController(OTHER_GUID, "Pad two");
-             ASSERT_TRUE(a.Tap("DeviceButton"));
-             ASSERT_EQ(p.DeviceGuid(), PAD_GUID);
+             a.driver.ConnectController(PAD_GUID, "Pad one, a second of its model");
+             // The device button steps through the keyboard and each model once.
+             for (const char* guid : {PAD_GUID, OTHER_GUID, "", PAD_GUID}) {
+                 ASSERT_TRUE(a.Tap("DeviceButton"));
+                 ASSERT_EQ(p.DeviceGuid(), guid);
+             }
              ASSERT_TRUE(a.Tap("Pad_a"));
-             a.driver.Press(K::X);             // the keyboard does not bind a controller entry
-             a.driver.Press(K::PadX, other);  // nor does another controller
+             a.driver.Press(K::X);           // the keyboard does not bind a controller entry
+             a.driver.Press(K::PadX, other); // nor does another controller
              EXPECT_EQ(p.Capturing(), 4);
              a.driver.Press(K::PadB, pad);
          },
@@ -159,7 +163,8 @@ TEST(RemapFlowTest, ARebindingSurvivesARestart) {
     ASSERT_TRUE(app.Tap("Pad_start"));
     app.driver.Press(K::PadRightShoulder, pad);
     app.driver.Press(K::Escape);
-    EXPECT_NE(app.Find("Setting")->GetComponent<SettingsScreen>()->HelpText().find("A: C / N"), std::string::npos);
+    EXPECT_NE(app.Find("Setting")->GetComponent<SettingsScreen>()->HelpText().find("A: C / N"),
+              std::string::npos);
 
     app.Restart();
     pad = app.driver.ConnectController(PAD_GUID);
