@@ -222,10 +222,25 @@ TEST(RemapFlowTest, TwoPlayersMoveRallysPaddles) {
     EXPECT_TRUE(moves(K::K, engine::KeyEvent::kKeyboard, 24)) << "K (player 2 down) moves it down";
     EXPECT_TRUE(moves(K::I, engine::KeyEvent::kKeyboard, -24)) << "I (player 2 up) moves it up";
 
+    // Player 2's turbo A (U) repeats A on joypad 2 while held, and lets go with the key.
+    NES* nes = app.Play()->Machine();
+    app.driver.Key(K::U, true);
+    bool down = false, up = false;
+    EXPECT_TRUE(app.RunUntil(
+        [&] {
+            const bool pressed = nes->controllers[1].read(Joypad::BUTTON_A) == Joypad::PRESSED;
+            down = down || pressed;
+            up = up || (down && !pressed);
+            return up;
+        },
+        3.0))
+        << "turbo A of player 2 presses and releases A in turn";
+    app.driver.Key(K::U, false);
+    EXPECT_EQ(nes->controllers[1].read(Joypad::BUTTON_A), Joypad::RELEASED);
+
     const int pad1 = app.driver.ConnectController(PAD_GUID, "First");
     const int pad2 = app.driver.ConnectController(OTHER_GUID, "Second");
     EXPECT_TRUE(moves(K::PadDown, pad2, 24)) << "the second controller moves it down";
-    NES* nes = app.Play()->Machine();
     app.driver.Key(K::PadUp, true, pad1);
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_UP), Joypad::PRESSED);
     EXPECT_EQ(nes->controllers[1].read(Joypad::BUTTON_UP), Joypad::RELEASED);
