@@ -11,8 +11,8 @@ namespace octopad::engine {
 
 struct ControllerInfo {
     int device = -1;
-    std::string guid;
-    std::string name;
+    std::string guid{};
+    std::string name{};
     int slot = -1;
 };
 

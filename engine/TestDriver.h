@@ -96,6 +96,8 @@ class TestDriver {
 
   private:
     void StartApp();
+    // Queues the event as if SDL had reported it, then runs one frame.
+    void Send(const AppEvent& aEvent);
     Options _options;
     bool _ownsData = false;
     int _nextController = 0; // device numbers run on across restarts, as SDL's do
