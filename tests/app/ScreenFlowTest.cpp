@@ -86,6 +86,10 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     ASSERT_TRUE(HaveGame("rally")) << "the build makes rally";
     AppDriver app;
     OpenFirstGame(app, "rally");
+    // Rally's title takes START from its third frame on (a START held before is ignored until it
+    // is let go), and the picture is up from the second: on a loaded machine the press below
+    // could come that early, so let the title run first.
+    ASSERT_TRUE(app.RunFrames(10));
     // START for one player against the computer, held for frames rather than real time: a
     // press that no frame saw would leave the title (and its bouncing ball) on the screen.
     app.driver.Down(app.CenterOf("StartButton"));
