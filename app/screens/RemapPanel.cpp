@@ -255,14 +255,14 @@ void RemapPanel::Layout(float aX, float aY, float aWidth, float aHeight) {
     engine::Object* reset = self.FindChild("ResetButton");
     device->SetRect(margin, margin, inner - resetW - margin, barH);
     reset->SetRect(w - margin - resetW, margin, resetW, barH);
-    _captionPx =
-        std::min(Widgets::CaptionSize(barH), std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f) + 1);
+    // Text of the page: two font pixels on a phone-sized screen in either orientation.
+    const float textPx = std::clamp(std::floor(std::min(w, h) / 220.0f), 1.0f, 4.0f);
+    _captionPx = std::min(Widgets::CaptionSize(barH), textPx + 1);
     for (engine::Object* pill : {device, reset}) {
         pill->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = _captionPx;
         pill->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(barH / 16), 1.0f);
     }
     FitDeviceCaption();
-    const float textPx = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
     const float statusY = 2 * margin + barH;
     const float statusH = std::floor(textPx * 9 * 2.6f);
     engine::Object* status = self.FindChild("RemapStatus");
