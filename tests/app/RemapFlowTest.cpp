@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace octopad;
 using namespace octopad::app;
@@ -253,4 +257,49 @@ TEST(RemapFlowTest, TwoPlayersMoveRallysPaddles) {
     app.driver.Key(K::PadA, true, pad2);
     EXPECT_EQ(nes->controllers[1].read(Joypad::BUTTON_A), Joypad::PRESSED) << "the second keeps joypad 2";
     app.driver.Key(K::PadA, false, pad2);
+}
+
+// The application starts on a damaged preference file: the good binding plays, the bad ones
+// have their defaults on the keys page and in the game, and the settings' guide shows them.
+TEST(RemapFlowTest, TheAppPlaysOnADamagedPreferenceFile) {
+    NEED_BUILT_GAME(game);
+    std::string folder = (std::filesystem::temp_directory_path() / "octopad-remap-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    {
+        std::ofstream out(folder + "/prefs.txt", std::ios::binary);
+        out << "s\tkeys.keyboard.p1.a\tQ\n"
+               "s\tkeys.keyboard.p1.b\tQ\n"
+               "s\tkeys.keyboard.p1.start\t\xff\xfe\n"
+               "s\tkeys.pad."
+            << PAD_GUID
+            << ".a\tEnter\n"
+               "i\tkeys.keyboard.p2.a\n";
+    }
+    {
+        AppDriver app(540, 960, folder);
+        const int pad = app.driver.ConnectController(PAD_GUID);
+        RemapPanel* panel = OpenKeysPage(app);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(KeyOf(panel->Bindings(), "p1.a"), K::Q);
+        EXPECT_EQ(KeyOf(panel->Bindings(), "p1.b"), K::Z);
+        EXPECT_EQ(KeyOf(panel->Bindings(), "p1.start"), K::Enter);
+        EXPECT_EQ(KeyOf(panel->Bindings(), "p2.a"), K::N);
+        app.driver.Press(K::Escape);
+        EXPECT_NE(
+            app.Find("Setting")->GetComponent<SettingsScreen>()->HelpText().find("A: Q / N    B: Z / M"),
+            std::string::npos);
+        ASSERT_TRUE(app.Tap("BackButton"));
+        OpenGame(app, game);
+        NES* nes = app.Play()->Machine();
+        app.driver.Key(K::PadA, true, pad);
+        EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::PRESSED)
+            << "the controller's A is its default";
+        app.driver.Key(K::PadA, false, pad);
+        app.driver.Key(K::Q, true);
+        EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::PRESSED);
+        EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_B), Joypad::RELEASED);
+        app.driver.Key(K::Q, false);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
