@@ -151,10 +151,11 @@ void RemapPanel::NextDevice() {
 }
 
 void RemapPanel::Reset() {
-    InputBindings::Reset(App().GetPrefs(), CurrentDevice(), _guid);
+    const bool stored = InputBindings::Reset(App().GetPrefs(), CurrentDevice(), _guid);
     _bindings = InputBindings::Load(App().GetPrefs(), CurrentDevice(), _guid);
     _capturing = -1;
-    SetStatus("THE DEFAULTS ARE BACK");
+    SetStatus(stored ? "THE DEFAULTS ARE BACK"
+                     : "THE DEFAULTS ARE BACK UNTIL THE APP CLOSES: THEY COULD NOT BE STORED");
     Refresh();
 }
 

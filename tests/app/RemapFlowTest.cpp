@@ -303,3 +303,30 @@ TEST(RemapFlowTest, TheAppPlaysOnADamagedPreferenceFile) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
+
+// When the preference file cannot be written, the page says so and the binding still holds
+// for this run.
+TEST(RemapFlowTest, ABindingThatCannotBeStoredHoldsForThisRun) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    // A folder with a file in it where the preference file goes: renaming over it fails.
+    const std::string prefs = app.driver.App().GetPrefs().File();
+    std::filesystem::remove(prefs);
+    std::filesystem::create_directories(prefs);
+    std::ofstream(prefs + "/keep") << "x";
+    RemapPanel* panel = OpenKeysPage(app);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(app.Tap("Key_p1.b"));
+    app.driver.Press(K::V);
+    EXPECT_EQ(panel->StatusText(), "COULD NOT STORE THE CHANGE: IT HOLDS UNTIL THE APP CLOSES");
+    ASSERT_TRUE(app.Tap("ResetButton"));
+    EXPECT_NE(panel->StatusText().find("COULD NOT BE STORED"), std::string::npos) << panel->StatusText();
+    ASSERT_TRUE(app.Tap("Key_p1.b"));
+    app.driver.Press(K::V);
+    app.driver.Press(K::Escape);
+    ASSERT_TRUE(app.Tap("BackButton"));
+    OpenGame(app, game);
+    app.driver.Key(K::V, true);
+    EXPECT_EQ(app.Play()->Machine()->controllers[0].read(Joypad::BUTTON_B), Joypad::PRESSED);
+    app.driver.Key(K::V, false);
+}
