@@ -28,7 +28,7 @@ constexpr std::array<KeypadLayout::Key, 14> KEYPAD1 = {{
     {"ButtonChangeGame", B::Func3, "SAVE", G::Function, 129, 3, 52, 34, S::Pill},
     {"Func1Button", B::Func1, "GAMES", G::Function, 3, 3, 60, 34, S::Pill},
     {"Func2Button", B::Func2, "SETUP", G::Function, 66, 3, 60, 34, S::Pill},
-    {"MenuButton", B::Func4, "MENU", G::Function, 184, 3, 52, 34, S::Pill},
+    {"MenuButton", B::Pause, "MENU", G::Function, 184, 3, 52, 34, S::Pill},
 }};
 
 constexpr std::array<KeypadLayout::Key, 10> KEYPAD2 = {{
@@ -41,7 +41,7 @@ constexpr std::array<KeypadLayout::Key, 10> KEYPAD2 = {{
     {"Func1Button", B::Func1, "GAMES", G::Function, 3, 3, 60, 34, S::Pill},
     {"Func2Button", B::Func2, "SETUP", G::Function, 66, 3, 60, 34, S::Pill},
     {"Func3Button", B::Func3, "SAVE", G::Function, 129, 3, 52, 34, S::Pill},
-    {"MenuButton", B::Func4, "MENU", G::Function, 184, 3, 52, 34, S::Pill},
+    {"MenuButton", B::Pause, "MENU", G::Function, 184, 3, 52, 34, S::Pill},
 }};
 
 } // namespace

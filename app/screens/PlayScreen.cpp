@@ -21,6 +21,7 @@
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
+#include "engine/ControllerInfo.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
@@ -82,8 +83,11 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
 }
 
 PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
-    _repeatIsUp[0] = false;
-    _repeatIsUp[1] = false;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = false;
+        joypad[1] = false;
+    }
+    _secondJoypad.SetHandler(&_secondListener);
 }
 
 PlayScreen::~PlayScreen() {
@@ -242,6 +246,7 @@ void PlayScreen::Start() {
     }
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
+    LoadBindings();
     UpdateRunning();
 }
 
@@ -380,6 +385,7 @@ void PlayScreen::HideOrShow(bool aIsShow) {
     }
     // A menu entry that opened another screen: the game is back in play on the way back.
     if (!aIsShow && _menu != nullptr) _menu->Close();
+    if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
     UpdateRunning();
 }
 
@@ -404,6 +410,7 @@ void PlayScreen::OnDestroy() {
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
     if (_menu != nullptr) _menu->SetHandler(nullptr);
+    _secondJoypad.SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
 
@@ -540,20 +547,30 @@ void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }
 
-// ---- input ---------------------------------------------------------------------------------
+// ---- input ----------------------------------------------------------------------------------
 
 void PlayScreen::OnPressed(GameButton aButton) {
+    PressJoypad(0, aButton);
+}
+
+void PlayScreen::PressJoypad(int aPlayer, GameButton aButton) {
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
-    _nes->buttonDown(0, joypad);
-    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
+    _nes->buttonDown(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton))
+        _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = false;
+}
+
+void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return;
+    _nes->buttonUp(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = true;
 }
 
 void PlayScreen::OnReleased(GameButton aButton) {
-    const int joypad = GameButtonMap::JoypadButton(aButton);
-    if (joypad >= 0 && _nes) {
-        _nes->buttonUp(0, joypad);
-        if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
+    if (GameButtonMap::JoypadButton(aButton) >= 0) {
+        ReleaseJoypad(0, aButton);
         return;
     }
     // Function buttons act on release, and never while all input is being let go.
@@ -562,39 +579,87 @@ void PlayScreen::OnReleased(GameButton aButton) {
     case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
     case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
     case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
-    case GameButton::Func4: OpenMenu(); break;
+    case GameButton::Pause: OpenMenu(); break;
     default: break;
     }
 }
 
 void PlayScreen::OnRepeated(GameButton aButton) {
+    RepeatJoypad(0, aButton);
+}
+
+void PlayScreen::RepeatJoypad(int aPlayer, GameButton aButton) {
     if (!GameButtonMap::IsTurbo(aButton)) return;
-    const int index = aButton == GameButton::ActionAA ? 0 : 1;
-    if (_repeatIsUp[index])
-        OnPressed(aButton);
+    if (_repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1])
+        PressJoypad(aPlayer, aButton);
     else
-        OnReleased(aButton);
+        ReleaseJoypad(aPlayer, aButton);
 }
 
 void PlayScreen::ReleaseAllInput() {
     _releasing = true;
-    const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
+    const KeyboardInput::Sink sink = [this](int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) return;
-        if (_keypad != nullptr)
+        if (aPlayer == 1)
+            _secondJoypad.OnKeyReleased(aButton);
+        else if (_keypad != nullptr)
             _keypad->OnKeyReleased(aButton);
         else
             OnReleased(aButton);
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
-    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
+    _secondJoypad.ReleaseAll();
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone).
     if (_nes) {
-        for (int b = 0; b < 8; ++b)
-            _nes->buttonUp(0, b);
+        for (int player = 0; player < 2; ++player) {
+            for (int b = 0; b < 8; ++b)
+                _nes->buttonUp(player, b);
+        }
     }
-    _repeatIsUp[0] = true;
-    _repeatIsUp[1] = true;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = true;
+        joypad[1] = true;
+    }
     _releasing = false;
+}
+
+void PlayScreen::LoadBindings() {
+    const engine::Prefs& prefs = App().GetPrefs();
+    _keyboard.SetKeyboard(InputBindings::Load(prefs, InputBindings::Device::Keyboard));
+    _keyboard.ForgetControllers();
+    for (const engine::ControllerInfo& pad : App().Controllers()) {
+        // The first controller plays joypad 1, the second joypad 2; more play none.
+        _keyboard.SetController(pad.device, pad.slot < 2 ? pad.slot : -1,
+                                InputBindings::Load(prefs, InputBindings::Device::Controller, pad.guid));
+    }
+}
+
+void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
+    if (aButton == GameButton::Pause) {
+        if (aPressed) OpenMenu();
+        return;
+    }
+    if (aButton == GameButton::Screenshot) {
+        if (aPressed) SaveScreenshot();
+        return;
+    }
+    if (aButton == GameButton::FastForward) return; // not built yet
+    if (aPlayer == 1) {
+        if (aPressed)
+            _secondJoypad.OnKeyPressed(aButton);
+        else
+            _secondJoypad.OnKeyReleased(aButton);
+    } else if (_keypad != nullptr) {
+        if (aPressed)
+            _keypad->OnKeyPressed(aButton);
+        else
+            _keypad->OnKeyReleased(aButton);
+    } else if (aPressed) {
+        OnPressed(aButton);
+    } else {
+        OnReleased(aButton);
+    }
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
@@ -603,26 +668,11 @@ void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
         _menu->OnMenuKey(aEvent);
         return;
     }
-    if ((aEvent.key == engine::Key::Escape || aEvent.key == engine::Key::PadGuide) && aEvent.pressed &&
-        !aEvent.repeat) {
-        OpenMenu();
-        return;
-    }
-    if (aEvent.key == engine::Key::F12) {
-        if (aEvent.pressed && !aEvent.repeat) SaveScreenshot();
-        return;
-    }
-    _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
-        if (_keypad != nullptr) {
-            if (aPressed)
-                _keypad->OnKeyPressed(aButton);
-            else
-                _keypad->OnKeyReleased(aButton);
-        } else if (aPressed) {
-            OnPressed(aButton);
-        } else {
-            OnReleased(aButton);
-        }
+    // A controller plugged in while the screen showed: its bindings and its joypad.
+    if (aEvent.device != engine::KeyEvent::kKeyboard && !_keyboard.HasController(aEvent.device))
+        LoadBindings();
+    _keyboard.OnKey(aEvent, [this](int aPlayer, GameButton aButton, bool aPressed) {
+        OnBinding(aPlayer, aButton, aPressed);
     });
 }
 
