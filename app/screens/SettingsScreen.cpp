@@ -250,6 +250,12 @@ void SettingsScreen::Layout() {
     _help->pixelSize = helpPx;
     _helpSide->pixelSize = helpPx;
     ShowHelp();
+    // A short window: smaller text rather than a guide cut off at the bottom.
+    while (_help->pixelSize > 1.0f &&
+           std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y) > textH) {
+        _help->pixelSize -= 1.0f;
+        _helpSide->pixelSize = _help->pixelSize;
+    }
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 
