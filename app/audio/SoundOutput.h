@@ -1,12 +1,14 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
 // (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
-// audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
-// flight before emptying the ring; Resume empties it before the output starts again, so no
+// audio thread. Gated by the sound setting of the application's navigation and scaled by its
+// volume (OutputGain, after the core's samples). Pause stops the output and waits
+// for a block in flight before emptying the ring; Resume empties it before the output starts again, so no
 // stale sound follows a pause. Underruns (a block with too little buffered) and overruns
 // (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
 #pragma once
 
 #include "app/audio/AudioStretch.h"
+#include "app/audio/OutputGain.h"
 
 #include "common/IResumable.h"
 #include "engine/Component.h"
@@ -25,6 +27,8 @@ class AudioSource;
 
 namespace octopad::app {
 
+class Navigator;
+
 class SoundOutput : public engine::Component, public IResumable {
   public:
     static constexpr int32_t RING_FLOATS = 50000;
@@ -37,7 +41,7 @@ class SoundOutput : public engine::Component, public IResumable {
         int32_t maxFill = 0;
     };
 
-    SoundOutput();
+    explicit SoundOutput(Navigator& aNavigator);
     ~SoundOutput() override;
 
     void Awake() override;
@@ -62,6 +66,7 @@ class SoundOutput : public engine::Component, public IResumable {
 
   private:
     bool SoundOn() const;
+    Navigator& _navigator;
     engine::AudioSource* _audio = nullptr;
     std::unique_ptr<CircularBuffer> _soundBuffer;
     std::atomic<bool> _playing{false};
@@ -69,6 +74,7 @@ class SoundOutput : public engine::Component, public IResumable {
     std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
     uint64_t _droppedBase = 0;
     AudioStretch _reader; // the audio thread's side of the ring
+    OutputGain _gain;     // the volume setting, on the audio thread
 };
 
 } // namespace octopad::app

@@ -5,32 +5,14 @@
 #include "app/navigation/SceneHost.h"
 #include "app/screens/ScreenBase.h"
 
-#include <cassert>
+#include <algorithm>
 
 namespace octopad::app {
 
-namespace {
-Navigator* gInstance = nullptr;
-}
-
 Navigator::Navigator(SceneHost& aHost, std::function<uint64_t()> aFrameClock)
-    : _host(aHost), _frameClock(std::move(aFrameClock)) {
-    assert(gInstance == nullptr && "only one GameManager at a time: destroy the previous application first");
-    gInstance = this;
-}
+    : _host(aHost), _frameClock(std::move(aFrameClock)) {}
 
-Navigator::~Navigator() {
-    if (gInstance == this) gInstance = nullptr;
-}
-
-Navigator& Navigator::Instance() {
-    assert(gInstance != nullptr && "GameManager::Instance() before the application object was built");
-    return *gInstance;
-}
-
-bool Navigator::HasInstance() {
-    return gInstance != nullptr;
-}
+Navigator::~Navigator() = default;
 
 Page* Navigator::CurrentOption() const {
     return _pages.empty() ? nullptr : _pages.back().get();
@@ -100,6 +82,17 @@ void Navigator::SetSettingSound(bool aValue) {
 void Navigator::Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore) {
     _settingSound.store(aLoad ? aLoad() : false, std::memory_order_relaxed);
     _storeSound = std::move(aStore);
+}
+
+void Navigator::SetSettingVolume(int aValue) {
+    const int value = std::clamp(aValue, 0, 100);
+    _settingVolume.store(value, std::memory_order_relaxed);
+    if (_storeVolume) _storeVolume(value);
+}
+
+void Navigator::PreloadVolume(int aValue, std::function<void(int)> aStore) {
+    _settingVolume.store(std::clamp(aValue, 0, 100), std::memory_order_relaxed);
+    _storeVolume = std::move(aStore);
 }
 
 } // namespace octopad::app

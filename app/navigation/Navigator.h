@@ -1,7 +1,7 @@
 // Navigation: the stack of pages (one per open screen, the last is the current one), opening
 // a screen alone or stacked, going back with parameters, and the sound setting. One per
-// application object (Instance() is the one alive), all on the main thread except
-// SettingSound, which the audio threads read.
+// application object, which hands it to every screen it builds; all on the main thread
+// except SettingSound, which the audio threads read.
 //
 // One step at a time: while a scene load that GoTo asked for has not been reported loaded, or
 // in the frame of a GoBack, further GoTo and GoBack calls are ignored, so a double tap never
@@ -28,10 +28,6 @@ class Navigator {
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
 
-    // The manager of the running application (asserts that one exists).
-    static Navigator& Instance();
-    static bool HasInstance();
-
     Page* CurrentOption() const;
     bool CanBack() const { return _pages.size() > 1; }
     size_t PageCount() const { return _pages.size(); }
@@ -49,12 +45,18 @@ class Navigator {
     void SetSettingSound(bool aValue);
     // Reads the stored sound preference through aLoad; aStore keeps later changes.
     void Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore);
+    // The output volume, 0..100 (100 until a stored one is loaded); the audio thread reads it.
+    int SettingVolume() const { return _settingVolume.load(std::memory_order_relaxed); }
+    void SetSettingVolume(int aValue);
+    void PreloadVolume(int aValue, std::function<void(int)> aStore);
 
   private:
     SceneHost& _host;
     std::vector<std::unique_ptr<Page>> _pages;
     std::atomic<bool> _settingSound{false};
     std::function<void(bool)> _storeSound;
+    std::atomic<int> _settingVolume{100};
+    std::function<void(int)> _storeVolume;
     std::string _pendingLoad; // scene GoTo asked for, not yet loaded
     std::function<uint64_t()> _frameClock;
     bool _backDone = false;

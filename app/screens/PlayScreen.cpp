@@ -13,7 +13,6 @@
 #include "app/screens/PlayScreenLayout.h"
 #include "app/screens/SnapshotTasks.h"
 #include "app/screens/TickRelay.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
 #include "common/Log.h"
@@ -22,6 +21,7 @@
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
+#include "engine/ControllerInfo.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
@@ -31,8 +31,11 @@
 #include "engine/Texture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace octopad::app {
 
@@ -46,12 +49,12 @@ bool EndsWith(const std::string& aText, const std::string& aEnd) {
 
 // ---- scene ---------------------------------------------------------------------------------
 
-void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
+void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator) {
     engine::Object& frame = aCanvas.AddChild("PictureFrame");
     Widgets::Panel(frame, Theme::OUTLINE);
     engine::Object& screen = aCanvas.AddChild("GameScreen");
     screen.AddComponent<engine::SpriteRenderer>();
-    screen.AddComponent<PlayScreen>();
+    screen.AddComponent<PlayScreen>(aNavigator);
     engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
     keypad.fillParent = true;
     if (aDragPad)
@@ -71,16 +74,20 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
     messageText.fillParent = true;
     Widgets::Text(messageText, "", 2.0f).wrap = true;
     message.SetActive(false);
+    PauseMenu::Build(aCanvas.AddChild("PauseMenu"));
     aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
     sound.AddComponent<engine::AudioSource>();
-    sound.AddComponent<SoundOutput>();
+    sound.AddComponent<SoundOutput>(aNavigator);
 }
 
-PlayScreen::PlayScreen() {
-    _repeatIsUp[0] = false;
-    _repeatIsUp[1] = false;
+PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = false;
+        joypad[1] = false;
+    }
+    _secondJoypad.SetHandler(&_secondListener);
 }
 
 PlayScreen::~PlayScreen() {
@@ -94,6 +101,15 @@ PlayScreen::~PlayScreen() {
 void PlayScreen::InitInterface() {
     std::string option;
     if (auto* main = dynamic_cast<PlayPage*>(_option)) option = main->BuiltInGames();
+    // Continuing: the game starts afresh and the resume snapshot is loaded over it, so a damaged
+    // one still leaves the game to play.
+    if (!option.empty() && option == Storage().DataFile(RESUME_FILE)) {
+        const std::string game = Storage().LoadStringSetting(RESUME_GAME_PREF);
+        if (!game.empty()) {
+            _gameName = std::vector<std::string>{game};
+            _continuing = true;
+        }
+    }
     const bool loadSnapshot = EndsWith(option, ".save");
     if (option.empty()) {
         const auto all = BuiltInGames::AllGames();
@@ -115,7 +131,7 @@ void PlayScreen::InitInterface() {
         std::lock_guard<std::mutex> guard(_statusLock);
         _statusText = aText;
     };
-    _opts->loadRom = [](const std::string& aName) { return EngineStorage::LoadResources(aName); };
+    _opts->loadRom = [this](const std::string& aName) { return Storage().LoadResources(aName); };
     _nes = std::make_unique<NES>(_opts);
 
     if (engine::Object* sound = GetScene().Find("SoundSystem")) {
@@ -138,7 +154,11 @@ void PlayScreen::InitInterface() {
         return _nes->ToBytes();
     };
     hooks.writeFile = [](const std::string& aPath, const std::vector<uint8_t>& aData) {
-        return SaveUtils::SaveFile(aData, aPath, true);
+        std::string error;
+        int code = 0;
+        if (SaveUtils::SaveFile(aData, aPath, true, &error, &code)) return 0;
+        Log::Write("SAVE: " + error);
+        return code;
     };
     hooks.readFile = [](const std::string& aPath) { return SaveUtils::LoadFile(aPath); };
     hooks.restoreSnapshot = [this](const std::vector<uint8_t>& aData) {
@@ -158,7 +178,7 @@ void PlayScreen::InitInterface() {
             }
             if (_nes->_romId && *_nes->_romId != _romId) {
                 _romId = *_nes->_romId;
-                _battery.Load(*_nes, _romId);
+                _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
             }
         }
         return ok;
@@ -166,8 +186,23 @@ void PlayScreen::InitInterface() {
     hooks.writeThumbnail = [this](const std::string& aPath) {
         return EngineStorage::SaveTexture(*_texture, aPath, true);
     };
-    hooks.message = [this](const std::string& aText) {
-        ShowMessage(aText, aText.rfind("Could not", 0) == 0);
+    hooks.message = [this](const std::string& aText, MessageSeverity aSeverity) {
+        if (_continuing) {
+            _continuing = false;
+            if (aSeverity == MessageSeverity::Error) {
+                // The game runs from its start; the file that failed goes, so it is not offered again.
+                Log::Write("APP: resume file failed: " + aText);
+                std::remove(Storage().DataFile(RESUME_FILE).c_str());
+                std::remove(Storage().DataFile(std::string(RESUME_FILE) + ".png").c_str());
+                ShowMessage("Could not continue where you left off (the file was damaged and is removed); "
+                            "the game starts afresh.",
+                            MessageSeverity::Error);
+            } else {
+                ShowMessage("Continuing where you left off.", MessageSeverity::Info);
+            }
+            return;
+        }
+        ShowMessage(aText, aSeverity);
         // A snapshot that could not be loaded into a screen with no game: back to the list.
         if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
     };
@@ -188,10 +223,10 @@ void PlayScreen::LoadGame() {
         _nes->loadROM(name);
         _romId = name;
         _gameReady = true;
-        _battery.Load(*_nes, name);
+        _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
     } catch (const std::exception& e) {
         Log::Write("APP: cannot start " + name + ": " + e.what());
-        ShowMessage("Could not start " + name + ": " + e.what(), true);
+        ShowMessage("Could not start " + name + ": " + e.what(), MessageSeverity::Error);
         _backToListAt = 0; // set to a time once the clock is known (Start)
     }
     _gameLoading = false;
@@ -204,9 +239,14 @@ void PlayScreen::Start() {
                 (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
         }
     }
-    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, true);
+    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
+    if (engine::Object* menu = GetScene().Find("PauseMenu")) {
+        _menu = menu->GetComponent<PauseMenu>();
+        if (_menu != nullptr) _menu->SetHandler([this](PauseMenu::Entry aEntry) { OnMenuEntry(aEntry); });
+    }
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
+    LoadBindings();
     UpdateRunning();
 }
 
@@ -217,7 +257,7 @@ void PlayScreen::OnNesFrame() {
     const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
     try {
         // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-        _nes->frame(!_drawEveryFrame && n % 2 != 1);
+        _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
         _failedFrames.store(0, std::memory_order_relaxed);
     } catch (const std::exception& e) {
         if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
@@ -249,6 +289,13 @@ void PlayScreen::UploadPicture() {
 void PlayScreen::Tick() {
     if (FixedUpdateDispatchTask()) return;
     UpdateRunning();
+    // Every interval of play a resume file, so a crash or a kill loses at most that much. The
+    // loop stops for the snapshot only; the sound goes on from its ring.
+    if (_running && _frameCount.load() - _resumeWrittenAt >= _resumeInterval) {
+        _gameThread->PauseAndWait();
+        WriteResume();
+        _gameThread->Resume();
+    }
     if (!_gameLoading) UploadPicture();
     // The machine's crash or failure text, shown once it appears.
     const std::string status = StatusText();
@@ -263,7 +310,7 @@ void PlayScreen::Tick() {
     }
     if (_backToListAt > 0 && App().Time() >= _backToListAt && IsShown()) {
         _backToListAt = -1;
-        Navigator::Instance().GoTo(std::make_unique<GameListPage>(), true);
+        _navigator.GoTo(std::make_unique<GameListPage>(), true);
     }
 }
 
@@ -277,16 +324,9 @@ bool PlayScreen::TaskBusy() const {
     return _tasks && _tasks->Busy();
 }
 
-PlayScreen::GameState PlayScreen::State() const {
-    if (!_tasks) return GameState::Idle;
-    const auto kind = _tasks->Current();
-    if (!kind) return GameState::Idle;
-    return *kind == SnapshotTasks::Kind::Save ? GameState::WaitForSave : GameState::WaitForLoad;
-}
-
 void PlayScreen::UpdateRunning() {
-    const bool want =
-        _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _gameThread != nullptr;
+    const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && !MenuOpen() &&
+                      _gameThread != nullptr;
     if (want && !_running)
         Resume();
     else if (!want && _running)
@@ -310,12 +350,42 @@ void PlayScreen::Resume() {
 
 void PlayScreen::StoreBattery() {
     if (_nes && _gameReady && !_battery.Store(*_nes))
-        ShowMessage("Could not write the game's battery save.", true);
+        ShowMessage("Could not write the game's battery save.", MessageSeverity::Error);
+}
+
+bool PlayScreen::WriteResume() {
+    if (!_nes || !_gameReady || _crashed || _romId.empty() || _continuing) return false;
+    _resumeWrittenAt = _frameCount.load();
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = _nes->ToBytes();
+    } catch (const std::exception& e) {
+        Log::Write(std::string("SAVE: resume snapshot failed: ") + e.what());
+    }
+    if (!bytes) return false;
+    UploadPicture();
+    const std::string path = Storage().DataFile(RESUME_FILE);
+    std::string error;
+    // The snapshot first, then its picture: a kill between them leaves an older picture, never a
+    // picture without its snapshot's game.
+    if (!SaveUtils::SaveFile(*bytes, path, true, &error)) {
+        Log::Write("SAVE: resume file: " + error);
+        return false;
+    }
+    Storage().SaveStringSetting(RESUME_GAME_PREF, _romId);
+    return EngineStorage::SaveTexture(*_texture, path + ".png", true);
 }
 
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    if (!aIsShow && _gameThread) {
+        UpdateRunning(); // stops the loop
+        WriteResume();
+    }
+    // A menu entry that opened another screen: the game is back in play on the way back.
+    if (!aIsShow && _menu != nullptr) _menu->Close();
+    if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
     UpdateRunning();
 }
 
@@ -323,6 +393,7 @@ void PlayScreen::OnApplicationPause(bool aPaused) {
     _foreground = !aPaused;
     if (aPaused) ReleaseAllInput();
     UpdateRunning();
+    if (aPaused && !TaskBusy()) WriteResume();
 }
 
 void PlayScreen::OnDestroy() {
@@ -335,8 +406,11 @@ void PlayScreen::OnDestroy() {
     _running = false;
     if (_tasks) _tasks->Finish();
     if (wasRunning || _gameReady) StoreBattery();
+    WriteResume();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    if (_menu != nullptr) _menu->SetHandler(nullptr);
+    _secondJoypad.SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
 
@@ -347,14 +421,14 @@ bool PlayScreen::ValidSlotName(const std::string& aName) const {
 
 void PlayScreen::Save(const std::string& aName) {
     if (!ValidSlotName(aName)) {
-        ShowMessage("Could not save: not a slot name.", true);
+        ShowMessage("Could not save: not a slot name.", MessageSeverity::Error);
         return;
     }
     if (!_gameReady) {
-        ShowMessage("Could not save: no game is running.", true);
+        ShowMessage("Could not save: no game is running.", MessageSeverity::Error);
         return;
     }
-    _tasks->RequestSave(DataFolder::DataPathWithSeparator() + aName);
+    _tasks->RequestSave(Storage().DataFile(aName));
     UpdateRunning();
 }
 
@@ -371,94 +445,234 @@ void PlayScreen::ProcessBack(const BackParams& aParam) {
         Load(it2->second);
 }
 
+std::string PlayScreen::ScreenshotName(const std::string& aGame, const std::tm& aTime) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &aTime);
+    return (aGame.empty() ? std::string("game") : aGame) + "-" + stamp + ".png";
+}
+
+std::string PlayScreen::SaveScreenshot() {
+    if (!_gameReady) {
+        ShowMessage("No screenshot: no game is running.", MessageSeverity::Error);
+        return "";
+    }
+    UploadPicture(); // the last finished frame
+    const std::string folder = Storage().DataFile("screenshots");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Log::Write("APP: cannot make " + folder + ": " + error.message());
+        ShowMessage("Could not save the screenshot: " + error.message() + ".", MessageSeverity::Error);
+        return "";
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string first = ScreenshotName(_romId, local);
+    std::string name = first;
+    // Two in one second: "rally-20240131-235959-2.png", never over an earlier one.
+    for (int n = 2; SaveUtils::IsFileExist(folder + "/" + name); ++n)
+        name = first.substr(0, first.size() - 4) + "-" + std::to_string(n) + ".png";
+    const std::string path = folder + "/" + name;
+    if (!EngineStorage::SaveTexture(*_texture, path, false)) {
+        ShowMessage("Could not save the screenshot " + name + ".", MessageSeverity::Error);
+        return "";
+    }
+    Log::Write("APP: screenshot " + path);
+    ShowMessage("Screenshot saved: screenshots/" + name, MessageSeverity::Info);
+    return path;
+}
+
+bool PlayScreen::MenuOpen() const {
+    return _menu != nullptr && _menu->IsOpen();
+}
+
+void PlayScreen::OpenMenu() {
+    if (_menu == nullptr || !IsShown() || MenuOpen()) return;
+    ReleaseAllInput();
+    _menu->Open();
+    UpdateRunning();
+}
+
+void PlayScreen::CloseMenu() {
+    if (_menu == nullptr) return;
+    _menu->Close();
+    UpdateRunning();
+}
+
+void PlayScreen::OnMenuEntry(PauseMenu::Entry aEntry) {
+    using E = PauseMenu::Entry;
+    // Entries that open a screen leave the menu open (the game stays paused) until it hides.
+    switch (aEntry) {
+    case E::Resume: CloseMenu(); break;
+    case E::Save: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case E::Load: _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); break;
+    case E::Settings: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case E::Games: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case E::Reset:
+        if (_gameReady && !_running) { // the menu stopped the loop: no frame runs now
+            _nes->reset();
+            _crashed = false;
+            _failedFrames = 0;
+            {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText.clear();
+            }
+            _statusShown = false;
+            if (_statusLabel != nullptr) _statusLabel->GetObject().Parent()->SetActive(false);
+            ShowMessage("The game was reset.", MessageSeverity::Info);
+        }
+        CloseMenu();
+        break;
+    case E::Screenshot:
+        CloseMenu();
+        SaveScreenshot();
+        break;
+    }
+}
+
 std::string PlayScreen::StatusText() const {
     std::lock_guard<std::mutex> guard(_statusLock);
     return _statusText;
 }
 
-void PlayScreen::ShowMessage(const std::string& aText, bool aError) {
+void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity) {
     _messageText = aText;
+    _messageSeverity = aSeverity;
     if (_messageLabel == nullptr) return;
     _messageLabel->text = aText;
-    _messageLabel->color = Widgets::ColorOf(aError ? Theme::DANGER : Theme::TEXT);
+    _messageLabel->color =
+        Widgets::ColorOf(aSeverity == MessageSeverity::Error ? Theme::DANGER : Theme::TEXT);
     _messageLabel->GetObject().Parent()->SetActive(true);
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }
 
-// ---- input ---------------------------------------------------------------------------------
+// ---- input ----------------------------------------------------------------------------------
 
 void PlayScreen::OnPressed(GameButton aButton) {
+    PressJoypad(0, aButton);
+}
+
+void PlayScreen::PressJoypad(int aPlayer, GameButton aButton) {
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
-    _nes->buttonDown(0, joypad);
-    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
+    _nes->buttonDown(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton))
+        _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = false;
+}
+
+void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return;
+    _nes->buttonUp(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = true;
 }
 
 void PlayScreen::OnReleased(GameButton aButton) {
-    const int joypad = GameButtonMap::JoypadButton(aButton);
-    if (joypad >= 0 && _nes) {
-        _nes->buttonUp(0, joypad);
-        if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
+    if (GameButtonMap::JoypadButton(aButton) >= 0) {
+        ReleaseJoypad(0, aButton);
         return;
     }
     // Function buttons act on release, and never while all input is being let go.
-    if (_releasing || !IsShown() || !Navigator::HasInstance()) return;
-    Navigator& gm = Navigator::Instance();
+    if (_releasing || !IsShown()) return;
     switch (aButton) {
-    case GameButton::Func1: gm.GoTo(std::make_unique<GameListPage>(), false); break;
-    case GameButton::Func2: gm.GoTo(std::make_unique<SettingsPage>(), false); break;
-    case GameButton::Func3: gm.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Pause: OpenMenu(); break;
     default: break;
     }
 }
 
 void PlayScreen::OnRepeated(GameButton aButton) {
+    RepeatJoypad(0, aButton);
+}
+
+void PlayScreen::RepeatJoypad(int aPlayer, GameButton aButton) {
     if (!GameButtonMap::IsTurbo(aButton)) return;
-    const int index = aButton == GameButton::ActionAA ? 0 : 1;
-    if (_repeatIsUp[index])
-        OnPressed(aButton);
+    if (_repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1])
+        PressJoypad(aPlayer, aButton);
     else
-        OnReleased(aButton);
+        ReleaseJoypad(aPlayer, aButton);
 }
 
 void PlayScreen::ReleaseAllInput() {
     _releasing = true;
-    const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
+    const KeyboardInput::Sink sink = [this](int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) return;
-        if (_keypad != nullptr)
+        if (aPlayer == 1)
+            _secondJoypad.OnKeyReleased(aButton);
+        else if (_keypad != nullptr)
             _keypad->OnKeyReleased(aButton);
         else
             OnReleased(aButton);
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
-    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
+    _secondJoypad.ReleaseAll();
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone).
     if (_nes) {
-        for (int b = 0; b < 8; ++b)
-            _nes->buttonUp(0, b);
+        for (int player = 0; player < 2; ++player) {
+            for (int b = 0; b < 8; ++b)
+                _nes->buttonUp(player, b);
+        }
     }
-    _repeatIsUp[0] = true;
-    _repeatIsUp[1] = true;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = true;
+        joypad[1] = true;
+    }
     _releasing = false;
+}
+
+void PlayScreen::LoadBindings() {
+    const engine::Prefs& prefs = App().GetPrefs();
+    _keyboard.SetKeyboard(InputBindings::Load(prefs, InputBindings::Device::Keyboard));
+    _keyboard.ForgetControllers();
+    for (const engine::ControllerInfo& pad : App().Controllers()) {
+        // The first controller plays joypad 1, the second joypad 2; more play none.
+        _keyboard.SetController(pad.device, pad.slot < 2 ? pad.slot : -1,
+                                InputBindings::Load(prefs, InputBindings::Device::Controller, pad.guid));
+    }
+}
+
+void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
+    if (aButton == GameButton::Pause) {
+        if (aPressed) OpenMenu();
+        return;
+    }
+    if (aButton == GameButton::Screenshot) {
+        if (aPressed) SaveScreenshot();
+        return;
+    }
+    if (aButton == GameButton::FastForward) return; // not built yet
+    if (aPlayer == 1) {
+        if (aPressed)
+            _secondJoypad.OnKeyPressed(aButton);
+        else
+            _secondJoypad.OnKeyReleased(aButton);
+    } else if (_keypad != nullptr) {
+        if (aPressed)
+            _keypad->OnKeyPressed(aButton);
+        else
+            _keypad->OnKeyReleased(aButton);
+    } else if (aPressed) {
+        OnPressed(aButton);
+    } else {
+        OnReleased(aButton);
+    }
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        Navigator::Instance().GoBack();
+    if (MenuOpen()) {
+        _menu->OnMenuKey(aEvent);
         return;
     }
-    _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
-        if (_keypad != nullptr) {
-            if (aPressed)
-                _keypad->OnKeyPressed(aButton);
-            else
-                _keypad->OnKeyReleased(aButton);
-        } else if (aPressed) {
-            OnPressed(aButton);
-        } else {
-            OnReleased(aButton);
-        }
+    // A controller plugged in while the screen showed: its bindings and its joypad.
+    if (aEvent.device != engine::KeyEvent::kKeyboard && !_keyboard.HasController(aEvent.device))
+        LoadBindings();
+    _keyboard.OnKey(aEvent, [this](int aPlayer, GameButton aButton, bool aPressed) {
+        OnBinding(aPlayer, aButton, aPressed);
     });
 }
 

@@ -1,6 +1,8 @@
 // The play screen: owns the emulated machine and runs it on its own loop thread at 60 frames
 // per second (deadline-paced), shows each finished picture in a 256 x 240 texture, sends the
-// sound to the audio output, turns keypad, keyboard and controller input into joypad presses,
+// sound to the audio output, turns keypad, keyboard and controller input into joypad presses
+// (the keypad and the keyboard's first set play joypad 1; the keyboard's second set joypad 2;
+// the first controller joypad 1 and the second joypad 2, each by its own bindings),
 // saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
 // RAM in "<game>.sav", and tells the user in a short message when something failed.
 //
@@ -13,12 +15,16 @@
 
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
+#include "app/input/KeypadPresses.h"
+#include "app/screens/MessageSeverity.h"
+#include "app/screens/PauseMenu.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,33 +50,29 @@ class TickRelay;
 
 class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   public:
-    // The pending task, as the screen's state machine names it.
-    enum class GameState : int32_t {
-        Idle = 0,
-        WaitForSave = 1,
-        WaitForLoad = 2,
-        WaitForPause = 3,
-        WaitForResume = 4,
-        WaitForReadRom = 5,
-    };
-
     static constexpr int32_t SCREEN_W = 256;
     static constexpr int32_t SCREEN_H = 240;
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
     static constexpr int32_t MAX_FAILED_FRAMES = 30; // consecutive failing frames that stop the game
     static constexpr double MESSAGE_SECONDS = 2.5;
+    // Where the player left off: the snapshot (with its picture beside it, ".png"), and the
+    // preference naming its game. Written on close, on going to the background, when the screen
+    // hides (the grid, a menu screen) and every RESUME_FRAMES frames of play.
+    static constexpr const char* RESUME_FILE = "resume.save";
+    static constexpr const char* RESUME_GAME_PREF = "resumeGame";
+    static constexpr int64_t RESUME_FRAMES = 60 * 60;
 
     // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
-    static void Build(engine::Object& aCanvas, bool aDragPad);
+    static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
 
-    PlayScreen();
+    explicit PlayScreen(Navigator& aNavigator);
     ~PlayScreen() override;
 
     // ScreenBase
     void InitInterface() override;
     void HideOrShow(bool aIsShow) override;
     void ProcessBack(const BackParams& aParam) override;
-    // KeypadListener
+    // KeypadListener (joypad 1)
     void OnPressed(GameButton aButton) override;
     void OnRepeated(GameButton aButton) override;
     void OnReleased(GameButton aButton) override;
@@ -82,6 +84,21 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
 
     void Save(const std::string& aName);
     void Load(const std::string& aName);
+    // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
+    // atomically) and tells the user; returns the file's path, or "" when it could not be written.
+    std::string SaveScreenshot();
+    // Writes the resume snapshot and its picture (the loop must be stopped); false when it failed.
+    bool WriteResume();
+    // For tests: frames of play between two resume writes.
+    void SetResumeInterval(int64_t aFrames) { _resumeInterval = aFrames; }
+    // The pause menu (the game is paused while it is open).
+    void OpenMenu();
+    void CloseMenu();
+    bool MenuOpen() const;
+    // Runs a pause menu entry.
+    void OnMenuEntry(PauseMenu::Entry aEntry);
+    // The screenshot file name for a game at a local time ("rally-20240131-235959.png").
+    static std::string ScreenshotName(const std::string& aGame, const std::tm& aTime);
 
     // Engine callbacks
     void Start() override;
@@ -103,12 +120,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     SoundOutput* Audio() const { return _audioManager; }
     const std::shared_ptr<engine::Texture>& PictureTexture() const { return _texture; }
     NES* Machine() const { return _nes.get(); }
-    GameState State() const;
 
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
     // The soak command's --skip-alternate measures the skipping way.
-    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame = aEvery; }
+    // Safe while the loop runs (the loop thread reads it every frame).
+    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame.store(aEvery, std::memory_order_relaxed); }
 
   private:
     void LoadGame();
@@ -117,7 +134,13 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void UpdateRunning();
     void UploadPicture();
     void ReleaseAllInput();
-    void ShowMessage(const std::string& aText, bool aError);
+    // The keyboard's and the connected controllers' bindings, from the preferences.
+    void LoadBindings();
+    void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
+    void PressJoypad(int aPlayer, GameButton aButton);
+    void ReleaseJoypad(int aPlayer, GameButton aButton);
+    void RepeatJoypad(int aPlayer, GameButton aButton);
+    void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
     void StoreBattery();
     bool ValidSlotName(const std::string& aName) const;
 
@@ -132,25 +155,43 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::vector<uint8_t> _bytesBuffer;
     bool _bufferDirty = false;
     std::shared_ptr<engine::Texture> _texture;
-    std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
+    std::atomic<bool> _repeatIsUp[2][2]; // per joypad: ActionA, ActionB turbo phase
     std::unique_ptr<SnapshotTasks> _tasks;
     std::unique_ptr<ThreadTimer> _gameThread;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
+    PauseMenu* _menu = nullptr;
+    int64_t _resumeInterval = RESUME_FRAMES;
+    int64_t _resumeWrittenAt = 0; // frame count of the last resume write
+    bool _continuing = false;     // the resume snapshot is being loaded over a fresh start
     KeyboardInput _keyboard;
+    // Joypad 2's held buttons and turbo timer (it has no keypad on the screen).
+    class SecondJoypad : public KeypadListener {
+      public:
+        explicit SecondJoypad(PlayScreen& aScreen) : _screen(aScreen) {}
+        void OnPressed(GameButton aButton) override { _screen.PressJoypad(1, aButton); }
+        void OnRepeated(GameButton aButton) override { _screen.RepeatJoypad(1, aButton); }
+        void OnReleased(GameButton aButton) override { _screen.ReleaseJoypad(1, aButton); }
+
+      private:
+        PlayScreen& _screen;
+    };
+    SecondJoypad _secondListener{*this};
+    KeypadPresses _secondJoypad;
     BatteryFile _battery;
 
     bool _gameReady = false; // a game is in the machine
     bool _running = false;   // the loop runs (main thread's view)
     bool _foreground = true;
-    bool _releasing = false; // letting go of all input: function buttons do not navigate
-    bool _drawEveryFrame = true;
+    bool _releasing = false;                 // letting go of all input: function buttons do not navigate
+    std::atomic<bool> _drawEveryFrame{true}; // set on the main thread, read by the loop thread
     std::atomic<bool> _crashed{false};
     std::atomic<int32_t> _failedFrames{0};
     mutable std::mutex _statusLock;
     std::string _statusText; // crash or failure text of the machine
     bool _statusShown = false;
     std::string _messageText;
+    MessageSeverity _messageSeverity = MessageSeverity::Info;
     double _messageUntil = 0;
     double _backToListAt = -1; // a game that cannot run: back to the list at this time
     engine::Label* _messageLabel = nullptr;
