@@ -392,7 +392,21 @@ template <int32_t INST> OCTOPAD_CPU_INLINE int32_t shift(Cpu& c, int32_t v) {
 
 } // namespace
 
-template <int32_t OP> OCTOPAD_CPU_INLINE void Cpu::exec(int32_t opaddr) {
+// Each opcode's accesses are inlined into the one dispatch switch, except under the sanitizers:
+// instrumented, that one function takes the compilers many minutes, so there each opcode is a
+// function of its own (the same code, called from the switch).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OCTOPAD_EXEC_INLINE __attribute__((noinline))
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OCTOPAD_EXEC_INLINE __attribute__((noinline))
+#endif
+#endif
+#ifndef OCTOPAD_EXEC_INLINE
+#define OCTOPAD_EXEC_INLINE OCTOPAD_CPU_INLINE
+#endif
+
+template <int32_t OP> OCTOPAD_EXEC_INLINE void Cpu::exec(int32_t opaddr) {
     using T = OpcodeTable;
     constexpr int32_t entry = FULL[OP];
     constexpr int32_t inst = entry & 0xFF;
