@@ -87,9 +87,11 @@ const RomCase CASES[] = {
      "",
      "no test result after 1200 frames"},
     // IRQ around sprite DMA and the taken branch's late poll: both time the sound unit's frame
-    // interrupt to the cycle from a $4017 write, and the frame sequencer (stepped between output
-    // sample points) still sets its flag 29829 to 29831 cycles after the write, so the IRQ does
-    // not come at the same cycle of every run. The sound unit's exact sequencer is the next step.
+    // interrupt to the cycle from a $4017 write. The sequencer restarts at the write's own cycle,
+    // without the console's delay of 3 or 4 cycles: 4-irq_and_dma passes (and 5 gives the right
+    // instruction for every delay, its cycle column one low) when the restart comes 2 cycles
+    // later, but that alone makes the sound unit's own timing ROMs late; the sequencer's delay
+    // and jitter come with the sound unit's exact timing.
     {"cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes",
      {"--max-frames", "1200"},
      1,
