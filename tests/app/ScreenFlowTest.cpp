@@ -88,6 +88,8 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     OpenFirstGame(app, "rally");
     // START for one player against the computer, held for frames rather than real time: a
     // press that no frame saw would leave the title (and its bouncing ball) on the screen.
+    // (The first picture may come before the game reads its joypad: wait for the title.)
+    ASSERT_TRUE(app.RunFrames(30));
     app.driver.Down(app.CenterOf("StartButton"));
     ASSERT_TRUE(app.RunFrames(6));
     app.driver.Up(app.CenterOf("StartButton"));
