@@ -11,6 +11,7 @@
 #include "app/navigation/PlayPage.h"
 #include "app/screens/PlayScreen.h"
 #include "app/storage/DataFolder.h"
+#include "app/storage/InstanceLock.h"
 #include "common/CircularBuffer.h"
 #include "common/Log.h"
 #include "engine/Application.h"
@@ -136,6 +137,12 @@ int main(int argc, char** argv) {
     // failure here is told in one line.
     engine::Application app(config);
     if (!app.OpenDataFolder(error)) {
+        std::cerr << "octopad: " << error << "\n";
+        return 1;
+    }
+    // One instance per data folder, so that two never write the same saves and settings.
+    app::InstanceLock instance;
+    if (!instance.Acquire(app.DataPath(), error)) {
         std::cerr << "octopad: " << error << "\n";
         return 1;
     }
