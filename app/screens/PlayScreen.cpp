@@ -432,11 +432,9 @@ void PlayScreen::ReleaseAllInput() {
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
-    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
-    if (_nes) {
-        for (int b = 0; b < 8; ++b)
-            _nes->buttonUp(0, b);
-    }
+    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone, a tap
+    // the game has not read yet): let go at once.
+    if (_nes) _nes->releaseAllButtons(0);
     _repeatIsUp[0] = true;
     _repeatIsUp[1] = true;
     _releasing = false;

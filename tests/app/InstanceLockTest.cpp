@@ -16,7 +16,8 @@ using octopad::app::InstanceLock;
 namespace {
 
 std::string FreshFolder(const std::string& aName) {
-    const auto dir = std::filesystem::temp_directory_path() / ("octopad-lock-" + aName + "-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("octopad-lock-" + aName + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -32,7 +33,8 @@ TEST(InstanceLockTest, ASecondInstanceIsRefusedUntilTheFirstLetsGo) {
         InstanceLock second;
         EXPECT_FALSE(second.Acquire(dir, error));
         EXPECT_FALSE(second.Held());
-        EXPECT_NE(error.find("another Octopad is already running with the data folder " + dir), std::string::npos)
+        EXPECT_NE(error.find("another Octopad is already running with the data folder " + dir),
+                  std::string::npos)
             << error;
         InstanceLock elsewhere;
         EXPECT_TRUE(elsewhere.Acquire(FreshFolder("other"), error)) << "another folder is free: " << error;
@@ -77,7 +79,8 @@ TEST(InstanceLockTest, AFolderWithoutRoomForTheLockFileSaysWhy) {
     InstanceLock lock;
     std::string error;
     EXPECT_FALSE(lock.Acquire("/nonexistent-octopad-folder", error));
-    EXPECT_NE(error.find("cannot open the lock file /nonexistent-octopad-folder/octopad.lock: "), std::string::npos)
+    EXPECT_NE(error.find("cannot open the lock file /nonexistent-octopad-folder/octopad.lock: "),
+              std::string::npos)
         << error;
 }
 

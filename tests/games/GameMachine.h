@@ -86,6 +86,8 @@ class GameMachine {
             if (nes->opts->emulateSound) nes->apu->clockFrameCounter(cycles);
             if (nes->ppu->advance(cycles * 3, false)) break;
         }
+        for (Joypad& pad : nes->controllers)
+            pad.endFrame();
         ++frameCount;
     }
     // Runs frames; returns how many of them had sound.
