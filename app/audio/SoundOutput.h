@@ -1,7 +1,7 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
 // (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
-// audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
-// flight before emptying the ring; Resume empties it before the output starts again, so no
+// audio thread. Gated by the sound setting of the application's navigation. Pause stops the output and waits
+// for a block in flight before emptying the ring; Resume empties it before the output starts again, so no
 // stale sound follows a pause. Underruns (a block with too little buffered) and overruns
 // (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
 #pragma once
@@ -25,6 +25,8 @@ class AudioSource;
 
 namespace octopad::app {
 
+class Navigator;
+
 class SoundOutput : public engine::Component, public IResumable {
   public:
     static constexpr int32_t RING_FLOATS = 50000;
@@ -37,7 +39,7 @@ class SoundOutput : public engine::Component, public IResumable {
         int32_t maxFill = 0;
     };
 
-    SoundOutput();
+    explicit SoundOutput(Navigator& aNavigator);
     ~SoundOutput() override;
 
     void Awake() override;
@@ -62,6 +64,7 @@ class SoundOutput : public engine::Component, public IResumable {
 
   private:
     bool SoundOn() const;
+    Navigator& _navigator;
     engine::AudioSource* _audio = nullptr;
     std::unique_ptr<CircularBuffer> _soundBuffer;
     std::atomic<bool> _playing{false};

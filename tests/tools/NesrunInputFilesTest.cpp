@@ -114,7 +114,8 @@ TEST(NesrunInputFilesTest, AnythingButARegularFileIsRefusedAtOnce) {
     writeImage(other);
     // A snapshot of the other game; then that game's file becomes a FIFO.
     std::ostringstream ignored;
-    ASSERT_EQ(runInProcess({"--frames", "1", "--save-state", "1:" + state, other}, ignored), 0) << ignored.str();
+    ASSERT_EQ(runInProcess({"--frames", "1", "--save-state", "1:" + state, other}, ignored), 0)
+        << ignored.str();
     fs::remove(other);
     ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
