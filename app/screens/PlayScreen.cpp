@@ -70,6 +70,12 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
     messageText.fillParent = true;
     Widgets::Text(messageText, "", 2.0f).wrap = true;
     message.SetActive(false);
+    engine::Object& hint = aCanvas.AddChild("Hint");
+    Widgets::Panel(hint, Theme::PANEL, 0.85f);
+    engine::Object& hintText = hint.AddChild("Text");
+    hintText.fillParent = true;
+    Widgets::Text(hintText, SOUND_OFF_HINT, 1.0f);
+    hint.SetActive(false);
     aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
@@ -209,6 +215,12 @@ void PlayScreen::Start() {
     }
     if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
+    // Sound is off until the player switches it on: say so, and where, as the game opens.
+    _hint = GetScene().Find("Hint");
+    if (_hint != nullptr && _gameReady && !_navigator.SettingSound()) {
+        _hint->SetActive(true);
+        _hintUntil = App().Time() + SOUND_HINT_SECONDS;
+    }
     _foreground = !App().IsInBackground();
     UpdateRunning();
 }
@@ -259,6 +271,10 @@ void PlayScreen::Tick() {
         _statusLabel->text = status + "\n\nPRESS GAMES OR SAVE TO GO ON";
         _statusLabel->GetObject().Parent()->SetActive(true);
         _statusShown = true;
+    }
+    if (_hint != nullptr && _hintUntil >= 0 && (App().Time() > _hintUntil || _navigator.SettingSound())) {
+        _hint->SetActive(false);
+        _hintUntil = -1;
     }
     if (_messageLabel != nullptr && !_messageText.empty() && App().Time() > _messageUntil) {
         _messageLabel->GetObject().Parent()->SetActive(false);
