@@ -6,6 +6,7 @@
 #include "app/screens/ScreenFrame.h"
 #include "app/screens/SlotDialog.h"
 #include "app/storage/EngineStorage.h"
+#include "app/storage/SlotInfo.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -76,22 +78,33 @@ void SaveSlotsScreen::Start() {
 
 void SaveSlotsScreen::LoadItems() {
     _grid->Clear();
+    _grid->SetCaptionLines(2);
     auto freeSprite = Widgets::SpriteOf(PixelArt::FreeSlot());
+    auto damagedSprite = Widgets::SpriteOf(PixelArt::DamagedSlot());
+    auto noPicture = Widgets::SpriteOf(PixelArt::NoPicture());
+    const std::time_t now = std::time(nullptr);
+    _slots.clear();
     for (int32_t i = 0; i < int32_t(_allItems.size()); ++i) {
         const bool blank = _allItems[i] == EMPTY;
+        const SlotInfo info = blank ? SlotInfo{} : SlotInfo::Read(_allItems[i]);
+        _slots.push_back(info);
         std::shared_ptr<engine::Sprite> picture = freeSprite;
-        if (!blank) {
+        if (info.state == SlotInfo::State::Used) {
             auto texture = engine::Texture::Create(1, 1);
-            texture->Fill(0xFF000000u);
-            EngineStorage::LoadTexture(_allItems[i] + ".png", *texture); // unreadable: stays black
-            picture = engine::Sprite::Whole(texture);
+            picture = EngineStorage::LoadTexture(_allItems[i] + ".png", *texture)
+                          ? engine::Sprite::Whole(texture)
+                          : noPicture;
+        } else if (info.state != SlotInfo::State::Free) {
+            picture = damagedSprite;
         }
+        // A file of any kind may be loaded (a damaged one says so then) or saved over.
         const bool hasAction = !blank || _canSave;
-        const std::string caption = "SLOT " + std::to_string(i) + (blank ? "  FREE" : "");
-        ThumbGrid::Item& item = _grid->AddItem("Slot" + std::to_string(i), picture, caption,
+        ThumbGrid::Item& item = _grid->AddItem("Slot" + std::to_string(i), picture, info.Caption(i + 1, now),
                                                hasAction ? std::function<void()>([this, i] { SlotAction(i); })
                                                          : std::function<void()>());
-        if (blank) item.caption->color = Widgets::ColorOf(Theme::TEXT_DIM);
+        if (info.state == SlotInfo::State::Free) item.caption->color = Widgets::ColorOf(Theme::TEXT_DIM);
+        if (info.state == SlotInfo::State::Empty || info.state == SlotInfo::State::Damaged)
+            item.caption->color = Widgets::ColorOf(Theme::DANGER);
     }
     ReloadButtons(false);
 }
@@ -113,7 +126,12 @@ void SaveSlotsScreen::SlotAction(int32_t aIndex) {
     _askDialog->SetAsLastSibling();
     _askDialog->SetActive(true);
     if (auto* dialog = _askDialog->GetComponent<SlotDialog>()) {
-        dialog->SetMessage("SLOT " + std::to_string(aIndex) + " IS IN USE");
+        const SlotInfo::State state =
+            size_t(aIndex) < _slots.size() ? _slots[size_t(aIndex)].state : SlotInfo::State::Used;
+        const char* what = state == SlotInfo::State::Damaged ? " IS DAMAGED"
+                           : state == SlotInfo::State::Empty ? " IS AN EMPTY FILE"
+                                                             : " IS IN USE";
+        dialog->SetMessage("SLOT " + std::to_string(aIndex + 1) + what);
         dialog->Layout();
         dialog->SetAction([this, slot] { Save(slot); }, [this, name] { Load(name); },
                           [this] {

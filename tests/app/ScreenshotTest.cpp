@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace octopad::app::test;
 
@@ -43,6 +44,11 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         app.RunUntil([&] { return app.Play()->IsRunning() && !app.Play()->TaskBusy(); });
         app.RunFor(0.5);
         shot("6-play-saved-message");
+        // Beside the saved one: a damaged slot, an empty file, a save whose picture is broken.
+        std::ofstream(app.Data("slot4.save")) << "not a snapshot";
+        std::ofstream(app.Data("slot5.save")).close();
+        std::filesystem::copy_file(app.Data("slot2.save"), app.Data("slot6.save"));
+        std::ofstream(app.Data("slot6.save.png")) << "not a picture";
         ASSERT_TRUE(app.Tap("Func3Button"));
         shot("7-slots");
         ASSERT_TRUE(app.Tap("Slot2"));
