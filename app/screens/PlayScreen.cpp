@@ -21,6 +21,7 @@
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
+#include "engine/ControllerInfo.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
@@ -84,8 +85,11 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
 }
 
 PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
-    _repeatIsUp[0] = false;
-    _repeatIsUp[1] = false;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = false;
+        joypad[1] = false;
+    }
+    _secondJoypad.SetHandler(&_secondListener);
 }
 
 PlayScreen::~PlayScreen() {
@@ -222,6 +226,7 @@ void PlayScreen::Start() {
         _hintUntil = App().Time() + SOUND_HINT_SECONDS;
     }
     _foreground = !App().IsInBackground();
+    LoadBindings();
     UpdateRunning();
 }
 
@@ -328,6 +333,7 @@ void PlayScreen::StoreBattery() {
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
     UpdateRunning();
 }
 
@@ -349,6 +355,7 @@ void PlayScreen::OnDestroy() {
     if (wasRunning || _gameReady) StoreBattery();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    _secondJoypad.SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
 
@@ -399,20 +406,30 @@ void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }
 
-// ---- input ---------------------------------------------------------------------------------
+// ---- input ----------------------------------------------------------------------------------
 
 void PlayScreen::OnPressed(GameButton aButton) {
+    PressJoypad(0, aButton);
+}
+
+void PlayScreen::PressJoypad(int aPlayer, GameButton aButton) {
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
-    _nes->buttonDown(0, joypad);
-    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
+    _nes->buttonDown(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton))
+        _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = false;
+}
+
+void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return;
+    _nes->buttonUp(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = true;
 }
 
 void PlayScreen::OnReleased(GameButton aButton) {
-    const int joypad = GameButtonMap::JoypadButton(aButton);
-    if (joypad >= 0 && _nes) {
-        _nes->buttonUp(0, joypad);
-        if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
+    if (GameButtonMap::JoypadButton(aButton) >= 0) {
+        ReleaseJoypad(0, aButton);
         return;
     }
     // Function buttons act on release, and never while all input is being let go.
@@ -426,50 +443,85 @@ void PlayScreen::OnReleased(GameButton aButton) {
 }
 
 void PlayScreen::OnRepeated(GameButton aButton) {
+    RepeatJoypad(0, aButton);
+}
+
+void PlayScreen::RepeatJoypad(int aPlayer, GameButton aButton) {
     if (!GameButtonMap::IsTurbo(aButton)) return;
-    const int index = aButton == GameButton::ActionAA ? 0 : 1;
-    if (_repeatIsUp[index])
-        OnPressed(aButton);
+    if (_repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1])
+        PressJoypad(aPlayer, aButton);
     else
-        OnReleased(aButton);
+        ReleaseJoypad(aPlayer, aButton);
 }
 
 void PlayScreen::ReleaseAllInput() {
     _releasing = true;
-    const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
+    const KeyboardInput::Sink sink = [this](int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) return;
-        if (_keypad != nullptr)
+        if (aPlayer == 1)
+            _secondJoypad.OnKeyReleased(aButton);
+        else if (_keypad != nullptr)
             _keypad->OnKeyReleased(aButton);
         else
             OnReleased(aButton);
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
-    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone, a tap
+    _secondJoypad.ReleaseAll();
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone, a tap
     // the game has not read yet): let go at once.
-    if (_nes) _nes->releaseAllButtons(0);
-    _repeatIsUp[0] = true;
-    _repeatIsUp[1] = true;
+    if (_nes) {
+        for (int player = 0; player < 2; ++player)
+            _nes->releaseAllButtons(player);
+    }
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = true;
+        joypad[1] = true;
+    }
     _releasing = false;
+}
+
+void PlayScreen::LoadBindings() {
+    const engine::Prefs& prefs = App().GetPrefs();
+    _keyboard.SetKeyboard(InputBindings::Load(prefs, InputBindings::Device::Keyboard));
+    _keyboard.ForgetControllers();
+    for (const engine::ControllerInfo& pad : App().Controllers()) {
+        // The first controller plays joypad 1, the second joypad 2; more play none.
+        _keyboard.SetController(pad.device, pad.slot < 2 ? pad.slot : -1,
+                                InputBindings::Load(prefs, InputBindings::Device::Controller, pad.guid));
+    }
+}
+
+void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
+    if (aButton == GameButton::Pause) {
+        if (aPressed) _navigator.GoBack();
+        return;
+    }
+    if (aButton == GameButton::FastForward || aButton == GameButton::Screenshot) return;
+    if (aPlayer == 1) {
+        if (aPressed)
+            _secondJoypad.OnKeyPressed(aButton);
+        else
+            _secondJoypad.OnKeyReleased(aButton);
+    } else if (_keypad != nullptr) {
+        if (aPressed)
+            _keypad->OnKeyPressed(aButton);
+        else
+            _keypad->OnKeyReleased(aButton);
+    } else if (aPressed) {
+        OnPressed(aButton);
+    } else {
+        OnReleased(aButton);
+    }
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        _navigator.GoBack();
-        return;
-    }
-    _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
-        if (_keypad != nullptr) {
-            if (aPressed)
-                _keypad->OnKeyPressed(aButton);
-            else
-                _keypad->OnKeyReleased(aButton);
-        } else if (aPressed) {
-            OnPressed(aButton);
-        } else {
-            OnReleased(aButton);
-        }
+    // A controller plugged in while the screen showed: its bindings and its joypad.
+    if (aEvent.device != engine::KeyEvent::kKeyboard && !_keyboard.HasController(aEvent.device))
+        LoadBindings();
+    _keyboard.OnKey(aEvent, [this](int aPlayer, GameButton aButton, bool aPressed) {
+        OnBinding(aPlayer, aButton, aPressed);
     });
 }
 

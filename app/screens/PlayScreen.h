@@ -1,6 +1,8 @@
 // The play screen: owns the emulated machine and runs it on its own loop thread at 60 frames
 // per second (deadline-paced), shows each finished picture in a 256 x 240 texture, sends the
-// sound to the audio output, turns keypad, keyboard and controller input into joypad presses,
+// sound to the audio output, turns keypad, keyboard and controller input into joypad presses
+// (the keypad and the keyboard's first set play joypad 1; the keyboard's second set joypad 2;
+// the first controller joypad 1 and the second joypad 2, each by its own bindings),
 // saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
 // RAM in "<game>.sav", and tells the user in a short message when something failed.
 //
@@ -13,6 +15,7 @@
 
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
+#include "app/input/KeypadPresses.h"
 #include "app/screens/MessageSeverity.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
@@ -64,7 +67,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void InitInterface() override;
     void HideOrShow(bool aIsShow) override;
     void ProcessBack(const BackParams& aParam) override;
-    // KeypadListener
+    // KeypadListener (joypad 1)
     void OnPressed(GameButton aButton) override;
     void OnRepeated(GameButton aButton) override;
     void OnReleased(GameButton aButton) override;
@@ -111,6 +114,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void UpdateRunning();
     void UploadPicture();
     void ReleaseAllInput();
+    // The keyboard's and the connected controllers' bindings, from the preferences.
+    void LoadBindings();
+    void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
+    void PressJoypad(int aPlayer, GameButton aButton);
+    void ReleaseJoypad(int aPlayer, GameButton aButton);
+    void RepeatJoypad(int aPlayer, GameButton aButton);
     void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
     void StoreBattery();
     bool ValidSlotName(const std::string& aName) const;
@@ -126,12 +135,25 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::vector<uint8_t> _bytesBuffer;
     bool _bufferDirty = false;
     std::shared_ptr<engine::Texture> _texture;
-    std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
+    std::atomic<bool> _repeatIsUp[2][2]; // per joypad: ActionA, ActionB turbo phase
     std::unique_ptr<SnapshotTasks> _tasks;
     std::unique_ptr<ThreadTimer> _gameThread;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     KeyboardInput _keyboard;
+    // Joypad 2's held buttons and turbo timer (it has no keypad on the screen).
+    class SecondJoypad : public KeypadListener {
+      public:
+        explicit SecondJoypad(PlayScreen& aScreen) : _screen(aScreen) {}
+        void OnPressed(GameButton aButton) override { _screen.PressJoypad(1, aButton); }
+        void OnRepeated(GameButton aButton) override { _screen.RepeatJoypad(1, aButton); }
+        void OnReleased(GameButton aButton) override { _screen.ReleaseJoypad(1, aButton); }
+
+      private:
+        PlayScreen& _screen;
+    };
+    SecondJoypad _secondListener{*this};
+    KeypadPresses _secondJoypad;
     BatteryFile _battery;
 
     bool _gameReady = false; // a game is in the machine

@@ -48,10 +48,11 @@ std::string SlotInfo::DateText(std::time_t aTime, std::time_t aNow) {
     localtime_r(&aNow, &now);
     char text[32];
     if (when.tm_year == now.tm_year)
-        std::snprintf(text, sizeof text, "%d %s %02d:%02d", when.tm_mday, MONTHS[size_t(when.tm_mon)], when.tm_hour,
-                      when.tm_min);
+        std::snprintf(text, sizeof text, "%d %s %02d:%02d", when.tm_mday, MONTHS[size_t(when.tm_mon)],
+                      when.tm_hour, when.tm_min);
     else
-        std::snprintf(text, sizeof text, "%d %s %d", when.tm_mday, MONTHS[size_t(when.tm_mon)], when.tm_year + 1900);
+        std::snprintf(text, sizeof text, "%d %s %d", when.tm_mday, MONTHS[size_t(when.tm_mon)],
+                      when.tm_year + 1900);
     return text;
 }
 
@@ -64,7 +65,8 @@ std::string SlotInfo::Caption(int32_t aNumber, std::time_t aNow) const {
     case State::Used: break;
     }
     std::string title = game;
-    std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(title.begin(), title.end(), title.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return slot + "  " + title + "\n" + DateText(savedAt, aNow);
 }
 

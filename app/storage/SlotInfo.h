@@ -19,8 +19,8 @@ class SlotInfo {
     std::string Caption(int32_t aNumber, std::time_t aNow) const;
 
     State state = State::Free;
-    std::string game;         // the snapshot's game (Used)
-    std::time_t savedAt = 0;  // the file's modification time (Used)
+    std::string game;        // the snapshot's game (Used)
+    std::time_t savedAt = 0; // the file's modification time (Used)
 };
 
 } // namespace octopad::app

@@ -8,8 +8,8 @@
 #include "app/screens/SlotDialog.h"
 #include "app/storage/SlotInfo.h"
 #include "app/ui/PixelArt.h"
-#include "app/ui/ThumbGrid.h"
 #include "app/ui/Theme.h"
+#include "app/ui/ThumbGrid.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -50,7 +50,7 @@ TEST(SaveSlotsTest, EachCardSaysWhatItsSlotHolds) {
     namespace fs = std::filesystem;
     fs::copy_file(app.Data("slot0.save"), app.Data("slot3.save"));
     std::ofstream(app.Data("slot3.save.png")) << "not a picture";
-    std::ofstream(app.Data("slot1.save")).close();                  // empty
+    std::ofstream(app.Data("slot1.save")).close();                    // empty
     std::ofstream(app.Data("slot2.save")) << "not a snapshot at all"; // damaged
     const std::time_t now = std::time(nullptr);
     ASSERT_TRUE(app.Tap("Func3Button"));
@@ -68,8 +68,9 @@ TEST(SaveSlotsTest, EachCardSaysWhatItsSlotHolds) {
         {"used", "SLOT 1  RALLY\n" + SlotInfo::DateText(ModifiedAt(app.Data("slot0.save")), now), {}, true},
         {"empty file", "SLOT 2\nEMPTY FILE", Theme::DANGER, false},
         {"damaged", "SLOT 3\nDAMAGED", Theme::DANGER, false},
-        {"used, its picture broken", "SLOT 4  RALLY\n" + SlotInfo::DateText(ModifiedAt(app.Data("slot3.save")), now),
-         Theme::TEXT_DIM, false},
+        {"used, its picture broken",
+         "SLOT 4  RALLY\n" + SlotInfo::DateText(ModifiedAt(app.Data("slot3.save")), now), Theme::TEXT_DIM,
+         false},
         {"free", "SLOT 5\nFREE", Theme::TEXT, false},
     };
     for (size_t i = 0; i < std::size(cards); ++i) {
@@ -86,8 +87,9 @@ TEST(SaveSlotsTest, EachCardSaysWhatItsSlotHolds) {
     EXPECT_EQ(items[9].caption->text, "SLOT 10\nFREE");
 
     // The dialog of a slot names it by its number and what it holds.
-    for (const auto& [slot, message] : {std::pair{"Slot0", "SLOT 1 IS IN USE"}, std::pair{"Slot1", "SLOT 2 IS AN EMPTY FILE"},
-                                        std::pair{"Slot2", "SLOT 3 IS DAMAGED"}}) {
+    for (const auto& [slot, message] :
+         {std::pair{"Slot0", "SLOT 1 IS IN USE"}, std::pair{"Slot1", "SLOT 2 IS AN EMPTY FILE"},
+          std::pair{"Slot2", "SLOT 3 IS DAMAGED"}}) {
         ASSERT_TRUE(app.Tap(slot));
         ASSERT_TRUE(app.Find("AskDialog")->IsActiveInHierarchy());
         EXPECT_EQ(app.Find("AskDialog")->GetComponent<SlotDialog>()->Message(), message);
