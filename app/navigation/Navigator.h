@@ -42,15 +42,16 @@ class Navigator {
     void OnSceneLoaded(const std::string& aName);
 
     bool SettingSound() const { return _settingSound.load(std::memory_order_relaxed); }
-    void SetSettingSound(bool aValue);
-    // Reads the stored sound preference through aLoad; aStore keeps later changes.
-    void Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore);
+    // False when the change could not be stored (it holds for this run).
+    bool SetSettingSound(bool aValue);
+    // Reads the stored sound preference through aLoad; aStore keeps later changes (false: not stored).
+    void Preload(const std::function<bool()>& aLoad, std::function<bool(bool)> aStore);
 
   private:
     SceneHost& _host;
     std::vector<std::unique_ptr<Page>> _pages;
     std::atomic<bool> _settingSound{false};
-    std::function<void(bool)> _storeSound;
+    std::function<bool(bool)> _storeSound;
     std::string _pendingLoad; // scene GoTo asked for, not yet loaded
     std::function<uint64_t()> _frameClock;
     bool _backDone = false;

@@ -6,15 +6,22 @@
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/navigation/SettingsPage.h"
 #include "app/screens/ScreenFrame.h"
+#include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
+#include "common/Log.h"
+#include "engine/Application.h"
 #include "engine/Button.h"
+#include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 
 namespace octopad::app {
 
@@ -43,6 +50,11 @@ void GameListScreen::InitInterface() {
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
     engine::Object& gridObject = _frame->Body().AddChild("Grid");
     _grid = &gridObject.AddComponent<ThumbGrid>();
+    _noGames = &_frame->Body().AddChild("NoGames");
+    engine::Object& noGamesText = _noGames->AddChild("Text");
+    noGamesText.fillParent = true;
+    Widgets::Text(noGamesText, "", 2.0f, Theme::TEXT_DIM).wrap = true;
+    _noGames->SetActive(false);
 
     if (_navigator.CanBack()) {
         _settingButton->GetObject().SetActive(false);
@@ -66,12 +78,40 @@ void GameListScreen::Start() {
 
 void GameListScreen::LoadItems() {
     _grid->Clear();
+    const engine::Resources& resources = App().GetResources();
+    std::shared_ptr<engine::Sprite> noPicture;
     for (const std::string& name : _allItems) {
-        std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb");
-        if (!thumb) continue; // a game without its thumbnail is not shown
-        auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
+        if (resources.ResolveBytes(name).empty()) continue; // no image: nothing to play
+        std::shared_ptr<engine::Sprite> sprite;
+        if (std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb")) {
+            sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
+        } else {
+            if (!noPicture) noPicture = Widgets::SpriteOf(PixelArt::NoPicture());
+            sprite = noPicture;
+        }
         _grid->AddItem("Game_" + name, sprite, Caption(name),
                        [this, name] { _navigator.GoTo(std::make_unique<PlayPage>(name), true); });
+    }
+    _noGamesText.clear();
+    if (_grid->Items().empty()) {
+        // Say what is missing and where it was looked for, instead of an empty grid.
+        const std::string& root = resources.Root();
+        std::error_code error;
+        std::string why;
+        if (!std::filesystem::is_directory(root, error))
+            why = "THE FOLDER DOES NOT EXIST";
+        else if (std::filesystem::is_empty(root, error))
+            why = "THE FOLDER IS EMPTY";
+        else
+            why = "IT HOLDS NONE OF THE GAMES (" +
+                  (_allItems.empty() ? std::string("NONE BUILT") : _allItems.front() + ".nes ...") + ")";
+        _noGamesText = "NO GAMES FOUND\n\nLOOKED IN THE RESOURCES FOLDER\n" + root + "\n\n" + why;
+        Log::Write("APP: no games in " + root + ": " + why);
+    }
+    if (_noGames != nullptr) {
+        _noGames->SetActive(!_noGamesText.empty());
+        if (auto* label = _noGames->FindChild("Text")->GetComponent<engine::Label>())
+            label->text = _noGamesText;
     }
 }
 
@@ -81,6 +121,14 @@ void GameListScreen::Layout() {
     _frame->Layout(_canvas->size.x, _canvas->size.y);
     engine::Object& body = _frame->Body();
     _grid->GetObject().SetRect(0, 0, body.size.x, body.size.y);
+    if (_noGames != nullptr) {
+        const float margin = _frame->HeaderHeight() * 0.5f;
+        _noGames->SetRect(margin, margin, std::max(body.size.x - 2 * margin, 1.0f),
+                          std::max(body.size.y - 2 * margin, 1.0f));
+        if (auto* label = _noGames->FindChild("Text")->GetComponent<engine::Label>())
+            label->pixelSize =
+                std::clamp(std::floor(std::min(body.size.x, body.size.y) / 240.0f), 1.0f, 4.0f);
+    }
 }
 
 void GameListScreen::Update() {

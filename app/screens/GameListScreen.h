@@ -1,6 +1,8 @@
-// The game list: the built-in games as a grid of thumbnails; a tap opens the play screen with
-// that game. At the bottom of the stack it offers the save slots (load only) and the
-// settings; stacked on the play screen it offers only the way back.
+// The game list: the built-in games as a grid of thumbnails (a crossed-out frame for a game
+// whose thumbnail is missing); a tap opens the play screen with that game. When the resources
+// folder holds none of the games, a message says what is missing and where it was looked for. At the bottom
+// of the stack it offers the save slots (load only) and the settings; stacked on the play screen it offers
+// only the way back.
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -31,8 +33,10 @@ class GameListScreen : public ScreenBase {
     void Start() override;
     void Update() override;
     void OnKey(const engine::KeyEvent& aEvent) override;
-    // Builds the grid of the games that have a thumbnail.
+    // Builds the grid of the games whose image is in the resources folder.
     void LoadItems();
+    // What the screen says instead of the grid when no game is found ("" while games show).
+    const std::string& NoGamesText() const { return _noGamesText; }
     const std::vector<std::string>& AllItems() const { return _allItems; }
 
   private:
@@ -43,6 +47,8 @@ class GameListScreen : public ScreenBase {
     engine::Button* _loadSaveButton = nullptr;
     engine::Button* _settingButton = nullptr;
     std::vector<std::string> _allItems;
+    std::string _noGamesText;
+    engine::Object* _noGames = nullptr;
     engine::Vec2 _laidOut{-1, -1};
 };
 

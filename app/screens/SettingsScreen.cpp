@@ -99,13 +99,13 @@ void SettingsScreen::InitInterface() {
     _soundToggle = &MakeSwitch(soundRow, "SOUND");
     soundRow.FindChild("Toggle")->SetParent(self);
     _soundToggle->SetIsOnWithoutNotify(_navigator.SettingSound());
-    _soundToggle->onValueChanged.AddListener([this](bool aOn) { _navigator.SetSettingSound(aOn); });
+    _soundToggle->onValueChanged.AddListener([this](bool aOn) { Stored(_navigator.SetSettingSound(aOn)); });
 
     engine::Object& padRow = self.AddChild("PadRow");
     _padToggle = &MakeSwitch(padRow, "DRAG PAD");
     _padToggle->SetIsOnWithoutNotify(Storage().LoadIntSetting(KEYPAD_PREF, 1) > 0);
     _padToggle->onValueChanged.AddListener(
-        [this](bool aOn) { Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0); });
+        [this](bool aOn) { Stored(Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0)); });
 
     engine::Object& keysRow = self.AddChild("KeysRow");
     engine::Object& keysCaption = keysRow.AddChild("Caption");
@@ -231,11 +231,21 @@ void SettingsScreen::Layout() {
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 
+void SettingsScreen::Stored(bool aWritten) {
+    _storeFailed = !aWritten;
+    ShowHelp();
+}
+
 void SettingsScreen::ShowHelp() {
-    const std::string text = HelpText();
+    std::string text = HelpText();
+    if (_storeFailed) text = std::string(STORE_FAILED) + "\n\n" + text;
     const size_t split = text.find("\n\nCONTROLLERS");
     _help->text = _helpSideBySide ? text.substr(0, split) : text;
     _helpSide->text = _helpSideBySide && split != std::string::npos ? text.substr(split + 2) : "";
+}
+
+std::string SettingsScreen::ShownHelp() const {
+    return _help->text + (_helpSide->text.empty() ? "" : "\n\n" + _helpSide->text);
 }
 
 void SettingsScreen::Update() {
