@@ -127,6 +127,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    config.minWidth = config.minHeight = app::OctopadApp::MIN_WINDOW_SIDE;
+    if (config.width < config.minWidth || config.height < config.minHeight) {
+        std::cerr << "octopad: --size " << config.width << "x" << config.height
+                  << " is too small: the window is at least " << config.minWidth << "x" << config.minHeight
+                  << "\n";
+        return 2;
+    }
     if (!soakGame.empty() && !config.headless) {
         std::cerr << "octopad: --soak runs headless; add --headless\n";
         return 2;

@@ -12,6 +12,7 @@
 #include "engine/KeyNames.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/ScrollRect.h"
 #include "engine/Toggle.h"
 
 #include <algorithm>
@@ -116,8 +117,11 @@ void SettingsScreen::InitInterface() {
         OpenRemap(true);
     });
 
-    engine::Object& help = self.AddChild("Help");
-    Widgets::Panel(help, Theme::PANEL);
+    // The guide scrolls when a small window cannot show it whole.
+    engine::Object& helpPanel = self.AddChild("Help");
+    Widgets::Panel(helpPanel, Theme::PANEL);
+    engine::Object& help = helpPanel.AddChild("Body");
+    helpPanel.AddComponent<engine::ScrollRect>().content = &help;
     engine::Object& helpText = help.AddChild("Text");
     _help = &Widgets::Text(helpText, "", 2.0f, Theme::TEXT_DIM);
     _help->hAlign = engine::Label::HAlign::Left;
@@ -214,9 +218,11 @@ void SettingsScreen::Layout() {
     remapButton->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize =
         Widgets::CaptionSize(buttonH);
     remapButton->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
-    engine::Object* help = self.FindChild("Help");
+    engine::Object* helpPanel = self.FindChild("Help");
     const float helpY = top + 4 * margin + 3 * rowH;
-    help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
+    helpPanel->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
+    engine::Object* help = helpPanel->FindChild("Body");
+    help->SetRect(0, 0, width, helpPanel->size.y);
     // Wider than high, the controllers' part stands beside the keyboard's.
     _helpSideBySide = w > h;
     const float helpPx = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
@@ -242,6 +248,15 @@ void SettingsScreen::ShowHelp() {
     const size_t split = text.find("\n\nCONTROLLERS");
     _help->text = _helpSideBySide ? text.substr(0, split) : text;
     _helpSide->text = _helpSideBySide && split != std::string::npos ? text.substr(split + 2) : "";
+    // The body as tall as its longer text (at least the panel): the panel scrolls through it.
+    engine::Object& body = *_help->GetObject().Parent();
+    const engine::Object& panel = *body.Parent();
+    const float margin = _help->GetObject().localPosition.y;
+    const float textH = std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y);
+    const float bodyH = std::max(panel.size.y, textH + 2 * margin + _help->pixelSize * 4);
+    body.SetRect(0, 0, panel.size.x, bodyH);
+    _help->GetObject().size.y = std::max(bodyH - 2 * margin, 1.0f);
+    _helpSide->GetObject().size.y = _help->GetObject().size.y;
 }
 
 std::string SettingsScreen::ShownHelp() const {

@@ -36,7 +36,9 @@ PlayLayout::PlayLayout(float aWidth, float aHeight) {
         _function = {margin, _picture.y + ph + margin, w - 2 * margin, funcH};
         const float top = _function.y + funcH + margin;
         const float rest = std::max(h - top - margin, 4.0f);
-        const float ssH = std::clamp(rest * 0.16f, 4.0f, 56.0f);
+        // (at least 24 pixels high while there is room: smaller, SELECT and START would not fit
+        // their captions, which stay one screen pixel per font pixel)
+        const float ssH = std::clamp(rest * 0.16f, std::min(24.0f, rest * 0.3f), 56.0f);
         const float side = std::max(std::min({rest - ssH - margin, (w - 3 * margin) / 2, w * 0.46f}), 2.0f);
         const float groupsY = top + std::max((rest - ssH - margin - side) / 2, 0.0f);
         _direction = {margin * 1.5f, groupsY, side, side};

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Fresh(const std::string& aName) {
-    const fs::path dir = fs::temp_directory_path() / ("octopad-msg-" + aName + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("octopad-msg-" + aName + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     return dir;
 }
@@ -64,7 +65,10 @@ TEST(MessagesTest, AResourcesFolderWithoutTheGamesSaysWhatIsMissingAndWhere) {
         GameListScreen* list = ListOn(app, dir);
         ASSERT_NE(list, nullptr);
         const std::string text = list->NoGamesText();
-        EXPECT_EQ(text.rfind("NO GAMES FOUND\n\nLOOKED IN THE RESOURCES FOLDER\n" + dir.string() + "\n\n" + c.why, 0), 0u)
+        EXPECT_EQ(
+            text.rfind("NO GAMES FOUND\n\nLOOKED IN THE RESOURCES FOLDER\n" + dir.string() + "\n\n" + c.why,
+                       0),
+            0u)
             << text;
         ASSERT_NE(app.Find("NoGames"), nullptr);
         EXPECT_TRUE(app.Find("NoGames")->IsActiveInHierarchy()) << "shown, not an empty grid";
@@ -88,7 +92,8 @@ TEST(MessagesTest, AGameWithoutItsThumbnailShowsAPlaceholderCard) {
     const auto& texture = card->FindChild("Picture")->GetComponent<engine::Image>()->sprite->GetTexture();
     EXPECT_EQ(texture->Width(), 64) << "the placeholder picture";
     ASSERT_TRUE(app.Tap("Game_" + game));
-    EXPECT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); })) << "and it plays";
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }))
+        << "and it plays";
     fs::remove_all(dir);
 }
 

@@ -18,7 +18,8 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         env != nullptr && *env != 0 ? env : std::string(OCTOPAD_BINARY_DIR) + "/screenshots";
     NEED_BUILT_GAME(game);
     std::filesystem::create_directories(folder);
-    for (auto [w, h, tag] : {std::tuple{540, 960, "portrait"}, std::tuple{960, 540, "landscape"}}) {
+    for (auto [w, h, tag] : {std::tuple{540, 960, "portrait"}, std::tuple{960, 540, "landscape"},
+                             std::tuple{320, 320, "smallest"}}) {
         AppDriver app(w, h);
         auto shot = [&](const std::string& aName) {
             app.driver.Step(2);
