@@ -1,12 +1,14 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
 // (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
-// audio thread. Gated by the sound setting of the application's navigation. Pause stops the output and waits
+// audio thread. Gated by the sound setting of the application's navigation and scaled by its
+// volume (OutputGain, after the core's samples). Pause stops the output and waits
 // for a block in flight before emptying the ring; Resume empties it before the output starts again, so no
 // stale sound follows a pause. Underruns (a block with too little buffered) and overruns
 // (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
 #pragma once
 
 #include "app/audio/AudioStretch.h"
+#include "app/audio/OutputGain.h"
 
 #include "common/IResumable.h"
 #include "engine/Component.h"
@@ -72,6 +74,7 @@ class SoundOutput : public engine::Component, public IResumable {
     std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
     uint64_t _droppedBase = 0;
     AudioStretch _reader; // the audio thread's side of the ring
+    OutputGain _gain;     // the volume setting, on the audio thread
 };
 
 } // namespace octopad::app

@@ -5,11 +5,13 @@
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/navigation/SettingsPage.h"
+#include "app/screens/PlayScreen.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
 #include "common/Log.h"
+#include "common/SaveUtils.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Label.h"
@@ -80,6 +82,16 @@ void GameListScreen::LoadItems() {
     _grid->Clear();
     const engine::Resources& resources = App().GetResources();
     std::shared_ptr<engine::Sprite> noPicture;
+    // Where the player left off comes first, with the picture of that moment.
+    const std::string resume = Storage().DataFile(PlayScreen::RESUME_FILE);
+    const std::string resumeGame = Storage().LoadStringSetting(PlayScreen::RESUME_GAME_PREF);
+    auto resumePicture = engine::Texture::Create(1, 1);
+    if (!resumeGame.empty() && SaveUtils::IsFileExist(resume) &&
+        EngineStorage::LoadTexture(resume + ".png", *resumePicture)) {
+        _grid->AddItem("Game_Continue", engine::Sprite::Whole(resumePicture, {0.5f, 0.5f}),
+                       "CONTINUE " + Caption(resumeGame),
+                       [this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); });
+    }
     for (const std::string& name : _allItems) {
         if (resources.ResolveBytes(name).empty()) continue; // no image: nothing to play
         std::shared_ptr<engine::Sprite> sprite;

@@ -43,7 +43,8 @@ engine::Rect TextRect(const engine::Label& aLabel) {
     float w = 0;
     for (const auto& line : lines)
         w = std::max(w, font.MeasureLine(line) * px);
-    const float h = (float(lines.size()) - 1) * engine::PixelFont::kLineHeight * px + engine::PixelFont::kCapHeight * px;
+    const float h =
+        (float(lines.size()) - 1) * engine::PixelFont::kLineHeight * px + engine::PixelFont::kCapHeight * px;
     float x = box.x, y = box.y;
     if (aLabel.hAlign == engine::Label::HAlign::Center) x = box.x + (box.w - w) * 0.5f;
     if (aLabel.hAlign == engine::Label::HAlign::Right) x = box.x + box.w - w;
@@ -53,7 +54,8 @@ engine::Rect TextRect(const engine::Label& aLabel) {
 }
 
 // The visible texts under aObject (clipped by the scrolling views they are in).
-void Collect(const engine::Object& aObject, const std::string& aPath, engine::Rect aClip, std::vector<Text>& aOut) {
+void Collect(const engine::Object& aObject, const std::string& aPath, engine::Rect aClip,
+             std::vector<Text>& aOut) {
     if (!aObject.IsActiveInHierarchy()) return;
     const std::string path = aPath + "/" + aObject.Name();
     if (const auto* label = aObject.GetComponent<engine::Label>();
@@ -78,13 +80,15 @@ std::string Problems(AppDriver& aApp, int aWidth, int aHeight) {
     std::ostringstream out;
     for (size_t i = 0; i < texts.size(); ++i) {
         const engine::Rect in = texts[i].box.Intersect(window);
-        if (in.w < texts[i].box.w - 0.5f || in.h < texts[i].box.h - 0.5f) out << "outside: " << texts[i].path << "\n";
+        if (in.w < texts[i].box.w - 0.5f || in.h < texts[i].box.h - 0.5f)
+            out << "outside: " << texts[i].path << "\n";
         for (size_t j = i + 1; j < texts.size(); ++j) {
             // at least two pixels apart: one text's box grown by two meets nothing of another
             const engine::Rect& a = texts[i].box;
             const engine::Rect grown{a.x - 2, a.y - 2, a.w + 4, a.h + 4};
             const engine::Rect both = grown.Intersect(texts[j].box);
-            if (both.w > 0.5f && both.h > 0.5f) out << "too close: " << texts[i].path << " / " << texts[j].path << "\n";
+            if (both.w > 0.5f && both.h > 0.5f)
+                out << "too close: " << texts[i].path << " / " << texts[j].path << "\n";
         }
     }
     return out.str();
@@ -93,7 +97,8 @@ std::string Problems(AppDriver& aApp, int aWidth, int aHeight) {
 TEST(SmallWindowTest, NoTextsOverlapDownToTheSmallestWindow) {
     NEED_BUILT_GAME(game);
     const int m = OctopadApp::MIN_WINDOW_SIDE;
-    for (auto [w, h] : {std::pair{m, m}, std::pair{m, 480}, std::pair{480, m}, std::pair{540, 960}, std::pair{960, 540}}) {
+    for (auto [w, h] :
+         {std::pair{m, m}, std::pair{m, 480}, std::pair{480, m}, std::pair{540, 960}, std::pair{960, 540}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         AppDriver app(w, h);
         auto check = [&](const char* aScreen) {
