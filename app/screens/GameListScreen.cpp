@@ -14,6 +14,7 @@
 #include "common/SaveUtils.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -50,6 +51,7 @@ void GameListScreen::InitInterface() {
     _settingButton = &_frame->AddHeaderButton("SettingButton", "SETTINGS", Theme::KEY, Theme::KEY_DARK);
     _loadSaveButton = &_frame->AddHeaderButton("LoadSaveButton", "LOAD", Theme::SECOND, Theme::SECOND_DARK);
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
+    _quitButton = &_frame->AddHeaderButton("QuitButton", "QUIT", Theme::PANEL_LIGHT, Theme::PANEL);
     engine::Object& gridObject = _frame->Body().AddChild("Grid");
     _grid = &gridObject.AddComponent<ThumbGrid>();
     _noGames = &_frame->Body().AddChild("NoGames");
@@ -58,12 +60,31 @@ void GameListScreen::InitInterface() {
     Widgets::Text(noGamesText, "", 2.0f, Theme::TEXT_DIM).wrap = true;
     _noGames->SetActive(false);
 
+    // The question before quitting: over the whole screen, STAY chosen first.
+    _quitDialog = &_canvas->AddChild("QuitDialog");
+    Widgets::Panel(*_quitDialog, Theme::OUTLINE, 0.72f);
+    engine::Object& quitPanel = _quitDialog->AddChild("Panel");
+    Widgets::Panel(quitPanel, Theme::PANEL);
+    Widgets::Text(quitPanel.AddChild("Text"), "QUIT OCTOPAD?", 3.0f);
+    engine::Button& stay =
+        Widgets::Pill(quitPanel.AddChild("StayButton"), "STAY", Theme::ACCENT, Theme::ACCENT_DARK);
+    engine::Button& quit =
+        Widgets::Pill(quitPanel.AddChild("QuitNowButton"), "QUIT", Theme::KEY, Theme::KEY_DARK);
+    stay.onClick.AddListener([this] { AskToQuit(false); });
+    quit.onClick.AddListener([this] { App().Quit(); });
+    _quitDialog->SetActive(false);
+    _quitFocus.Attach(*_canvas, "QuitFocusRing");
+    _quitFocus.SetTargets({FocusRing::ButtonTarget(stay), FocusRing::ButtonTarget(quit)});
+    _focus.Attach(*_canvas);
+
     if (_navigator.CanBack()) {
         _settingButton->GetObject().SetActive(false);
         _loadSaveButton->GetObject().SetActive(false);
+        _quitButton->GetObject().SetActive(false);
         _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
     } else {
         _backButton->GetObject().SetActive(false);
+        _quitButton->onClick.AddListener([this] { AskToQuit(true); });
         _loadSaveButton->onClick.AddListener(
             [this] { _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); });
         _settingButton->onClick.AddListener(
@@ -125,6 +146,36 @@ void GameListScreen::LoadItems() {
         if (auto* label = _noGames->FindChild("Text")->GetComponent<engine::Label>())
             label->text = _noGamesText;
     }
+    UpdateTargets();
+}
+
+void GameListScreen::UpdateTargets() {
+    // Reading order: the cards row by row, then the header's buttons (the first card is selected).
+    std::vector<FocusRing::Target> targets;
+    for (ThumbGrid::Item& item : _grid->Items()) {
+        FocusRing::Target target = FocusRing::ButtonTarget(*item.button);
+        engine::Object* card = item.object;
+        target.reveal = [this, card] { _grid->Reveal(*card); };
+        targets.push_back(std::move(target));
+    }
+    for (engine::Button* button : {_backButton, _loadSaveButton, _settingButton, _quitButton})
+        targets.push_back(FocusRing::ButtonTarget(*button));
+    _focus.SetTargets(std::move(targets));
+}
+
+bool GameListScreen::AsksToQuit() const {
+    return _quitDialog != nullptr && _quitDialog->ActiveSelf();
+}
+
+void GameListScreen::AskToQuit(bool aAsk) {
+    if (_quitDialog == nullptr) return;
+    _quitDialog->SetActive(aAsk);
+    if (aAsk) {
+        _quitDialog->SetAsLastSibling();
+        _quitFocus.Select(0);
+        _quitFocus.Show(); // a question: its default answer is marked
+    }
+    _quitFocus.Update();
 }
 
 void GameListScreen::Layout() {
@@ -141,17 +192,54 @@ void GameListScreen::Layout() {
             label->pixelSize =
                 std::clamp(std::floor(std::min(body.size.x, body.size.y) / 240.0f), 1.0f, 4.0f);
     }
+    if (_quitDialog != nullptr) {
+        const float w = _canvas->size.x, h = _canvas->size.y;
+        const float header = _frame->HeaderHeight();
+        _quitDialog->SetRect(0, 0, w, h);
+        engine::Object* panel = _quitDialog->FindChild("Panel");
+        const float pw = std::min(w * 0.86f, header * 7.0f), ph = header * 2.6f;
+        panel->SetRect((w - pw) / 2, (h - ph) / 2, pw, ph);
+        const float px = std::max(std::floor(header / 24.0f), 1.0f);
+        panel->FindChild("Text")->SetRect(0, header * 0.3f, pw, header * 0.8f);
+        panel->FindChild("Text")->GetComponent<engine::Label>()->pixelSize = px + 1;
+        const float bw = std::floor(pw * 0.36f), bh = std::floor(header * 0.8f);
+        for (auto [name, x] : {std::pair{"StayButton", pw * 0.5f - bw - header * 0.2f},
+                               std::pair{"QuitNowButton", pw * 0.5f + header * 0.2f}}) {
+            engine::Object* button = panel->FindChild(name);
+            button->SetRect(x, ph - bh - header * 0.35f, bw, bh);
+            button->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = Widgets::CaptionSize(bh);
+            button->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(bh / 16), 1.0f);
+        }
+    }
 }
 
 void GameListScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    _focus.Update();
+    _quitFocus.Update();
+    if (AsksToQuit()) _focus.Hide();
 }
 
 void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!aEvent.pressed || !IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape && _backButton->GetObject().ActiveSelf()) _backButton->Click();
-    if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
-    if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);
+    if (!IsActiveAndEnabled()) return;
+    if (AsksToQuit()) {
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            AskToQuit(false);
+        else
+            _quitFocus.OnKey(aEvent);
+        return;
+    }
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (aEvent.repeat) return;
+        if (_backButton->GetObject().ActiveSelf())
+            _backButton->Click();
+        else
+            AskToQuit(true); // the first screen: leaving it quits
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

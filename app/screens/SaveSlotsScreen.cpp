@@ -49,6 +49,8 @@ void SaveSlotsScreen::InitInterface() {
 
     _askDialog = GetScene().Find("AskDialog");
     if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _focus.Attach(*_canvas);
+    _dialogFocus.Attach(*_canvas, "DialogFocusRing");
 
     int used = 0;
     _allItems.clear();
@@ -107,6 +109,17 @@ void SaveSlotsScreen::LoadItems() {
             item.caption->color = Widgets::ColorOf(Theme::DANGER);
     }
     ReloadButtons(false);
+    std::vector<FocusRing::Target> targets;
+    for (size_t i = 0; i < _grid->Items().size(); ++i) {
+        ThumbGrid::Item& item = _grid->Items()[i];
+        if (i < _allItems.size() && _allItems[i] == EMPTY && !_canSave) continue; // nothing to do there
+        FocusRing::Target target = FocusRing::ButtonTarget(*item.button);
+        engine::Object* card = item.object;
+        target.reveal = [this, card] { _grid->Reveal(*card); };
+        targets.push_back(std::move(target));
+    }
+    targets.push_back(FocusRing::ButtonTarget(*_backButton));
+    _focus.SetTargets(std::move(targets));
 }
 
 void SaveSlotsScreen::SlotAction(int32_t aIndex) {
@@ -138,6 +151,12 @@ void SaveSlotsScreen::SlotAction(int32_t aIndex) {
                               ReloadButtons(false);
                               _askDialog->SetActive(false);
                           });
+        std::vector<FocusRing::Target> buttons;
+        for (engine::Button* button : {dialog->SaveButton(), dialog->LoadButton(), dialog->CancelButton()})
+            if (button != nullptr) buttons.push_back(FocusRing::ButtonTarget(*button));
+        _dialogFocus.SetTargets(std::move(buttons));
+        _dialogFocus.Select(0);
+        _dialogFocus.Show(); // a question: its default answer is marked
     }
 }
 
@@ -188,20 +207,32 @@ void SaveSlotsScreen::Layout() {
 
 void SaveSlotsScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    const bool asking = _askDialog != nullptr && _askDialog->ActiveSelf();
+    if (asking) _focus.Hide();
+    if (!asking) _dialogFocus.Hide();
+    _focus.Update();
+    _dialogFocus.Update();
 }
 
 void SaveSlotsScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!aEvent.pressed || !IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape) {
-        if (_askDialog != nullptr && _askDialog->ActiveSelf()) {
+    if (!IsActiveAndEnabled()) return;
+    const bool asking = _askDialog != nullptr && _askDialog->ActiveSelf();
+    if (asking) {
+        if (aEvent.pressed && FocusRing::IsBackKey(aEvent.key)) {
             ReloadButtons(false);
             _askDialog->SetActive(false);
         } else {
-            _backButton->Click();
+            _dialogFocus.OnKey(aEvent);
         }
+        return;
     }
-    if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
-    if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (!aEvent.repeat) _backButton->Click();
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

@@ -8,6 +8,7 @@
 
 #include "app/screens/ScreenBase.h"
 #include "app/storage/SlotInfo.h"
+#include "app/ui/FocusRing.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class SaveSlotsScreen : public ScreenBase {
     void ReloadButtons(bool aIsHideAll);
     const std::vector<std::string>& AllItems() const { return _allItems; }
     bool CanSave() const { return _canSave; }
+    FocusRing& Focus() { return _focus; }
+    FocusRing& DialogFocus() { return _dialogFocus; }
 
   private:
     void SlotAction(int32_t aIndex);
@@ -58,6 +61,8 @@ class SaveSlotsScreen : public ScreenBase {
     bool _acted = false; // a slot already chose: later taps are ignored
     std::vector<std::string> _allItems;
     std::vector<SlotInfo> _slots; // what each slot's file holds, as the cards show it
+    FocusRing _focus;             // the cards and BACK
+    FocusRing _dialogFocus;       // the dialog's buttons
     engine::Vec2 _laidOut{-1, -1};
 };
 

@@ -148,6 +148,19 @@ void SettingsScreen::InitInterface() {
     _helpSide->wrap = true;
 
     _remap = &RemapPanel::Build(self);
+
+    // Keyboard and controller: top to bottom, then BACK.
+    _focus.Attach(*_canvas);
+    std::vector<FocusRing::Target> targets = {FocusRing::ToggleTarget(*_soundToggle)};
+    FocusRing::Target volume;
+    volume.object = &_volumeSlider->GetObject();
+    volume.adjust = [this](int aSteps) { _volumeSlider->Step(aSteps); };
+    targets.push_back(std::move(volume));
+    targets.push_back(FocusRing::ToggleTarget(*_padToggle));
+    if (auto* change = remapButton.GetComponent<engine::Button>())
+        targets.push_back(FocusRing::ButtonTarget(*change));
+    targets.push_back(FocusRing::ButtonTarget(*_backButton));
+    _focus.SetTargets(std::move(targets));
 }
 
 void SettingsScreen::Start() {
@@ -294,6 +307,8 @@ std::string SettingsScreen::ShownHelp() const {
 
 void SettingsScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    if (_remap->IsOpen()) _focus.Hide();
+    _focus.Update();
 }
 
 void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
@@ -303,7 +318,13 @@ void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
         if (!_remap->IsOpen()) OpenRemap(false);
         return;
     }
-    if (aEvent.pressed && aEvent.key == engine::Key::Escape) _backButton->Click();
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (!aEvent.repeat) _backButton->Click();
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/screens/ScreenBase.h"
+#include "app/ui/FocusRing.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class SettingsScreen : public ScreenBase {
     void OnKey(const engine::KeyEvent& aEvent) override;
 
     RemapPanel* Remap() const { return _remap; }
+    FocusRing& Focus() { return _focus; }
     // The guide's text for the keyboard bindings stored now.
     std::string HelpText() const;
     // The guide as shown (with the failure line above it after a change that was not stored).
@@ -54,6 +56,7 @@ class SettingsScreen : public ScreenBase {
     Slider* _volumeSlider = nullptr;
     engine::Label* _volumeLabel = nullptr;
     RemapPanel* _remap = nullptr;
+    FocusRing _focus; // the switches, the volume, CHANGE and BACK
     engine::Label* _help = nullptr;
     engine::Label* _helpSide = nullptr; // the controllers' part when it stands beside
     bool _helpSideBySide = false;

@@ -26,7 +26,14 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
             EXPECT_TRUE(app.driver.SaveScreenshot(folder + "/" + tag + "-" + aName + ".png"));
         };
         shot("1-list");
+        app.driver.Press(octopad::engine::Key::Right); // the keyboard's selection
+        app.driver.Press(octopad::engine::Key::Right);
+        shot("1-list-keys");
+        app.driver.Press(octopad::engine::Key::Escape);
+        shot("1-list-quit");
+        app.driver.Press(octopad::engine::Key::Escape);
         ASSERT_TRUE(app.Tap("SettingButton"));
+        app.driver.Press(octopad::engine::Key::Down);
         shot("2-settings");
         ASSERT_TRUE(app.Tap("RemapButton"));
         shot("2a-keys");
