@@ -38,7 +38,8 @@ class ScreenBase : public engine::Component {
 
   protected:
     // F1 (games), F2 (settings), F3 (save slots, load only) on a menu screen: opens that screen
-    // over this one unless it is this one. True when the key was one of them.
+    // over this one, or goes back to it when it is right below (a screen is never on the stack
+    // twice). True when the key was one of them.
     bool OnFunctionKey(const engine::KeyEvent& aEvent);
     Navigator& _navigator;
     engine::Object* _canvas = nullptr;

@@ -153,7 +153,8 @@ void FocusRing::Update() {
     if (!visible) return;
     _ring->SetAsLastSibling();
     const engine::Rect r = target->ScreenRect();
-    const engine::Vec2 origin = _ring->Parent() != nullptr ? _ring->Parent()->ScreenToLocal({r.x, r.y}) : engine::Vec2{r.x, r.y};
+    const engine::Vec2 origin =
+        _ring->Parent() != nullptr ? _ring->Parent()->ScreenToLocal({r.x, r.y}) : engine::Vec2{r.x, r.y};
     const float t = std::max(std::floor(std::min(r.w, r.h) / 20.0f), 2.0f); // the ring's thickness
     _ring->SetRect(origin.x - t, origin.y - t, r.w + 2 * t, r.h + 2 * t);
     const float w = r.w + 2 * t, h = r.h + 2 * t;

@@ -57,8 +57,8 @@ TEST(MenuKeysTest, TheGameListMovesAVisibleSelectionAndOpensTheChosenGame) {
         K key;
         const char* selected;
     } path[] = {// two columns in the portrait window; the header's buttons QUIT, LOAD, SETTINGS
-                {K::Right, "Game_stacker"}, {K::Down, "Game_caverun"},   {K::Left, "Game_skyfire"},
-                {K::Up, "Game_rally"},      {K::Up, "QuitButton"},       {K::Right, "LoadSaveButton"},
+                {K::Right, "Game_stacker"},  {K::Down, "Game_caverun"}, {K::Left, "Game_skyfire"},
+                {K::Up, "Game_rally"},       {K::Up, "QuitButton"},     {K::Right, "LoadSaveButton"},
                 {K::Right, "SettingButton"}, {K::Down, "Game_stacker"}, {K::Down, "Game_caverun"}};
     for (const auto& step : path) {
         Keys(app, {step.key});
@@ -109,12 +109,18 @@ TEST(MenuKeysTest, SettingsAndSlotsByKeysAndTheFunctionKeysEverywhere) {
     EXPECT_EQ(SelectedName(settings->Focus()), "Toggle") << "the drag pad switch";
     Keys(app, {K::F3});
     ASSERT_EQ(Top(app), "SaveLoadScene") << "F3 from the settings";
+    EXPECT_EQ(app.app->Manager().PageCount(), 3u);
     Keys(app, {K::F1});
-    ASSERT_EQ(Top(app), "ListGameScene") << "F1 from the save slots";
-    Keys(app, {K::Escape, K::Escape});
-    ASSERT_EQ(Top(app), "Setting") << "Escape goes back";
+    EXPECT_EQ(Top(app), "SaveLoadScene") << "the list is open further down: F1 does nothing";
+    Keys(app, {K::F2});
+    ASSERT_EQ(Top(app), "Setting") << "F2 goes back to the settings right below";
     Keys(app, {K::Escape});
-    ASSERT_EQ(Top(app), "ListGameScene");
+    ASSERT_EQ(Top(app), "ListGameScene") << "Escape goes back";
+    Keys(app, {K::F1});
+    EXPECT_EQ(app.app->Manager().PageCount(), 1u) << "F1 on the list: nothing";
+    Keys(app, {K::F3, K::F1});
+    ASSERT_EQ(Top(app), "ListGameScene") << "F1 from the slots goes back to the list";
+    EXPECT_EQ(app.app->Manager().PageCount(), 1u);
 
     // From the play screen: the slots save; the selection moves over the cards and the dialog.
     ASSERT_TRUE(app.Tap("Game_" + game));
