@@ -11,9 +11,10 @@ Joypad::Joypad() {
 void Joypad::buttonDown(int32_t key) {
     if (key < 0 || key >= BUTTON_COUNT) return;
     if (state[key].load(std::memory_order_relaxed) == PRESSED && _press[key].load() == SEEN) return; // held
+    // The state before the press's mark: a read that sees the mark sees the button down.
     _readSincePress[key].store(false, std::memory_order_release);
+    state[key].store(PRESSED, std::memory_order_release);
     _press[key].store(UNSEEN, std::memory_order_release);
-    state[key].store(PRESSED, std::memory_order_relaxed);
 }
 
 void Joypad::buttonUp(int32_t key) {

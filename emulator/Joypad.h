@@ -38,7 +38,7 @@ class Joypad {
         const int32_t k = key & 7;
         if (_press[k].load(std::memory_order_acquire) != SEEN)
             _readSincePress[k].store(true, std::memory_order_release);
-        return state[k].load(std::memory_order_relaxed);
+        return state[k].load(std::memory_order_acquire);
     }
     // The end of a frame: presses the game read become ordinary ones, and a release held back
     // for such a press takes effect.
