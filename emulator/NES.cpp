@@ -112,6 +112,11 @@ void NES::buttonUp(int32_t controller, int32_t button) {
     controllers[controller].buttonUp(button);
 }
 
+void NES::releaseAllButtons(int32_t controller) {
+    if (controller < 0 || controller >= static_cast<int32_t>(controllers.size())) return;
+    controllers[controller].releaseAll();
+}
+
 void NES::zapperMove(int32_t x, int32_t y) {
     if (!mapper) return;
     mapper->zapperX = x;
@@ -150,7 +155,11 @@ void NES::frame(bool aIsSkip) {
     // The units come up to the end of the frame's last instruction.
     catchUp();
     if (soundOn) apu->endFrame();
-    if (!c.crash) ++fpsFrameCount;
+    if (!c.crash) {
+        for (Joypad& pad : controllers)
+            pad.endFrame(); // taps the game has now read may be let go
+        ++fpsFrameCount;
+    }
 }
 
 void NES::catchUpSound() {

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 
 #include <functional>
+#include <string>
 
 namespace octopad::engine {
 class Button;
@@ -23,6 +24,7 @@ class SlotDialog : public engine::Component {
     void SetAction(Action aOnSave, Action aOnLoad, Action aOnCancel);
     void SetupButton(engine::Button* aButton, Action aAction);
     void SetMessage(const std::string& aText);
+    std::string Message() const;
     // Places the panel in the middle of the dialog's rectangle.
     void Layout();
     engine::Button* SaveButton() const { return _saveButton; }

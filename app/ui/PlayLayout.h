@@ -1,8 +1,8 @@
 // Layout arithmetic of the play screen: the picture's scale (the height of the layout less a
 // margin in landscape, its width less a margin in portrait, capped at 55 % of the other
-// side, integer when it is 2 or more so every console pixel is the same size) and where the
-// picture and the keypad's button groups go. Coordinates: canvas units, origin top-left,
-// y down. A tiny or zero-sized window gives small positive sizes, never negative ones.
+// side and, in landscape, leaving SIDE_MIN on each side, integer when it is 2 or more so every console pixel
+// is the same size) and where the picture and the keypad's button groups go. Coordinates: canvas units,
+// origin top-left, y down. A tiny or zero-sized window gives small positive sizes, never negative ones.
 #pragma once
 
 namespace octopad::app {
@@ -16,6 +16,7 @@ class PlayLayout {
     static constexpr float PICTURE_W = 256.0f;
     static constexpr float PICTURE_H = 240.0f;
     static constexpr float MIN_SCALE = 0.05f;
+    static constexpr float SIDE_MIN = 150.0f; // landscape: the least width beside the picture
 
     // The picture's scale for a layout of aWidth x aHeight; aLandscape as the device reports it.
     static float PictureScale(float aWidth, float aHeight, bool aLandscape);

@@ -90,9 +90,9 @@ TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
 }
 
 // Snapshot files that nesrun --save-state wrote before the CPU worked cycle by cycle (the
-// built-in games in play and two test boards): each still loads, the restored game goes on from
-// where it was saved (not from power-on), and a state saved from the restored machine comes back
-// exactly.
+// built-in games in play, with the images they were taken of, and two test boards): each still
+// loads, the restored game goes on from where it was saved (not from power-on), and a state saved
+// from the restored machine comes back exactly.
 TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
     const fs::path fixtures = fs::path(OCTOPAD_SOURCE_DIR) / "tests" / "fixtures" / "snapshots";
     const fs::path tmp = fs::temp_directory_path() / ("nesrun_old_state_test_" + std::to_string(::getpid()));
@@ -101,7 +101,7 @@ TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
         const char* file;
         fs::path image;
     };
-    const fs::path games = fs::path(OCTOPAD_BINARY_DIR) / "resources";
+    const fs::path games = fixtures / "images"; // the games as they were when the files were written
     const fs::path boards = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
     std::vector<Case> cases;
     for (const char* g : {"rally", "stacker", "caverun", "roadrush", "skyfire", "hiss", "brickflip",
