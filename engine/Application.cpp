@@ -7,6 +7,7 @@
 
 #include "common/Log.h"
 #include "engine/Component.h"
+#include "engine/FrameLog.h"
 #include "engine/Texture.h"
 #include "engine/backend/Platform.h"
 #include "engine/backend/Renderer.h"
@@ -73,7 +74,7 @@ bool AppConfig::ParseArgs(int aArgc, const char* const* aArgv, AppConfig& aConfi
 
 Application::Application(AppConfig aConfig)
     : _config(std::move(aConfig)), _platform(std::make_unique<backend::Platform>()),
-      _scenes(std::make_unique<SceneManager>(*this)) {}
+      _frameLog(std::make_unique<FrameLog>()), _scenes(std::make_unique<SceneManager>(*this)) {}
 
 Application::~Application() {
     // Scenes go first (their OnDestroy may still use audio, prefs or the renderer), then SDL.
@@ -218,6 +219,7 @@ void Application::RunFrame(double aDeltaSeconds) {
     if (!_inBackground || IsHeadless()) {
         Render();
         _platform->GetRenderer().Present();
+        if (_frameLog->On()) _frameLog->Present(_platform->GetRenderer().LiveDrawn());
     }
 }
 
@@ -288,6 +290,7 @@ void Application::Handle(const AppEvent& aEvent) {
         }
         break;
     case AppEvent::Type::Key:
+        if (!aEvent.key.repeat) _frameLog->Key(aEvent.key.pressed);
         for (Component* c : Active()) {
             if (c->IsActiveAndEnabled() && c->_awoken) c->OnKey(aEvent.key);
         }

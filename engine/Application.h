@@ -28,6 +28,7 @@
 
 namespace octopad::engine {
 
+class FrameLog;
 class Texture;
 namespace backend {
 class Platform;
@@ -131,6 +132,7 @@ class Application {
 
     AppConfig _config;
     std::unique_ptr<backend::Platform> _platform;
+    std::unique_ptr<FrameLog> _frameLog;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Prefs> _prefs;
     Resources _resources;

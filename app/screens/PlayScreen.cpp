@@ -125,6 +125,7 @@ void PlayScreen::InitInterface() {
     }
     _texture = engine::Texture::Create(SCREEN_W, SCREEN_H);
     _texture->Fill(0xFF000000u);
+    _texture->live = true; // a new picture every frame, drawn over the cached interface
     _bytesBuffer.assign(BUFFER_BYTES, 0);
     _bufferDirty = false;
     if (auto* renderer = GetObject().GetComponent<engine::SpriteRenderer>())

@@ -59,6 +59,7 @@ Renderer::~Renderer() {
 
 void Renderer::BeginFrame(const Color& aClear) {
     _clips.clear();
+    _liveDrawn.clear();
     SDL_RenderSetClipRect(R(_sdl), nullptr);
     SDL_SetRenderDrawBlendMode(R(_sdl), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(R(_sdl), Channel(aClear.r), Channel(aClear.g), Channel(aClear.b), 255);
@@ -156,6 +157,7 @@ void Renderer::DrawTexture(Texture& aTexture, const Rect& aSource, const Rect& a
     if (!_clips.empty() && (Snap(_clips.back()).w <= 0 || Snap(_clips.back()).h <= 0)) return;
     SDL_Texture* tex = static_cast<SDL_Texture*>(Upload(aTexture));
     if (!tex) return;
+    if (aTexture.live) _liveDrawn.push_back(&aTexture);
     const SDL_Rect src = Snap(aSource);
     SDL_SetTextureColorMod(tex, Channel(aTint.r), Channel(aTint.g), Channel(aTint.b));
     SDL_SetTextureAlphaMod(tex, Channel(aTint.a));

@@ -33,6 +33,9 @@ class Renderer : public Painter {
     void PushClip(const Rect& aScreen) override;
     void PopClip() override;
 
+    // The live textures (Texture::live) drawn since BeginFrame.
+    const std::vector<Texture*>& LiveDrawn() const { return _liveDrawn; }
+
   private:
     void* Upload(Texture& aTexture);
     void ApplyClip();
@@ -41,6 +44,7 @@ class Renderer : public Painter {
     int _width;
     int _height;
     std::vector<Rect> _clips;
+    std::vector<Texture*> _liveDrawn;
     std::shared_ptr<int> _life = std::make_shared<int>(0); // textures check it before freeing
 };
 
