@@ -144,16 +144,24 @@ int Application::Run() {
         Log::Write("ENGINE: Application::Run called before a successful Init(); call Init first");
         return 1;
     }
-    constexpr double kFrameTarget = 1.0 / 60.0; // the frame limiter when vsync does not pace us
+    // Frames start on deadlines one fixed tick apart (when vsync does not hold us back longer),
+    // so each frame runs one tick: the tick that reads a frame's input is drawn in that frame.
+    // The tick accumulator starts half a tick in, so a frame that starts a little late or early
+    // still runs exactly one. A loop that fell behind by more than a few ticks (a stall) starts
+    // a new schedule from now; in the background a frame every 50 ms is enough.
+    const double period = _config.fixedDeltaTime;
+    _fixedAccumulator = std::max(_fixedAccumulator, 0.5 * period);
     double last = backend::Platform::Now();
+    double deadline = last;
     while (!_quit) {
         const double start = backend::Platform::Now();
         const double dt = std::min(start - last, 0.25);
         last = start;
         RunFrame(dt);
-        const double spent = backend::Platform::Now() - start;
-        const double target = _inBackground ? 0.05 : kFrameTarget;
-        if (spent < target) backend::Platform::Sleep(target - spent);
+        const double now = backend::Platform::Now();
+        deadline += _inBackground ? 0.05 : period;
+        if (now - deadline > 3 * period || deadline - now > 0.05) deadline = now;
+        if (deadline > now) backend::Platform::SleepUntil(deadline);
     }
     return 0;
 }

@@ -2,8 +2,10 @@
 // (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
 // audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
 // flight before emptying the ring; Resume empties it before the output starts again, so no
-// stale sound follows a pause. Underruns (a block with too little buffered) and overruns
-// (pairs dropped on a full ring) are counted, with the fill range, for the soak command.
+// stale sound follows a pause. The reader (AudioStretch) keeps the buffered sound near its
+// target and under about 100 ms. Underruns (a block with too little buffered), overruns (pairs
+// dropped on a full ring), blocks dropped and repeated by the reader and the fill range are
+// counted for the soak command.
 #pragma once
 
 #include "app/audio/AudioStretch.h"
@@ -35,6 +37,10 @@ class SoundOutput : public engine::Component, public IResumable {
         uint64_t droppedPairs = 0; // pairs lost on a full ring
         int32_t minFill = 0;       // floats buffered, lowest seen at a block (after start-up)
         int32_t maxFill = 0;
+        uint64_t droppedBlocks = 0;  // blocks of sound left out to keep the latency down
+        uint64_t repeatedBlocks = 0; // blocks played twice to keep the ring from running dry
+        // The fill in milliseconds of sound.
+        static double Milliseconds(int32_t aFloats) { return aFloats / 2.0 / 44.1; }
     };
 
     SoundOutput();
@@ -67,7 +73,7 @@ class SoundOutput : public engine::Component, public IResumable {
     std::atomic<bool> _playing{false};
     std::atomic<uint64_t> _blocks{0}, _underruns{0};
     std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
-    uint64_t _droppedBase = 0;
+    uint64_t _droppedBase = 0, _droppedBlocksBase = 0, _repeatedBlocksBase = 0;
     AudioStretch _reader; // the audio thread's side of the ring
 };
 

@@ -1,14 +1,19 @@
-// The play screen: owns the emulated machine and runs it on its own loop thread at 60 frames
-// per second (deadline-paced), shows each finished picture in a 256 x 240 texture, sends the
-// sound to the audio output, turns keypad, keyboard and controller input into joypad presses,
-// saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
-// RAM in "<game>.sav", and tells the user in a short message when something failed.
+// The play screen: owns the emulated machine and runs one frame of it on each fixed tick of the
+// main loop (60 a second, paced to deadlines by the engine), shows each finished picture in a
+// 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller
+// input into joypad presses, saves and loads snapshots into slot files (one task at a time, on
+// a worker), keeps battery RAM in "<game>.sav", and tells the user in a short message when
+// something failed.
 //
-// Threads: the main thread does everything but the frames; the loop thread runs frames and
-// fills the picture buffer (handed over under a lock) and the audio ring; the keypad's repeat
-// timer presses and releases the turbo buttons. The loop runs only while a game is loaded and
-// has not crashed, the screen is shown, the application is in the foreground and no save or
-// load is under way; every change of those re-decides (so a hidden game never resumes).
+// One clock: input read at the start of a main-loop frame reaches the machine before that
+// frame's tick runs the machine, and the picture the tick makes is drawn in the same frame. The
+// machine runs only while a game is loaded and has not crashed, the screen is shown, the
+// application is in the foreground and no save or load is under way; every change of those
+// re-decides (so a hidden game never resumes).
+//
+// Threads: the main thread runs the frames, fills the picture texture and writes the audio
+// ring; the audio thread empties the ring; the keypad's repeat timer presses and releases the
+// turbo buttons; a save or load does its file work on a worker.
 #pragma once
 
 #include "app/input/KeyboardInput.h"
@@ -28,7 +33,6 @@
 namespace octopad {
 class NES;
 class Options;
-class ThreadTimer;
 } // namespace octopad
 namespace octopad::engine {
 class Label;
@@ -112,10 +116,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
 
   private:
     void LoadGame();
-    void OnNesFrame();                                  // loop thread
-    void OnFrame(const std::vector<uint32_t>& aPixels); // loop thread
+    void RunMachineFrame();
+    void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
-    void UploadPicture();
     void ReleaseAllInput();
     void ShowMessage(const std::string& aText, bool aError);
     void StoreBattery();
@@ -128,20 +131,16 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::shared_ptr<Options> _opts;
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
-    std::mutex _pictureLock; // guards _bytesBuffer and _bufferDirty
-    std::vector<uint8_t> _bytesBuffer;
-    bool _bufferDirty = false;
     std::shared_ptr<engine::Texture> _texture;
     std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
     std::unique_ptr<SnapshotTasks> _tasks;
-    std::unique_ptr<ThreadTimer> _gameThread;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     KeyboardInput _keyboard;
     BatteryFile _battery;
 
     bool _gameReady = false; // a game is in the machine
-    bool _running = false;   // the loop runs (main thread's view)
+    bool _running = false;   // the machine runs a frame on each tick
     bool _foreground = true;
     bool _releasing = false; // letting go of all input: function buttons do not navigate
     bool _drawEveryFrame = true;

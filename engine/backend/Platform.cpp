@@ -11,8 +11,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "common/Log.h"
 #include "engine/PointerEvent.h"
@@ -377,6 +379,16 @@ double Platform::Now() {
 
 void Platform::Sleep(double aSeconds) {
     if (aSeconds > 0) SDL_Delay(static_cast<Uint32>(aSeconds * 1000.0));
+}
+
+void Platform::SleepUntil(double aTime) {
+    // SDL_Delay sleeps whole milliseconds: the last part is waited out in short sleeps.
+    for (double left = aTime - Now(); left > 0; left = aTime - Now()) {
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 std::string Platform::PrefPath(const std::string& aOrg, const std::string& aApp) {
