@@ -225,9 +225,11 @@ void Application::RunFrame(double aDeltaSeconds) {
 
     // 6. drawing
     if (!_inBackground || IsHeadless()) {
-        Render();
-        _platform->GetRenderer().Present();
-        if (_frameLog->On()) _frameLog->Present(_platform->GetRenderer().LiveDrawn());
+        // A frame the same as the one on screen is neither composed nor presented.
+        if (Render(false)) {
+            _platform->GetRenderer().Present();
+            if (_frameLog->On()) _frameLog->Present(_platform->GetRenderer().LiveDrawn());
+        }
     }
 }
 
@@ -244,7 +246,7 @@ void Application::StartPending() {
     }
 }
 
-void Application::Render() {
+bool Application::Render(bool aForce) {
     backend::Renderer& r = _platform->GetRenderer();
     r.BeginFrame(_config.clearColor);
     std::vector<Object*> roots;
@@ -265,12 +267,18 @@ void Application::Render() {
     } walk{r};
     for (Object* root : roots)
         walk.Draw(*root);
+    return r.EndFrame(aForce);
+}
+
+Application::DrawStats Application::GetDrawStats() const {
+    const auto& s = _platform->GetRenderer().GetStats();
+    return {s.framesComposed, s.interfaceRedraws};
 }
 
 std::shared_ptr<Texture> Application::Screenshot() {
     if (!_initialised) return nullptr;
     Layout();
-    Render();
+    Render(true);
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = _platform->GetRenderer().ReadPixels(w, h);
     auto shot = std::make_shared<Texture>(w, h);

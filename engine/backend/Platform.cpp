@@ -220,6 +220,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                     ev.height = h;
                     push(ev);
                 }
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && _renderer) {
+                _renderer->InvalidateScreen(); // the window's pixels must be drawn again
             } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 _impl->minimised = true;
                 ev.type = AppEvent::Type::Background;
@@ -232,6 +234,10 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                 ev.type = AppEvent::Type::Foreground;
                 push(ev);
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (_renderer) _renderer->InvalidateAll(); // the cached interface is lost
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
