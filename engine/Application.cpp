@@ -334,6 +334,7 @@ void Application::SetBackground(bool aBackground) {
     if (aBackground == _inBackground) return;
     _inBackground = aBackground;
     if (aBackground) ReleaseAllPointers(); // a finger held when the app left must not stay down
+    if (!aBackground) _platform->GetRenderer().InvalidateScreen(); // the window is drawn anew
     Log::Write(aBackground ? "ENGINE: sent to the background" : "ENGINE: back in the foreground");
     for (Component* c : Active()) {
         if (c->IsActiveAndEnabled() && c->_awoken) c->OnApplicationPause(aBackground);

@@ -1,5 +1,5 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
-// (stereo pairs) filled by the emulation loop and emptied block by block by the engine's
+// (stereo pairs) filled by the play screen's frames and emptied block by block by the engine's
 // audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
 // flight before emptying the ring; Resume empties it before the output starts again, so no
 // stale sound follows a pause. The reader (AudioStretch) keeps the buffered sound near its
@@ -49,7 +49,7 @@ class SoundOutput : public engine::Component, public IResumable {
     void Awake() override;
     void OnDestroy() override;
 
-    // Emulation loop thread.
+    // The thread that runs the frames (the main thread).
     void PutSample(float aLeft, float aRight);
     // Audio thread: fills one block of interleaved floats.
     void OnAudioBlock(std::span<float> aBlock, int aChannels);

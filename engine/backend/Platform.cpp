@@ -10,6 +10,7 @@
 #include "engine/backend/Platform.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -69,6 +70,28 @@ Key MapPadButton(Uint8 b) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::PadRight;
     default: return Key::Unknown;
     }
+}
+
+// The OpenGL implementation behind a renderer just made (its context is current), or "" when
+// the renderer does not draw with OpenGL.
+std::string OpenGlName(SDL_Renderer* aRenderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(aRenderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+        return {};
+    if (SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// OpenGL drawn by the processor (no graphics card: a virtual machine, a remote or virtual
+// display). Through it each frame costs several times what SDL's software renderer does.
+bool SoftwareOpenGl(const std::string& aName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (aName.find(soft) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // The stick counts as a direction past half way and lets go below a quarter, so a resting
@@ -165,6 +188,17 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     }
     SDL_Renderer* r =
         SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Unless the user chose a render driver (SDL_RENDER_DRIVER), OpenGL that the processor draws
+    // gives way to SDL's software renderer on the window's own pixels.
+    const std::string gl =
+        r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr ? OpenGlName(r) : "";
+    if (SoftwareOpenGl(gl)) {
+        SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
+        Log::Write("ENGINE: OpenGL is drawn by the processor (" + gl +
+                   "): drawing with SDL's software renderer");
+    }
     if (!r) r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         aError = std::string("cannot create a renderer for the window: ") + SDL_GetError();
