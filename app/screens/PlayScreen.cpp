@@ -221,6 +221,15 @@ void PlayScreen::RunMachineFrame() {
         }
     }
     if (_nes->cpu->crash) _crashed = true;
+    ApplyLateReleases(); // the frame has read every press so far
+}
+
+void PlayScreen::ApplyLateReleases() {
+    _unseenPresses.store(0, std::memory_order_relaxed);
+    const uint32_t late = _lateReleases.exchange(0, std::memory_order_relaxed);
+    for (int b = 0; b < 8; ++b) {
+        if (late & (1u << b)) _nes->buttonUp(0, b);
+    }
 }
 
 void PlayScreen::OnFrame(const std::vector<uint32_t>& aPixels) {
@@ -288,6 +297,7 @@ void PlayScreen::UpdateRunning() {
 
 void PlayScreen::Pause() {
     // Frames run only on the tick, on this thread: none runs after this.
+    if (_nes) ApplyLateReleases(); // a stopped game holds nothing that was let go
     if (_audioManager != nullptr) _audioManager->Pause();
     const bool wasRunning = _running;
     _running = false;
@@ -382,17 +392,14 @@ void PlayScreen::ShowMessage(const std::string& aText, bool aError) {
 void PlayScreen::OnPressed(GameButton aButton) {
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
+    _lateReleases.fetch_and(~(1u << joypad), std::memory_order_relaxed);
+    _unseenPresses.fetch_or(1u << joypad, std::memory_order_relaxed);
     _nes->buttonDown(0, joypad);
     if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
 }
 
 void PlayScreen::OnReleased(GameButton aButton) {
-    const int joypad = GameButtonMap::JoypadButton(aButton);
-    if (joypad >= 0 && _nes) {
-        _nes->buttonUp(0, joypad);
-        if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
-        return;
-    }
+    if (ReleaseJoypad(aButton, true)) return;
     // Function buttons act on release, and never while all input is being let go.
     if (_releasing || !IsShown() || !Navigator::HasInstance()) return;
     Navigator& gm = Navigator::Instance();
@@ -404,13 +411,26 @@ void PlayScreen::OnReleased(GameButton aButton) {
     }
 }
 
+bool PlayScreen::ReleaseJoypad(GameButton aButton, bool aAfterItsFrame) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return joypad >= 0;
+    if (aAfterItsFrame && _running.load(std::memory_order_relaxed) &&
+        (_unseenPresses.load(std::memory_order_relaxed) & (1u << joypad)))
+        _lateReleases.fetch_or(1u << joypad, std::memory_order_relaxed); // after the next frame
+    else
+        _nes->buttonUp(0, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
+    return true;
+}
+
 void PlayScreen::OnRepeated(GameButton aButton) {
+    // The turbo's phases (the repeat timer's thread) last longer than a frame: at once.
     if (!GameButtonMap::IsTurbo(aButton)) return;
     const int index = aButton == GameButton::ActionAA ? 0 : 1;
     if (_repeatIsUp[index])
         OnPressed(aButton);
     else
-        OnReleased(aButton);
+        ReleaseJoypad(aButton, false);
 }
 
 void PlayScreen::ReleaseAllInput() {
@@ -425,6 +445,8 @@ void PlayScreen::ReleaseAllInput() {
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
     // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
+    _unseenPresses = 0;
+    _lateReleases = 0;
     if (_nes) {
         for (int b = 0; b < 8; ++b)
             _nes->buttonUp(0, b);

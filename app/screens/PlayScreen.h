@@ -10,6 +10,8 @@
 // machine runs only while a game is loaded and has not crashed, the screen is shown, the
 // application is in the foreground and no save or load is under way; every change of those
 // re-decides (so a hidden game never resumes).
+// A press and its release that arrive before one frame could read them hold the button for that
+// one frame.
 //
 // Threads: the main thread runs the frames, fills the picture texture and writes the audio
 // ring; the audio thread empties the ring; the keypad's repeat timer presses and releases the
@@ -117,6 +119,10 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   private:
     void LoadGame();
     void RunMachineFrame();
+    void ApplyLateReleases(); // the releases that waited for a frame
+    // Lets go of a joypad button (aAfterItsFrame: not before a frame read its press); false
+    // for a button that is not the joypad's.
+    bool ReleaseJoypad(GameButton aButton, bool aAfterItsFrame);
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
@@ -133,14 +139,19 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::atomic<int64_t> _frameCount{0};
     std::shared_ptr<engine::Texture> _texture;
     std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
+    // Joypad buttons (bit per button) pressed since the last frame ran, and of them those
+    // already let go: the release waits for that frame, so a tap shorter than a frame (a key's
+    // down and up read in the same main-loop frame) still reaches the game.
+    std::atomic<uint32_t> _unseenPresses{0};
+    std::atomic<uint32_t> _lateReleases{0};
     std::unique_ptr<SnapshotTasks> _tasks;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     KeyboardInput _keyboard;
     BatteryFile _battery;
 
-    bool _gameReady = false; // a game is in the machine
-    bool _running = false;   // the machine runs a frame on each tick
+    bool _gameReady = false;           // a game is in the machine
+    std::atomic<bool> _running{false}; // the machine runs a frame on each tick (read by the turbo timer)
     bool _foreground = true;
     bool _releasing = false; // letting go of all input: function buttons do not navigate
     bool _drawEveryFrame = true;

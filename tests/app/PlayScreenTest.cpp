@@ -185,3 +185,22 @@ TEST(PlayScreenTest, AKeyShowsInTheFrameAfterThePress) {
     for (int delay : delays)
         EXPECT_EQ(delay, 1) << "frames after the press's own until the picture changed";
 }
+
+// A key's down and up read in the same main-loop frame (a tap shorter than a frame) hold the
+// button for that frame, so the game sees it: Start on Picslide's title begins a round.
+TEST(PlayScreenTest, ATapShorterThanAFrameStillReachesTheGame) {
+    if (!HaveGame("picslide")) GTEST_SKIP() << "this build has no Picslide";
+    AppDriver app;
+    ASSERT_TRUE(app.Tap("Game_picslide"));
+    ASSERT_NE(app.Play(), nullptr);
+    app.driver.Step(60);
+    const std::vector<uint32_t> title = app.Picture();
+    for (bool pressed : {true, false}) {
+        engine::AppEvent e;
+        e.type = engine::AppEvent::Type::Key;
+        e.key = {engine::Key::Enter, pressed, false, engine::KeyEvent::kKeyboard};
+        app.driver.App().InjectEvent(e);
+    }
+    app.driver.Step(60);
+    EXPECT_GT(Difference(title, app.Picture()), 0.2) << "the round did not start";
+}
