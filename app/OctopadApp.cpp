@@ -6,10 +6,8 @@
 #include "app/screens/SaveSlotsScreen.h"
 #include "app/screens/SettingsScreen.h"
 #include "app/screens/StartScreen.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
-#include "common/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -20,24 +18,26 @@
 namespace octopad::app {
 
 OctopadApp::OctopadApp(engine::Application& aApp) : _app(aApp) {
-    if (!DataFolder::Preload(_app.DataPath()))
-        Log::Write("APP: the data folder " + _app.DataPath() + " cannot be created; saves will fail");
-    EngineStorage::Bind(&_app.GetPrefs(), &_app.GetResources());
     _gm = std::make_unique<Navigator>(*this, [this] { return _app.FrameCount(); });
 
+    // Every screen is made with this application's navigation; its storage comes from the
+    // engine application its scene belongs to.
     engine::SceneManager& scenes = _app.Scenes();
-    scenes.Register(FIRST_SCENE, [](engine::Scene& aScene) {
-        aScene.CreateObject("FirstScene").AddComponent<StartScreen>();
+    scenes.Register(FIRST_SCENE, [this](engine::Scene& aScene) {
+        aScene.CreateObject("FirstScene").AddComponent<StartScreen>(*_gm);
     });
-    scenes.Register("ListGameScene",
-                    [](engine::Scene& aScene) { GameListScreen::Build(Canvas(aScene, "ListCanvas")); });
-    scenes.Register("SaveLoadScene",
-                    [](engine::Scene& aScene) { SaveSlotsScreen::Build(Canvas(aScene, "SaveCanvas")); });
-    scenes.Register("Setting",
-                    [](engine::Scene& aScene) { SettingsScreen::Build(Canvas(aScene, "SettingCanvas")); });
-    scenes.Register("GameScene", [](engine::Scene& aScene) {
-        const bool dragPad = EngineStorage::LoadIntSetting(SettingsScreen::KEYPAD_PREF, 1) > 0;
-        PlayScreen::Build(Canvas(aScene, "GameCanvas"), dragPad);
+    scenes.Register("ListGameScene", [this](engine::Scene& aScene) {
+        GameListScreen::Build(Canvas(aScene, "ListCanvas"), *_gm);
+    });
+    scenes.Register("SaveLoadScene", [this](engine::Scene& aScene) {
+        SaveSlotsScreen::Build(Canvas(aScene, "SaveCanvas"), *_gm);
+    });
+    scenes.Register("Setting", [this](engine::Scene& aScene) {
+        SettingsScreen::Build(Canvas(aScene, "SettingCanvas"), *_gm);
+    });
+    scenes.Register("GameScene", [this](engine::Scene& aScene) {
+        const bool dragPad = EngineStorage(_app).LoadIntSetting(SettingsScreen::KEYPAD_PREF, 1) > 0;
+        PlayScreen::Build(Canvas(aScene, "GameCanvas"), dragPad, *_gm);
     });
     _loadedListener = scenes.sceneLoaded.AddListener(
         [this](engine::Scene& aScene, engine::LoadSceneMode) { _gm->OnSceneLoaded(aScene.Name()); });
@@ -48,7 +48,6 @@ OctopadApp::~OctopadApp() {
     _app.Scenes().UnloadAll();
     _app.Scenes().sceneLoaded.RemoveListener(_loadedListener);
     _gm.reset();
-    EngineStorage::Bind(nullptr, nullptr);
 }
 
 engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aName) {

@@ -1,5 +1,7 @@
 // The application object over an engine Application: registers the builders of every
-// screen's scene, owns navigation (Navigator) and binds the stores the screens use. Start()
+// screen's scene and owns navigation (Navigator), which it hands to every screen it builds; the
+// screens take their preferences, data folder and resources from the engine Application their
+// scene belongs to, so two application objects in one process share nothing. Start()
 // opens the first scene, which opens the game list. Destroying it unloads every scene first
 // (stopping the play screen's threads) while navigation still exists.
 #pragma once

@@ -3,6 +3,7 @@
 //   octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]
 //   octopad --headless --soak SECONDS GAME [--skip-alternate]
 //
+// Without a display (and without --headless) it says so and exits with status 2.
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
 // the frames run, the audio ring's underruns, overruns and fill range, the most sound buffered
 // in milliseconds with the blocks the reader dropped or repeated to bound it, and the CPU time.
@@ -11,7 +12,6 @@
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/screens/PlayScreen.h"
-#include "app/storage/DataFolder.h"
 #include "common/CircularBuffer.h"
 #include "common/Log.h"
 #include "engine/Application.h"
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     if (!app.Init(error)) {
         std::cerr << "octopad: " << error << "\n";
         Log::SetSink(nullptr);
-        return 1;
+        return app.NoDisplay() ? 2 : 1;
     }
 
     int status;

@@ -76,3 +76,60 @@ function(octopad_test_suite folder)
   octopad_warnings(${exe})
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
 endfunction()
+
+# cc65 images (ca65/ld65 from the cc65 package): OCTOPAD_CA65 and OCTOPAD_LD65 are empty when the
+# toolchain is missing; callers decide whether that is an error (the games) or a skip (fixtures).
+find_program(OCTOPAD_CA65 ca65)
+find_program(OCTOPAD_LD65 ld65)
+
+# octopad_cc65_image(<image> CONFIG <link map> SOURCES <.s files...> OBJECT_DIR <folder>
+#                    [INCLUDE_DIRS <folders...>] [DEFINES <NAME=VALUE...>] [DEPENDS <files...>]
+#                    [MAP <file>] [LABELS <file>])
+# assembles each source with ca65 (debug info on; the include folders and the symbols given;
+# rebuilt when a DEPENDS file such as an included .inc changes) into OBJECT_DIR, then links the
+# objects in the order given with ld65 and the link map into <image>, with a map file and a
+# VICE label file when asked. The image is an OUTPUT of the build: make a target depend on it.
+function(octopad_cc65_image image)
+  cmake_parse_arguments(ARG "" "CONFIG;OBJECT_DIR;MAP;LABELS" "SOURCES;INCLUDE_DIRS;DEFINES;DEPENDS" ${ARGN})
+  if(NOT OCTOPAD_CA65 OR NOT OCTOPAD_LD65)
+    message(FATAL_ERROR "octopad_cc65_image(${image}): ca65 and ld65 (cc65 package) were not found")
+  endif()
+  get_filename_component(image_name "${image}" NAME)
+  get_filename_component(image_stem "${image}" NAME_WE)
+  get_filename_component(image_dir "${image}" DIRECTORY)
+  set(flags -g)
+  foreach(dir IN LISTS ARG_INCLUDE_DIRS)
+    list(APPEND flags -I "${dir}")
+  endforeach()
+  foreach(define IN LISTS ARG_DEFINES)
+    list(APPEND flags -D "${define}")
+  endforeach()
+  set(objects "")
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(stem "${src}" NAME_WE)
+    set(obj "${ARG_OBJECT_DIR}/${stem}.o")
+    if(obj IN_LIST objects)
+      message(FATAL_ERROR "octopad_cc65_image(${image}): two sources named ${stem}.s")
+    endif()
+    add_custom_command(OUTPUT "${obj}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${ARG_OBJECT_DIR}"
+      COMMAND "${OCTOPAD_CA65}" ${flags} -o "${obj}" "${src}"
+      DEPENDS "${src}" ${ARG_DEPENDS}
+      COMMENT "ca65 ${image_stem}/${stem}.s"
+      VERBATIM)
+    list(APPEND objects "${obj}")
+  endforeach()
+  set(outputs "")
+  if(ARG_MAP)
+    list(APPEND outputs -m "${ARG_MAP}")
+  endif()
+  if(ARG_LABELS)
+    list(APPEND outputs -Ln "${ARG_LABELS}")
+  endif()
+  add_custom_command(OUTPUT "${image}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${image_dir}"
+    COMMAND "${OCTOPAD_LD65}" -C "${ARG_CONFIG}" ${outputs} -o "${image}" ${objects}
+    DEPENDS ${objects} "${ARG_CONFIG}"
+    COMMENT "ld65 ${image_name}"
+    VERBATIM)
+endfunction()

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -21,6 +23,10 @@ namespace fs = std::filesystem;
 
 void SetError(std::string* aError, const std::string& aText) {
     if (aError) *aError = aText;
+}
+
+void SetCode(int* aErrorCode, int aCode) {
+    if (aErrorCode) *aErrorCode = aCode;
 }
 
 std::string ErrnoText(int aErrno) {
@@ -99,7 +105,8 @@ std::atomic<uint64_t> gTempCounter{0};
 } // namespace
 
 bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPath, bool aIsOverWrite,
-                         std::string* aError) noexcept {
+                         std::string* aError, int* aErrorCode) noexcept {
+    SetCode(aErrorCode, EIO);
     try {
         if (aPath.empty()) {
             SetError(aError, "Could not save: no file name given");
@@ -107,12 +114,14 @@ bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPat
         }
         if (!aIsOverWrite && EntryExists(aPath)) {
             SetError(aError, "Could not save " + aPath + ": the file already exists");
+            SetCode(aErrorCode, EEXIST);
             return false;
         }
         const fs::path target(aPath);
         const std::string name = target.filename().string();
         if (name.empty() || name == "." || name == "..") {
             SetError(aError, "Could not save " + aPath + ": the path names a folder, not a file");
+            SetCode(aErrorCode, EISDIR);
             return false;
         }
         const std::string folder =
@@ -140,6 +149,7 @@ bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPat
         }
         if (fd < 0) {
             SetError(aError, "Could not save " + aPath + ": " + ErrnoText(openErrno));
+            SetCode(aErrorCode, openErrno);
             return false;
         }
 
@@ -171,9 +181,11 @@ bool SaveUtils::SaveFile(std::span<const uint8_t> aData, const std::string& aPat
             SetError(aError, err == EEXIST && !aIsOverWrite
                                  ? "Could not save " + aPath + ": the file already exists"
                                  : "Could not save " + aPath + ": " + ErrnoText(err));
+            SetCode(aErrorCode, err != 0 ? err : EIO);
             return false;
         }
         SyncFolder(folder);
+        SetCode(aErrorCode, 0);
         return true;
     } catch (const std::exception& e) {
         SetError(aError, "Could not save " + aPath + ": " + e.what());
@@ -270,6 +282,52 @@ std::optional<std::vector<std::string>> SaveUtils::AllFileInFolder(const std::st
 bool SaveUtils::IsFileExist(const std::string& aPath) noexcept {
     struct stat st;
     return ::stat(aPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long SaveUtils::TemporaryOwner(std::string_view aFileName) noexcept {
+    // ".NAME.PID.N.tmp": read from the end, since NAME may hold dots and digits of its own.
+    constexpr std::string_view suffix = ".tmp";
+    if (aFileName.size() < 2 || aFileName.front() != '.' || !aFileName.ends_with(suffix)) return 0;
+    std::string_view rest = aFileName.substr(1, aFileName.size() - 1 - suffix.size()); // NAME.PID.N
+    const auto lastNumber = [&rest](long& aValue) {
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return false;
+        const std::string_view digits = rest.substr(dot + 1);
+        if (digits.empty() || digits.size() > 18) return false;
+        aValue = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            aValue = aValue * 10 + (c - '0');
+        }
+        rest = rest.substr(0, dot);
+        return true;
+    };
+    long counter = 0, pid = 0;
+    if (!lastNumber(counter) || !lastNumber(pid) || rest.empty()) return 0;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
+    return pid;
+}
+
+int SaveUtils::RemoveStaleTemporaries(const std::string& aFolder) noexcept {
+    try {
+        std::error_code ec;
+        fs::directory_iterator it(aFolder, ec);
+        if (ec) return 0;
+        int removed = 0;
+        for (const fs::directory_entry& entry : it) {
+            const std::string name = entry.path().filename().string();
+            const long pid = TemporaryOwner(name);
+            std::error_code typeError;
+            if (pid <= 0 || !entry.is_regular_file(typeError) || entry.is_symlink(typeError)) continue;
+            // Signal 0 only asks whether the process exists (EPERM: it does, as another user's).
+            const bool running = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+            if (running) continue;
+            if (::unlink(entry.path().c_str()) == 0) ++removed;
+        }
+        return removed;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 } // namespace octopad

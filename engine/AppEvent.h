@@ -1,5 +1,7 @@
 // One input or window event as the main loop consumes it. The backend makes these from SDL's
 // events; the test driver makes them directly, so both take the same path through the loop.
+// Every field has its default, so an event is written with the fields it carries, e.g.
+// AppEvent{.type = AppEvent::Type::Resize, .width = 800, .height = 600}.
 #pragma once
 
 #include "engine/KeyEvent.h"
@@ -23,9 +25,9 @@ struct AppEvent {
 
     Type type = Type::Quit;
     int pointerId = 0;
-    Vec2 position; // screen pixels
-    Vec2 wheel;    // notches; y > 0 away from the user
-    KeyEvent key;
+    Vec2 position{}; // screen pixels
+    Vec2 wheel{};    // notches; y > 0 away from the user
+    KeyEvent key{};
     int width = 0;
     int height = 0;
 };

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <filesystem>
 
+#include "common/FolderUtils.h"
 #include "common/Log.h"
+#include "common/SaveUtils.h"
 #include "engine/Component.h"
 #include "engine/FrameLog.h"
 #include "engine/Texture.h"
@@ -88,11 +90,10 @@ bool Application::OpenDataFolder(std::string& aError) {
     // The data folder: given on the command line (created with its parents) or SDL's own.
     namespace fs = std::filesystem;
     if (!_config.dataPath.empty()) {
-        std::error_code ec;
-        fs::create_directories(_config.dataPath, ec);
-        if (!fs::is_directory(_config.dataPath, ec)) {
-            aError = "the data folder " + _config.dataPath + " cannot be created" +
-                     (ec ? ": " + ec.message() : std::string()) + "; choose another with --data DIR";
+        std::error_code reason;
+        if (!FolderUtils::CreateFolderIfNeed(_config.dataPath, nullptr, &reason)) {
+            aError = "the data folder " + _config.dataPath + " cannot be created: " + reason.message() +
+                     "; choose another with --data DIR";
             return false;
         }
         _dataPath = _config.dataPath;
@@ -105,8 +106,68 @@ bool Application::OpenDataFolder(std::string& aError) {
     }
     while (_dataPath.size() > 1 && _dataPath.back() == '/')
         _dataPath.pop_back();
-
+    if (_config.dataPath.empty()) AdoptFormerDataFolder();
+    // Saves interrupted by a kill or a crash leave their temporary files; a running instance's
+    // writes in progress stay.
+    if (const int removed = SaveUtils::RemoveStaleTemporaries(_dataPath); removed > 0) {
+        _dataFolderNotes.push_back("ENGINE: removed " + std::to_string(removed) +
+                                   " temporary file(s) of interrupted saves from " + _dataPath);
+    }
     return true;
+}
+
+void Application::AdoptFormerDataFolder() {
+    namespace fs = std::filesystem;
+    // The per-user data home: SDL's folder is <home>/<org>/<appName> (or <home>/<appName>).
+    fs::path home = _dataPath;
+    for (const auto& part : (fs::path(_config.org) / _config.appName).relative_path()) {
+        if (!part.empty()) home = home.parent_path();
+    }
+    for (const std::string& name : _config.formerDataFolders) {
+        const fs::path former = home / name;
+        std::error_code ec;
+        if (!fs::is_directory(former, ec) || fs::equivalent(former, _dataPath, ec)) continue;
+        if (!fs::is_empty(_dataPath, ec) || ec) {
+            _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() +
+                                       " is left as it is: " + _dataPath + " is in use");
+            return;
+        }
+        // A folder renamed over an empty one replaces it in one step.
+        fs::rename(former, _dataPath, ec);
+        if (ec) {
+            _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() +
+                                       " cannot be moved to " + _dataPath + " (" + ec.message() +
+                                       "); it is used where it is");
+            _dataPath = former.string();
+            return;
+        }
+        _dataFolderNotes.push_back("ENGINE: the former data folder " + former.string() + " moved to " +
+                                   _dataPath);
+        // Its parents (the former organisation folder) go when the move left them empty.
+        for (fs::path up = former.parent_path(); up != home && up.has_relative_path();
+             up = up.parent_path()) {
+            if (!fs::is_empty(up, ec) || ec || !fs::remove(up, ec)) break;
+        }
+        return;
+    }
+}
+
+std::string Application::ChooseResourceFolder(const std::string& aBase,
+                                              const std::vector<std::string>& aFolders) {
+    namespace fs = std::filesystem;
+    if (aFolders.empty()) return {};
+    const auto full = [&](const std::string& aFolder) {
+        return (fs::path(aBase) / aFolder).lexically_normal();
+    };
+    for (const std::string& folder : aFolders) {
+        std::error_code ec;
+        if (fs::is_directory(full(folder), ec)) return full(folder).string();
+    }
+    return full(aFolders.front()).string();
+}
+
+bool Application::NoDisplay() const {
+    return _platform->NoDisplay();
 }
 
 bool Application::Init(std::string& aError) {
@@ -126,9 +187,13 @@ bool Application::Init(std::string& aError) {
     if (!OpenDataFolder(aError)) return false;
 
     std::string resources = _config.resourcesPath;
-    if (resources.empty()) resources = backend::Platform::BasePath() + "resources";
+    if (resources.empty())
+        resources = ChooseResourceFolder(backend::Platform::BasePath(), _config.resourceFolders);
     _resources.SetRoot(resources);
 
+    for (const std::string& note : _dataFolderNotes)
+        Log::Write(note);
+    _dataFolderNotes.clear();
     _prefs = std::make_unique<Prefs>(DataPathWithSeparator() + _config.prefsFile);
     _prefs->Load();
     Log::Write("ENGINE: data folder " + _dataPath + ", resources " + resources + ", screen " +

@@ -42,10 +42,17 @@ struct AppConfig {
     int height = 960;
     bool headless = false;
     bool resizable = true;
-    std::string dataPath;      // empty: SDL's per-user folder for org/appName
-    std::string resourcesPath; // empty: resources/ beside the executable
-    std::string org = "Octopad";
-    std::string appName = "Octopad";
+    std::string dataPath;      // empty: SDL's per-user folder for org/appName (see formerDataFolders)
+    std::string resourcesPath; // empty: the first of resourceFolders that is a folder
+    // Where the resource store is looked for, relative to the executable's folder: beside it (a
+    // build tree), then where `cmake --install` puts it (bin/../share/octopad/resources).
+    std::vector<std::string> resourceFolders = {"resources", "../share/octopad/resources"};
+    std::string org;                 // empty: the per-user folder is <data home>/<appName>/
+    std::string appName = "octopad"; // on Linux ~/.local/share/octopad/
+    // Per-user data folders of earlier versions, relative to the per-user data home. When the
+    // folder for org/appName is new (empty) and one of these exists, it is moved there; when it
+    // cannot be moved, it is used where it is.
+    std::vector<std::string> formerDataFolders = {"Octopad/Octopad"};
     std::string prefsFile = "prefs.txt"; // in the data folder
     double fixedDeltaTime = 1.0 / 60.0;  // seconds per fixed tick
     Color clearColor{0, 0, 0, 1};
@@ -67,12 +74,19 @@ class Application {
     Application& operator=(const Application&) = delete;
 
     // Starts SDL, the window or off-screen target, the data folder and the preferences.
-    // False with a message for the user in aError.
+    // False with a message for the user in aError; NoDisplay() then tells whether it was for
+    // want of a display (a window was asked for and none can be shown).
     bool Init(std::string& aError);
+    bool NoDisplay() const;
     // Finds (or creates) the data folder without starting anything else, so that a front end
     // can open its log there before Init; Init calls it when it was not called. False with
     // aError set when there is none.
     bool OpenDataFolder(std::string& aError);
+
+    // The first of aFolders (relative to aBase, the executable's folder) that is a folder, or
+    // the first of them when none is; "" when aFolders is empty.
+    static std::string ChooseResourceFolder(const std::string& aBase,
+                                            const std::vector<std::string>& aFolders);
 
     // Runs frames until Quit (or the window closes); returns the process exit code.
     int Run();
@@ -123,6 +137,7 @@ class Application {
     Object* Raycast(Vec2 aScreen) const;
 
   private:
+    void AdoptFormerDataFolder();
     struct PointerState {
         ObjectRef press;
         ObjectRef drag;
@@ -148,6 +163,7 @@ class Application {
     std::unique_ptr<Prefs> _prefs;
     Resources _resources;
     std::string _dataPath;
+    std::vector<std::string> _dataFolderNotes; // for the log, once Init runs (the log opens after)
     bool _initialised = false;
     bool _quit = false;
     bool _inBackground = false;

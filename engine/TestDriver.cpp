@@ -98,48 +98,30 @@ void TestDriver::ClickAt(Vec2 aScreen, int aPointer) {
     Up(aScreen, aPointer);
 }
 
-void TestDriver::Down(Vec2 aScreen, int aPointer) {
-    AppEvent e;
-    e.type = AppEvent::Type::PointerDown;
-    e.pointerId = aPointer;
-    e.position = aScreen;
-    _app->InjectEvent(e);
+// Every event below is made the one way: the fields it carries, named, then Send.
+void TestDriver::Send(const AppEvent& aEvent) {
+    _app->InjectEvent(aEvent);
     Step();
+}
+
+void TestDriver::Down(Vec2 aScreen, int aPointer) {
+    Send({.type = AppEvent::Type::PointerDown, .pointerId = aPointer, .position = aScreen});
 }
 
 void TestDriver::Move(Vec2 aScreen, int aPointer) {
-    AppEvent e;
-    e.type = AppEvent::Type::PointerMove;
-    e.pointerId = aPointer;
-    e.position = aScreen;
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = AppEvent::Type::PointerMove, .pointerId = aPointer, .position = aScreen});
 }
 
 void TestDriver::Up(Vec2 aScreen, int aPointer) {
-    AppEvent e;
-    e.type = AppEvent::Type::PointerUp;
-    e.pointerId = aPointer;
-    e.position = aScreen;
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = AppEvent::Type::PointerUp, .pointerId = aPointer, .position = aScreen});
 }
 
 void TestDriver::Wheel(Vec2 aScreen, float aNotches) {
-    AppEvent e;
-    e.type = AppEvent::Type::Wheel;
-    e.position = aScreen;
-    e.wheel = {0, aNotches};
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = AppEvent::Type::Wheel, .position = aScreen, .wheel = {0, aNotches}});
 }
 
 void TestDriver::Key(engine::Key aKey, bool aPressed, int aDevice) {
-    AppEvent e;
-    e.type = AppEvent::Type::Key;
-    e.key = {aKey, aPressed, false, aDevice};
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = AppEvent::Type::Key, .key = {aKey, aPressed, false, aDevice}});
 }
 
 void TestDriver::Press(engine::Key aKey, int aDevice) {
@@ -148,19 +130,11 @@ void TestDriver::Press(engine::Key aKey, int aDevice) {
 }
 
 void TestDriver::Resize(int aWidth, int aHeight) {
-    AppEvent e;
-    e.type = AppEvent::Type::Resize;
-    e.width = aWidth;
-    e.height = aHeight;
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = AppEvent::Type::Resize, .width = aWidth, .height = aHeight});
 }
 
 void TestDriver::SendToBackground(bool aBackground) {
-    AppEvent e;
-    e.type = aBackground ? AppEvent::Type::Background : AppEvent::Type::Foreground;
-    _app->InjectEvent(e);
-    Step();
+    Send({.type = aBackground ? AppEvent::Type::Background : AppEvent::Type::Foreground});
 }
 
 std::shared_ptr<Texture> TestDriver::Screenshot() {

@@ -90,6 +90,8 @@ class TestDriver {
 
   private:
     void StartApp();
+    // Queues the event as if SDL had reported it, then runs one frame.
+    void Send(const AppEvent& aEvent);
     Options _options;
     bool _ownsData = false;
     std::unique_ptr<Application> _app;

@@ -8,12 +8,13 @@
 
 namespace octopad::app {
 
-SoundOutput::SoundOutput() : _soundBuffer(std::make_unique<CircularBuffer>(RING_FLOATS)) {}
+SoundOutput::SoundOutput(Navigator& aNavigator)
+    : _navigator(aNavigator), _soundBuffer(std::make_unique<CircularBuffer>(RING_FLOATS)) {}
 
 SoundOutput::~SoundOutput() = default;
 
 bool SoundOutput::SoundOn() const {
-    return Navigator::HasInstance() && Navigator::Instance().SettingSound();
+    return _navigator.SettingSound();
 }
 
 void SoundOutput::Awake() {
@@ -76,7 +77,7 @@ void SoundOutput::Resume() {
 }
 
 void SoundOutput::Mute(bool aIsMute) {
-    if (Navigator::HasInstance()) Navigator::Instance().SetSettingSound(!aIsMute);
+    _navigator.SetSettingSound(!aIsMute);
     if (aIsMute)
         Pause();
     else

@@ -1,11 +1,11 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
 // (stereo pairs) filled by the play screen's frames and emptied block by block by the engine's
-// audio thread. Gated by the sound setting. Pause stops the output and waits for a block in
-// flight before emptying the ring; Resume empties it before the output starts again, so no
-// stale sound follows a pause. The reader (AudioStretch) keeps the buffered sound near its
-// target and under about 100 ms. Underruns (a block with too little buffered), overruns (pairs
-// dropped on a full ring), blocks dropped and repeated by the reader and the fill range are
-// counted for the soak command.
+// audio thread. Gated by the sound setting of the application's navigation. Pause stops the
+// output and waits for a block in flight before emptying the ring; Resume empties it before the
+// output starts again, so no stale sound follows a pause. The reader (AudioStretch) keeps the
+// buffered sound near its target and under about 100 ms. Underruns (a block with too little
+// buffered), overruns (pairs dropped on a full ring), blocks dropped and repeated by the reader
+// and the fill range are counted for the soak command.
 #pragma once
 
 #include "app/audio/AudioStretch.h"
@@ -27,6 +27,8 @@ class AudioSource;
 
 namespace octopad::app {
 
+class Navigator;
+
 class SoundOutput : public engine::Component, public IResumable {
   public:
     static constexpr int32_t RING_FLOATS = 50000;
@@ -43,7 +45,7 @@ class SoundOutput : public engine::Component, public IResumable {
         static double Milliseconds(int32_t aFloats) { return aFloats / 2.0 / 44.1; }
     };
 
-    SoundOutput();
+    explicit SoundOutput(Navigator& aNavigator);
     ~SoundOutput() override;
 
     void Awake() override;
@@ -68,6 +70,7 @@ class SoundOutput : public engine::Component, public IResumable {
 
   private:
     bool SoundOn() const;
+    Navigator& _navigator;
     engine::AudioSource* _audio = nullptr;
     std::unique_ptr<CircularBuffer> _soundBuffer;
     std::atomic<bool> _playing{false};

@@ -5,32 +5,12 @@
 #include "app/navigation/SceneHost.h"
 #include "app/screens/ScreenBase.h"
 
-#include <cassert>
-
 namespace octopad::app {
 
-namespace {
-Navigator* gInstance = nullptr;
-}
-
 Navigator::Navigator(SceneHost& aHost, std::function<uint64_t()> aFrameClock)
-    : _host(aHost), _frameClock(std::move(aFrameClock)) {
-    assert(gInstance == nullptr && "only one GameManager at a time: destroy the previous application first");
-    gInstance = this;
-}
+    : _host(aHost), _frameClock(std::move(aFrameClock)) {}
 
-Navigator::~Navigator() {
-    if (gInstance == this) gInstance = nullptr;
-}
-
-Navigator& Navigator::Instance() {
-    assert(gInstance != nullptr && "GameManager::Instance() before the application object was built");
-    return *gInstance;
-}
-
-bool Navigator::HasInstance() {
-    return gInstance != nullptr;
-}
+Navigator::~Navigator() = default;
 
 Page* Navigator::CurrentOption() const {
     return _pages.empty() ? nullptr : _pages.back().get();

@@ -1,7 +1,7 @@
 // Navigation: the stack of pages (one per open screen, the last is the current one), opening
 // a screen alone or stacked, going back with parameters, and the sound setting. One per
-// application object (Instance() is the one alive), all on the main thread except
-// SettingSound, which the audio threads read.
+// application object, which hands it to every screen it builds; all on the main thread
+// except SettingSound, which the audio threads read.
 //
 // One step at a time: while a scene load that GoTo asked for has not been reported loaded, or
 // in the frame of a GoBack, further GoTo and GoBack calls are ignored, so a double tap never
@@ -27,10 +27,6 @@ class Navigator {
     ~Navigator();
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
-
-    // The manager of the running application (asserts that one exists).
-    static Navigator& Instance();
-    static bool HasInstance();
 
     Page* CurrentOption() const;
     bool CanBack() const { return _pages.size() > 1; }

@@ -6,7 +6,6 @@
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/navigation/SettingsPage.h"
 #include "app/screens/ScreenFrame.h"
-#include "app/storage/EngineStorage.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
@@ -31,9 +30,9 @@ std::string Caption(const std::string& aName) {
 
 } // namespace
 
-void GameListScreen::Build(engine::Object& aCanvas) {
+void GameListScreen::Build(engine::Object& aCanvas, Navigator& aNavigator) {
     engine::Object& screen = aCanvas.AddChild("ListGame");
-    screen.AddComponent<GameListScreen>();
+    screen.AddComponent<GameListScreen>(aNavigator);
 }
 
 void GameListScreen::InitInterface() {
@@ -45,17 +44,16 @@ void GameListScreen::InitInterface() {
     engine::Object& gridObject = _frame->Body().AddChild("Grid");
     _grid = &gridObject.AddComponent<ThumbGrid>();
 
-    Navigator& gm = Navigator::Instance();
-    if (gm.CanBack()) {
+    if (_navigator.CanBack()) {
         _settingButton->GetObject().SetActive(false);
         _loadSaveButton->GetObject().SetActive(false);
-        _backButton->onClick.AddListener([] { Navigator::Instance().GoBack(); });
+        _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
     } else {
         _backButton->GetObject().SetActive(false);
         _loadSaveButton->onClick.AddListener(
-            [] { Navigator::Instance().GoTo(std::make_unique<SaveSlotsPage>(false), false); });
+            [this] { _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); });
         _settingButton->onClick.AddListener(
-            [] { Navigator::Instance().GoTo(std::make_unique<SettingsPage>(), false); });
+            [this] { _navigator.GoTo(std::make_unique<SettingsPage>(), false); });
     }
     const auto games = BuiltInGames::AllGames();
     _allItems.assign(games.begin(), games.begin() + std::min<size_t>(TOTAL_GAME, games.size()));
@@ -69,11 +67,11 @@ void GameListScreen::Start() {
 void GameListScreen::LoadItems() {
     _grid->Clear();
     for (const std::string& name : _allItems) {
-        std::shared_ptr<engine::Texture> thumb = EngineStorage::LoadResourcesTexture(name + "_thumb");
+        std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb");
         if (!thumb) continue; // a game without its thumbnail is not shown
         auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
         _grid->AddItem("Game_" + name, sprite, Caption(name),
-                       [name] { Navigator::Instance().GoTo(std::make_unique<PlayPage>(name), true); });
+                       [this, name] { _navigator.GoTo(std::make_unique<PlayPage>(name), true); });
     }
 }
 

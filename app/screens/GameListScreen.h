@@ -23,7 +23,9 @@ class GameListScreen : public ScreenBase {
     static constexpr int32_t TOTAL_GAME = 10;
 
     // Builds the scene's objects (the builder of "ListGameScene").
-    static void Build(engine::Object& aCanvas);
+    static void Build(engine::Object& aCanvas, Navigator& aNavigator);
+
+    using ScreenBase::ScreenBase;
 
     void InitInterface() override;
     void Start() override;

@@ -13,7 +13,6 @@
 #include "app/screens/PlayScreenLayout.h"
 #include "app/screens/SnapshotTasks.h"
 #include "app/screens/TickRelay.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/Widgets.h"
 #include "common/Log.h"
@@ -44,12 +43,12 @@ bool EndsWith(const std::string& aText, const std::string& aEnd) {
 
 // ---- scene ---------------------------------------------------------------------------------
 
-void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
+void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator) {
     engine::Object& frame = aCanvas.AddChild("PictureFrame");
     Widgets::Panel(frame, Theme::OUTLINE);
     engine::Object& screen = aCanvas.AddChild("GameScreen");
     screen.AddComponent<engine::SpriteRenderer>();
-    screen.AddComponent<PlayScreen>();
+    screen.AddComponent<PlayScreen>(aNavigator);
     engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
     keypad.fillParent = true;
     if (aDragPad)
@@ -73,10 +72,10 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad) {
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
     sound.AddComponent<engine::AudioSource>();
-    sound.AddComponent<SoundOutput>();
+    sound.AddComponent<SoundOutput>(aNavigator);
 }
 
-PlayScreen::PlayScreen() {
+PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
     _repeatIsUp[0] = false;
     _repeatIsUp[1] = false;
 }
@@ -112,7 +111,7 @@ void PlayScreen::InitInterface() {
         std::lock_guard<std::mutex> guard(_statusLock);
         _statusText = aText;
     };
-    _opts->loadRom = [](const std::string& aName) { return EngineStorage::LoadResources(aName); };
+    _opts->loadRom = [this](const std::string& aName) { return Storage().LoadResources(aName); };
     _nes = std::make_unique<NES>(_opts);
 
     if (engine::Object* sound = GetScene().Find("SoundSystem")) {
@@ -134,7 +133,11 @@ void PlayScreen::InitInterface() {
         return _nes->ToBytes();
     };
     hooks.writeFile = [](const std::string& aPath, const std::vector<uint8_t>& aData) {
-        return SaveUtils::SaveFile(aData, aPath, true);
+        std::string error;
+        int code = 0;
+        if (SaveUtils::SaveFile(aData, aPath, true, &error, &code)) return 0;
+        Log::Write("SAVE: " + error);
+        return code;
     };
     hooks.readFile = [](const std::string& aPath) { return SaveUtils::LoadFile(aPath); };
     hooks.restoreSnapshot = [this](const std::vector<uint8_t>& aData) {
@@ -154,7 +157,7 @@ void PlayScreen::InitInterface() {
             }
             if (_nes->_romId && *_nes->_romId != _romId) {
                 _romId = *_nes->_romId;
-                _battery.Load(*_nes, _romId);
+                _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
             }
         }
         return ok;
@@ -162,8 +165,8 @@ void PlayScreen::InitInterface() {
     hooks.writeThumbnail = [this](const std::string& aPath) {
         return EngineStorage::SaveTexture(*_texture, aPath, true);
     };
-    hooks.message = [this](const std::string& aText) {
-        ShowMessage(aText, aText.rfind("Could not", 0) == 0);
+    hooks.message = [this](const std::string& aText, MessageSeverity aSeverity) {
+        ShowMessage(aText, aSeverity);
         // A snapshot that could not be loaded into a screen with no game: back to the list.
         if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
     };
@@ -182,10 +185,10 @@ void PlayScreen::LoadGame() {
         _nes->loadROM(name);
         _romId = name;
         _gameReady = true;
-        _battery.Load(*_nes, name);
+        _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
     } catch (const std::exception& e) {
         Log::Write("APP: cannot start " + name + ": " + e.what());
-        ShowMessage("Could not start " + name + ": " + e.what(), true);
+        ShowMessage("Could not start " + name + ": " + e.what(), MessageSeverity::Error);
         _backToListAt = 0; // set to a time once the clock is known (Start)
     }
     _gameLoading = false;
@@ -198,7 +201,7 @@ void PlayScreen::Start() {
                 (name[0] == 'M' ? _messageLabel : _statusLabel) = t->GetComponent<engine::Label>();
         }
     }
-    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, true);
+    if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
     UpdateRunning();
@@ -211,7 +214,7 @@ void PlayScreen::RunMachineFrame() {
     const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
     try {
         // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-        _nes->frame(!_drawEveryFrame && n % 2 != 1);
+        _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
         _failedFrames.store(0, std::memory_order_relaxed);
     } catch (const std::exception& e) {
         if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
@@ -266,7 +269,7 @@ void PlayScreen::Tick() {
     }
     if (_backToListAt > 0 && App().Time() >= _backToListAt && IsShown()) {
         _backToListAt = -1;
-        Navigator::Instance().GoTo(std::make_unique<GameListPage>(), true);
+        _navigator.GoTo(std::make_unique<GameListPage>(), true);
     }
 }
 
@@ -278,13 +281,6 @@ bool PlayScreen::FixedUpdateDispatchTask() {
 
 bool PlayScreen::TaskBusy() const {
     return _tasks && _tasks->Busy();
-}
-
-PlayScreen::GameState PlayScreen::State() const {
-    if (!_tasks) return GameState::Idle;
-    const auto kind = _tasks->Current();
-    if (!kind) return GameState::Idle;
-    return *kind == SnapshotTasks::Kind::Save ? GameState::WaitForSave : GameState::WaitForLoad;
 }
 
 void PlayScreen::UpdateRunning() {
@@ -312,7 +308,7 @@ void PlayScreen::Resume() {
 
 void PlayScreen::StoreBattery() {
     if (_nes && _gameReady && !_battery.Store(*_nes))
-        ShowMessage("Could not write the game's battery save.", true);
+        ShowMessage("Could not write the game's battery save.", MessageSeverity::Error);
 }
 
 void PlayScreen::HideOrShow(bool aIsShow) {
@@ -349,14 +345,14 @@ bool PlayScreen::ValidSlotName(const std::string& aName) const {
 
 void PlayScreen::Save(const std::string& aName) {
     if (!ValidSlotName(aName)) {
-        ShowMessage("Could not save: not a slot name.", true);
+        ShowMessage("Could not save: not a slot name.", MessageSeverity::Error);
         return;
     }
     if (!_gameReady) {
-        ShowMessage("Could not save: no game is running.", true);
+        ShowMessage("Could not save: no game is running.", MessageSeverity::Error);
         return;
     }
-    _tasks->RequestSave(DataFolder::DataPathWithSeparator() + aName);
+    _tasks->RequestSave(Storage().DataFile(aName));
     UpdateRunning();
 }
 
@@ -378,11 +374,13 @@ std::string PlayScreen::StatusText() const {
     return _statusText;
 }
 
-void PlayScreen::ShowMessage(const std::string& aText, bool aError) {
+void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity) {
     _messageText = aText;
+    _messageSeverity = aSeverity;
     if (_messageLabel == nullptr) return;
     _messageLabel->text = aText;
-    _messageLabel->color = Widgets::ColorOf(aError ? Theme::DANGER : Theme::TEXT);
+    _messageLabel->color =
+        Widgets::ColorOf(aSeverity == MessageSeverity::Error ? Theme::DANGER : Theme::TEXT);
     _messageLabel->GetObject().Parent()->SetActive(true);
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }
@@ -401,12 +399,11 @@ void PlayScreen::OnPressed(GameButton aButton) {
 void PlayScreen::OnReleased(GameButton aButton) {
     if (ReleaseJoypad(aButton, true)) return;
     // Function buttons act on release, and never while all input is being let go.
-    if (_releasing || !IsShown() || !Navigator::HasInstance()) return;
-    Navigator& gm = Navigator::Instance();
+    if (_releasing || !IsShown()) return;
     switch (aButton) {
-    case GameButton::Func1: gm.GoTo(std::make_unique<GameListPage>(), false); break;
-    case GameButton::Func2: gm.GoTo(std::make_unique<SettingsPage>(), false); break;
-    case GameButton::Func3: gm.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
     default: break;
     }
 }
@@ -459,7 +456,7 @@ void PlayScreen::ReleaseAllInput() {
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
     if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        Navigator::Instance().GoBack();
+        _navigator.GoBack();
         return;
     }
     _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {

@@ -20,6 +20,7 @@
 
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
+#include "app/screens/MessageSeverity.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
@@ -50,16 +51,6 @@ class TickRelay;
 
 class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   public:
-    // The pending task, as the screen's state machine names it.
-    enum class GameState : int32_t {
-        Idle = 0,
-        WaitForSave = 1,
-        WaitForLoad = 2,
-        WaitForPause = 3,
-        WaitForResume = 4,
-        WaitForReadRom = 5,
-    };
-
     static constexpr int32_t SCREEN_W = 256;
     static constexpr int32_t SCREEN_H = 240;
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
@@ -67,9 +58,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr double MESSAGE_SECONDS = 2.5;
 
     // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
-    static void Build(engine::Object& aCanvas, bool aDragPad);
+    static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
 
-    PlayScreen();
+    explicit PlayScreen(Navigator& aNavigator);
     ~PlayScreen() override;
 
     // ScreenBase
@@ -109,12 +100,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     SoundOutput* Audio() const { return _audioManager; }
     const std::shared_ptr<engine::Texture>& PictureTexture() const { return _texture; }
     NES* Machine() const { return _nes.get(); }
-    GameState State() const;
 
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
     // The soak command's --skip-alternate measures the skipping way.
-    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame = aEvery; }
+    // Safe while the loop runs (the loop thread reads it every frame).
+    void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame.store(aEvery, std::memory_order_relaxed); }
 
   private:
     void LoadGame();
@@ -126,7 +117,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
-    void ShowMessage(const std::string& aText, bool aError);
+    void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
     void StoreBattery();
     bool ValidSlotName(const std::string& aName) const;
 
@@ -153,14 +144,15 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     bool _gameReady = false;           // a game is in the machine
     std::atomic<bool> _running{false}; // the machine runs a frame on each tick (read by the turbo timer)
     bool _foreground = true;
-    bool _releasing = false; // letting go of all input: function buttons do not navigate
-    bool _drawEveryFrame = true;
+    bool _releasing = false;                 // letting go of all input: function buttons do not navigate
+    std::atomic<bool> _drawEveryFrame{true}; // cleared by the soak command's --skip-alternate
     std::atomic<bool> _crashed{false};
     std::atomic<int32_t> _failedFrames{0};
     mutable std::mutex _statusLock;
     std::string _statusText; // crash or failure text of the machine
     bool _statusShown = false;
     std::string _messageText;
+    MessageSeverity _messageSeverity = MessageSeverity::Info;
     double _messageUntil = 0;
     double _backToListAt = -1; // a game that cannot run: back to the list at this time
     engine::Label* _messageLabel = nullptr;

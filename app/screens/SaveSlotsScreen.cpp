@@ -5,7 +5,6 @@
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/screens/SlotDialog.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
@@ -24,9 +23,9 @@
 
 namespace octopad::app {
 
-void SaveSlotsScreen::Build(engine::Object& aCanvas) {
+void SaveSlotsScreen::Build(engine::Object& aCanvas, Navigator& aNavigator) {
     engine::Object& screen = aCanvas.AddChild("SaveGame");
-    screen.AddComponent<SaveSlotsScreen>();
+    screen.AddComponent<SaveSlotsScreen>(aNavigator);
     engine::Object& noData = aCanvas.AddChild("NoDataImage");
     engine::Object& noDataText = noData.AddChild("Text");
     noDataText.fillParent = true;
@@ -43,7 +42,7 @@ void SaveSlotsScreen::InitInterface() {
     engine::Object& self = GetObject();
     _frame = std::make_unique<ScreenFrame>(self, _canSave ? "SAVE OR LOAD" : "LOAD A GAME");
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
-    _backButton->onClick.AddListener([] { Navigator::Instance().GoBack(); });
+    _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
     _grid = &_frame->Body().AddChild("Grid").AddComponent<ThumbGrid>();
 
     _askDialog = GetScene().Find("AskDialog");
@@ -52,7 +51,7 @@ void SaveSlotsScreen::InitInterface() {
     int used = 0;
     _allItems.clear();
     for (int32_t i = 0; i < TOTAL_GAME; ++i) {
-        const std::string path = DataFolder::DataPathWithSeparator() + SlotFileName(i);
+        const std::string path = Storage().DataFile(SlotFileName(i));
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
             _allItems.push_back(path);
@@ -127,17 +126,16 @@ void SaveSlotsScreen::SlotAction(int32_t aIndex) {
 void SaveSlotsScreen::Save(const std::string& aSlot) {
     if (_acted) return;
     BackParams params = std::map<PageParam, std::string>{{PageParam::SaveGame, aSlot}};
-    _acted = Navigator::Instance().GoBack(params);
+    _acted = _navigator.GoBack(params);
 }
 
 void SaveSlotsScreen::Load(const std::string& aSlot) {
     if (_acted) return;
-    Navigator& gm = Navigator::Instance();
-    if (gm.IsBackPageIsMainGame()) {
+    if (_navigator.IsBackPageIsMainGame()) {
         BackParams params = std::map<PageParam, std::string>{{PageParam::LoadGame, aSlot}};
-        _acted = gm.GoBack(params);
+        _acted = _navigator.GoBack(params);
     } else {
-        _acted = gm.GoTo(std::make_unique<PlayPage>(aSlot), true);
+        _acted = _navigator.GoTo(std::make_unique<PlayPage>(aSlot), true);
     }
 }
 

@@ -25,7 +25,9 @@ class SaveSlotsScreen : public ScreenBase {
     static constexpr int32_t TOTAL_GAME = 10;
     static constexpr const char* EMPTY = "empty";
 
-    static void Build(engine::Object& aCanvas);
+    static void Build(engine::Object& aCanvas, Navigator& aNavigator);
+
+    using ScreenBase::ScreenBase;
     static std::string SlotFileName(int32_t aIndex) { return "slot" + std::to_string(aIndex) + ".save"; }
 
     void InitInterface() override;

@@ -9,7 +9,7 @@
 namespace octopad::app {
 
 void ScreenBase::Awake() {
-    if (Navigator::HasInstance()) _option = Navigator::Instance().CurrentOption();
+    _option = _navigator.CurrentOption();
     _canvas = GetObject().Parent();
     try {
         InitInterface();

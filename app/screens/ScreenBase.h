@@ -1,17 +1,23 @@
 // Base of every screen script: a component on the screen's object whose parent is the
 // screen's canvas (shown or hidden as a whole), with its page option and the three screen
-// operations navigation calls. When the object is created it takes the current page of
-// Navigator, runs InitInterface and, if that worked, attaches itself to the page; a screen
-// whose InitInterface failed stays detached, and navigation skips it.
+// operations navigation calls. It is made with the application's navigation (no screen
+// reaches for a global one); when the object is created it takes navigation's current page,
+// runs InitInterface and, if that worked, attaches itself to the page; a screen whose
+// InitInterface failed stays detached, and navigation skips it.
 #pragma once
 
 #include "app/navigation/Page.h"
+#include "app/storage/EngineStorage.h"
 #include "engine/Component.h"
 
 namespace octopad::app {
 
+class Navigator;
+
 class ScreenBase : public engine::Component {
   public:
+    explicit ScreenBase(Navigator& aNavigator) : _navigator(aNavigator) {}
+
     // Sets the screen up; called once when the screen object is created. May raise: the
     // screen then stays detached from its page (a log line says why).
     virtual void InitInterface() = 0;
@@ -21,12 +27,16 @@ class ScreenBase : public engine::Component {
     virtual void ProcessBack(const BackParams& aParam) { (void)aParam; }
 
     Page* Option() const { return _option; }
+    Navigator& Navigation() const { return _navigator; }
+    // The preferences, data folder and resources of this screen's application.
+    EngineStorage Storage() const { return EngineStorage(App()); }
     bool IsShown() const { return _shown; }
 
     void Awake() override;
     void OnDestroy() override;
 
   protected:
+    Navigator& _navigator;
     engine::Object* _canvas = nullptr;
     Page* _option = nullptr;
     bool _shown = true;

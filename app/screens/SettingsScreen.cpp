@@ -2,7 +2,6 @@
 
 #include "app/navigation/Navigator.h"
 #include "app/screens/ScreenFrame.h"
-#include "app/storage/EngineStorage.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/Widgets.h"
 #include "engine/Button.h"
@@ -51,29 +50,29 @@ engine::Toggle& MakeSwitch(engine::Object& aRow, const std::string& aCaption) {
 
 } // namespace
 
-void SettingsScreen::Build(engine::Object& aCanvas) {
+void SettingsScreen::Build(engine::Object& aCanvas, Navigator& aNavigator) {
     engine::Object& screen = aCanvas.AddChild("Setting");
-    screen.AddComponent<SettingsScreen>();
+    screen.AddComponent<SettingsScreen>(aNavigator);
 }
 
 void SettingsScreen::InitInterface() {
     engine::Object& self = GetObject();
     _frame = std::make_unique<ScreenFrame>(self, "SETTINGS");
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
-    _backButton->onClick.AddListener([] { Navigator::Instance().GoBack(); });
+    _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
 
     // The sound switch is the object "Toggle" directly under the screen, as the screen is known by.
     engine::Object& soundRow = self.AddChild("SoundRow");
     _soundToggle = &MakeSwitch(soundRow, "SOUND");
     soundRow.FindChild("Toggle")->SetParent(self);
-    _soundToggle->SetIsOnWithoutNotify(Navigator::Instance().SettingSound());
-    _soundToggle->onValueChanged.AddListener([](bool aOn) { Navigator::Instance().SetSettingSound(aOn); });
+    _soundToggle->SetIsOnWithoutNotify(_navigator.SettingSound());
+    _soundToggle->onValueChanged.AddListener([this](bool aOn) { _navigator.SetSettingSound(aOn); });
 
     engine::Object& padRow = self.AddChild("PadRow");
     _padToggle = &MakeSwitch(padRow, "DRAG PAD");
-    _padToggle->SetIsOnWithoutNotify(EngineStorage::LoadIntSetting(KEYPAD_PREF, 1) > 0);
+    _padToggle->SetIsOnWithoutNotify(Storage().LoadIntSetting(KEYPAD_PREF, 1) > 0);
     _padToggle->onValueChanged.AddListener(
-        [](bool aOn) { EngineStorage::SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0); });
+        [this](bool aOn) { Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0); });
 
     engine::Object& help = self.AddChild("Help");
     Widgets::Panel(help, Theme::PANEL);

@@ -22,7 +22,9 @@ class SettingsScreen : public ScreenBase {
     // Preference key of the direction control: 1 drag pad (default), 0 arrow buttons.
     static constexpr const char* KEYPAD_PREF = "dragpad";
 
-    static void Build(engine::Object& aCanvas);
+    static void Build(engine::Object& aCanvas, Navigator& aNavigator);
+
+    using ScreenBase::ScreenBase;
     void InitInterface() override;
     void Update() override;
     void OnKey(const engine::KeyEvent& aEvent) override;

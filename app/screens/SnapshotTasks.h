@@ -1,19 +1,20 @@
 // The play screen's save and load tasks, one at a time. Main thread: requests, the per-tick
-// dispatch, taking and restoring snapshots; one worker thread at a time for the file work
-// (writing a snapshot, reading one). A save takes the snapshot with the emulation loop stopped and
-// writes the thumbnail only after the snapshot file was written; a load restores on the main
-// thread with the loop stopped. A request made while a task runs waits for it (so a load of
-// the slot being saved reads the new file), and a newer request replaces one not started
-// yet. Every failure reaches the user through the message hook; the game goes on unchanged.
+// dispatch, taking and restoring snapshots; one worker at a time (a TaskUtils task) for the
+// file work (writing a snapshot, reading one). A save takes the snapshot with the emulation loop
+// stopped and writes the thumbnail only after the snapshot file was written; a load restores on
+// the main thread with the loop stopped. A request made while a task runs waits for it (so a
+// load of the slot being saved reads the new file), and a newer request replaces one not
+// started yet. Every outcome reaches the user through the message hook, with its severity; on
+// a failure the game goes on unchanged.
 #pragma once
 
-#include <atomic>
+#include "app/screens/MessageSeverity.h"
+#include "common/TaskUtils.h"
+
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace octopad::app {
@@ -24,14 +25,12 @@ class SnapshotTasks {
     struct Hooks {
         std::function<void()> pauseLoop;                                  // returns when no frame runs
         std::function<std::optional<Bytes>()> takeSnapshot;               // main thread, loop stopped
-        std::function<bool(const std::string&, const Bytes&)> writeFile;  // worker, atomic
+        std::function<int(const std::string&, const Bytes&)> writeFile;   // worker, atomic: 0 or an errno
         std::function<std::optional<Bytes>(const std::string&)> readFile; // worker
         std::function<bool(const Bytes&)> restoreSnapshot;                // main thread, loop stopped
         std::function<bool(const std::string&)> writeThumbnail;           // main thread, after the file
-        std::function<void(const std::string&)> message;                  // main thread
+        std::function<void(const std::string&, MessageSeverity)> message; // main thread
     };
-
-    enum class Kind { Save, Load };
 
     explicit SnapshotTasks(Hooks aHooks);
     ~SnapshotTasks(); // waits for a running worker: an in-flight save completes
@@ -45,14 +44,11 @@ class SnapshotTasks {
     // while a task is requested or running (the caller must not resume the loop then).
     bool Dispatch();
     bool Busy() const { return _request.has_value() || _running; }
-    // The task requested or running (the running one first), if any.
-    std::optional<Kind> Current() const {
-        if (_running) return _current.kind;
-        if (_request) return _request->kind;
-        return std::nullopt;
-    }
     // Blocks until the running worker (if any) is finished and handled.
     void Finish();
+
+    // What the user is told when writing a snapshot failed with aErrorCode (an errno).
+    static std::string SaveFailure(int aErrorCode);
 
     // Outcome counters, for tests and the log.
     int Saved() const { return _saved; }
@@ -60,24 +56,28 @@ class SnapshotTasks {
     int Failed() const { return _failed; }
 
   private:
+    enum class Kind { Save, Load };
     struct Request {
         Kind kind;
         std::string path;
     };
+    // What the worker found: written on the worker, read on the main thread after its task ended.
+    struct WorkResult {
+        bool ok = false;
+        std::string error; // the message when not ok
+        Bytes data;        // a load's file
+    };
     void Start(const Request& aRequest);
+    WorkResult Work(const Request& aRequest, const std::optional<Bytes>& aSnapshot) const;
     void Complete();
 
     Hooks _hooks;
     std::optional<Request> _request; // main thread only
     bool _running = false;           // main thread only
     Request _current{Kind::Save, {}};
-    std::thread _worker;
-    std::atomic<bool> _workerDone{false};
-    // Written by the worker before it sets _workerDone (release), read after (acquire).
-    bool _workerOk = false;
-    std::string _workerError;
-    Bytes _waitData;
+    WorkResult _result;
     int _saved = 0, _loaded = 0, _failed = 0;
+    TaskUtils::Task _worker; // last: destroyed (waited for) before what it uses
 };
 
 } // namespace octopad::app

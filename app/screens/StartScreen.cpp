@@ -7,10 +7,10 @@
 namespace octopad::app {
 
 void StartScreen::Start() {
-    Navigator& gm = Navigator::Instance();
-    gm.Preload([] { return EngineStorage::LoadBoolSetting("sound"); },
-               [](bool aOn) { EngineStorage::SaveBoolSetting("sound", aOn); });
-    gm.GoTo(std::make_unique<GameListPage>(), true);
+    EngineStorage storage(App());
+    _navigator.Preload([storage] { return storage.LoadBoolSetting("sound"); },
+                       [storage](bool aOn) mutable { storage.SaveBoolSetting("sound", aOn); });
+    _navigator.GoTo(std::make_unique<GameListPage>(), true);
 }
 
 } // namespace octopad::app

@@ -5,9 +5,15 @@
 
 namespace octopad::app {
 
+class Navigator;
+
 class StartScreen : public engine::Component {
   public:
+    explicit StartScreen(Navigator& aNavigator) : _navigator(aNavigator) {}
     void Start() override;
+
+  private:
+    Navigator& _navigator;
 };
 
 } // namespace octopad::app

@@ -1,14 +1,13 @@
 #include "app/storage/BatteryFile.h"
 
-#include "app/storage/DataFolder.h"
 #include "common/Log.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
 
 namespace octopad::app {
 
-std::string BatteryFile::PathOf(const std::string& aGame) {
-    return DataFolder::DataPathWithSeparator() + aGame + ".sav";
+std::string BatteryFile::FileName(const std::string& aGame) {
+    return aGame + ".sav";
 }
 
 bool BatteryFile::HasBattery(const NES& aNes) {
@@ -23,11 +22,11 @@ void BatteryFile::Restore(NES& aNes, const std::vector<uint8_t>& aRam) {
     aNes.setBatteryRam(aRam);
 }
 
-bool BatteryFile::Load(NES& aNes, const std::string& aGame) {
-    _game = aGame;
+bool BatteryFile::Load(NES& aNes, const std::string& aPath) {
+    _path = aPath;
     _active = HasBattery(aNes);
     if (!_active) return true;
-    const auto bytes = SaveUtils::LoadFile(PathOf(aGame));
+    const auto bytes = SaveUtils::LoadFile(_path);
     if (bytes && bytes->size() == size_t(RAM_SIZE)) {
         Restore(aNes, *bytes);
         _last = *bytes;
@@ -35,7 +34,7 @@ bool BatteryFile::Load(NES& aNes, const std::string& aGame) {
     }
     _last = Read(aNes);
     if (bytes) {
-        Log::Write("SAVE: " + PathOf(aGame) + " has the wrong size; the game starts with fresh RAM");
+        Log::Write("SAVE: " + _path + " has the wrong size; the game starts with fresh RAM");
         return false;
     }
     return true;
@@ -45,8 +44,8 @@ bool BatteryFile::Store(const NES& aNes) {
     if (!_active || aNes.rom == nullptr) return true;
     std::vector<uint8_t> ram = Read(aNes);
     if (ram == _last) return true;
-    if (!SaveUtils::SaveFile(ram, PathOf(_game), true)) {
-        Log::Write("SAVE: could not write " + PathOf(_game));
+    if (!SaveUtils::SaveFile(ram, _path, true)) {
+        Log::Write("SAVE: could not write " + _path);
         return false;
     }
     _last = std::move(ram);

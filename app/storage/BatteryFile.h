@@ -18,18 +18,20 @@ class BatteryFile {
   public:
     static constexpr int32_t RAM_SIZE = 0x2000; // $6000-$7FFF
 
-    static std::string PathOf(const std::string& aGame);
+    // The file's name in the data folder: "<game>.sav".
+    static std::string FileName(const std::string& aGame);
     static bool HasBattery(const NES& aNes);
     static std::vector<uint8_t> Read(const NES& aNes);
     static void Restore(NES& aNes, const std::vector<uint8_t>& aRam);
 
-    // After a game load: restores the file if there is one. False when a file exists but is unusable.
-    bool Load(NES& aNes, const std::string& aGame);
+    // After a game load: restores the file at aPath if there is one (later stores write there).
+    // False when a file exists but is unusable.
+    bool Load(NES& aNes, const std::string& aPath);
     // Writes the RAM if it changed since the last load or store. False when writing failed.
     bool Store(const NES& aNes);
 
   private:
-    std::string _game;
+    std::string _path;
     std::vector<uint8_t> _last;
     bool _active = false;
 };

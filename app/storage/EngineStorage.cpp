@@ -2,36 +2,39 @@
 
 #include "common/Log.h"
 #include "common/SaveUtils.h"
+#include "engine/Application.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 
 namespace octopad::app {
 
-namespace {
-engine::Prefs* gPrefs = nullptr;
-engine::Resources* gResources = nullptr;
-} // namespace
-
-void EngineStorage::Bind(engine::Prefs* aPrefs, engine::Resources* aResources) {
-    gPrefs = aPrefs;
-    gResources = aResources;
-}
-
 void EngineStorage::SaveBoolSetting(const std::string& aName, bool aValue) {
-    if (gPrefs != nullptr) gPrefs->SetInt(aName, aValue ? 1 : 0);
+    _app.GetPrefs().SetInt(aName, aValue ? 1 : 0);
 }
 
-bool EngineStorage::LoadBoolSetting(const std::string& aName) {
-    return gPrefs != nullptr && gPrefs->GetInt(aName, 0) > 0;
+bool EngineStorage::LoadBoolSetting(const std::string& aName) const {
+    return _app.GetPrefs().GetInt(aName, 0) > 0;
 }
 
 void EngineStorage::SaveIntSetting(const std::string& aName, int32_t aValue) {
-    if (gPrefs != nullptr) gPrefs->SetInt(aName, aValue);
+    _app.GetPrefs().SetInt(aName, aValue);
 }
 
-int32_t EngineStorage::LoadIntSetting(const std::string& aName, int32_t aDefault) {
-    return gPrefs != nullptr ? gPrefs->GetInt(aName, aDefault) : aDefault;
+int32_t EngineStorage::LoadIntSetting(const std::string& aName, int32_t aDefault) const {
+    return _app.GetPrefs().GetInt(aName, aDefault);
+}
+
+std::string EngineStorage::DataFile(const std::string& aName) const {
+    return _app.DataPathWithSeparator() + aName;
+}
+
+std::optional<std::vector<uint8_t>> EngineStorage::LoadResources(const std::string& aFileName) const {
+    return _app.GetResources().LoadBytes(aFileName);
+}
+
+std::shared_ptr<engine::Texture> EngineStorage::LoadResourcesTexture(const std::string& aFileName) const {
+    return _app.GetResources().LoadTexture(aFileName);
 }
 
 bool EngineStorage::SaveTexture(const engine::Texture& aTexture, const std::string& aPath,
@@ -48,16 +51,6 @@ bool EngineStorage::LoadTexture(const std::string& aPath, engine::Texture& aText
     const auto bytes = SaveUtils::LoadFile(aPath);
     if (!bytes) return false;
     return aTexture.LoadImage(*bytes);
-}
-
-std::optional<std::vector<uint8_t>> EngineStorage::LoadResources(const std::string& aFileName) {
-    if (gResources == nullptr) return std::nullopt;
-    return gResources->LoadBytes(aFileName);
-}
-
-std::shared_ptr<engine::Texture> EngineStorage::LoadResourcesTexture(const std::string& aFileName) {
-    if (gResources == nullptr) return nullptr;
-    return gResources->LoadTexture(aFileName);
 }
 
 } // namespace octopad::app

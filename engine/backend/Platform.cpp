@@ -1,10 +1,11 @@
 // SDL platform backend: start-up, window or off-screen target, event translation.
 // Does: one resizable window with a 2D renderer (accelerated, falling back to software);
 // headless mode drawing into an off-screen surface with the software renderer and no video
-// driver at all; mouse (left button) as pointer -1 and each touch finger as its own pointer
-// 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging (buttons, and the left
-// stick as the direction keys); minimise/restore and the system's background/foreground
-// events; quit.
+// driver at all; with no display, a refusal (not SDL's invisible offscreen or dummy window,
+// unless SDL_VIDEODRIVER asks for one); mouse (left button) as pointer -1 and each touch
+// finger as its own pointer 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging
+// (buttons, and the left stick as the direction keys); minimise/restore and the system's
+// background/foreground events; quit.
 // Does not yet: text input, several windows, high-DPI drawables (the window's pixels are
 // the screen's pixels).
 #include "engine/backend/Platform.h"
@@ -70,6 +71,21 @@ Key MapPadButton(Uint8 b) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::PadRight;
     default: return Key::Unknown;
     }
+}
+
+// Whether SDL_VIDEODRIVER (or the same hint) names aDriver among its comma-separated choices.
+bool DriverRequested(const char* aDriver) {
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (wanted == nullptr) return false;
+    const std::string list = wanted;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), aDriver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // The OpenGL implementation behind a renderer just made (its context is current), or "" when
@@ -164,6 +180,20 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
                (_headless ? ", headless"
                           : std::string(", video driver ") +
                                 (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none")));
+    // Without a display SDL falls back to a driver that draws nowhere: the window would be
+    // invisible and the program would seem to hang. Only a user who asks for it gets it.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !_headless && driver != nullptr &&
+        (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+        !DriverRequested(driver)) {
+        aError = std::string("no display was found (SDL could start only its ") + driver +
+                 " video driver, which shows nothing); run it in a desktop session, or add --headless to run "
+                 "without a window";
+        _noDisplay = true;
+        SDL_QuitSubSystem(_impl->subsystems);
+        _impl->subsystems = 0;
+        return false;
+    }
 
     if (_headless) {
         SDL_Surface* surface =

@@ -28,9 +28,12 @@ class Platform {
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // False with a message in aError when SDL or the window cannot start.
+    // False with a message in aError when SDL or the window cannot start. With a window, SDL's
+    // stand-in video drivers (offscreen, dummy), which it falls back to when there is no
+    // display, are refused unless SDL_VIDEODRIVER names them: then NoDisplay() is true.
     bool Init(const Options& aOptions, std::string& aError);
     bool IsHeadless() const { return _headless; }
+    bool NoDisplay() const { return _noDisplay; }
 
     // Appends the events SDL has queued (none in headless mode).
     void PollEvents(std::vector<AppEvent>& aOut);
@@ -55,6 +58,7 @@ class Platform {
     std::unique_ptr<Impl> _impl;
     std::unique_ptr<Renderer> _renderer;
     bool _headless = false;
+    bool _noDisplay = false;
     int _width = 0;
     int _height = 0;
 };

@@ -77,17 +77,7 @@ col_buf:    .res 30
 .endproc
 bank_table: .byte 0, 1, 2, 3
 
-.proc game_boot
-  rts
-.endproc
-
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks boot, nmi, irq
 
 .proc game_main
   lda #CTRL_NMI | CTRL_SPR_1000

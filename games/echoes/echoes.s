@@ -51,20 +51,11 @@ dirty:    .res 1
 .segment "BSS"
 seq:      .res 64
 
-.segment "BANK0"
-  .byte 0
-.segment "BANK1"
-  .byte 1
-.segment "TAIL0"
-  bank_tail 0
-.segment "TAIL1"
-  bank_tail 1
+bank_layout 2            ; bank numbers at $8000, tails at $FE00
 
 .segment "CODE"
 
-.proc game_boot
-  rts
-.endproc
+empty_hooks boot
 
 ; The pattern bank follows the beat (every 8 frames); switched here so the picture never tears.
 .proc game_nmi
@@ -77,14 +68,10 @@ seq:      .res 64
   jmp bank_write
 .endproc
 
-.proc game_irq
-  rti
-.endproc
+empty_hooks irq
 
 .proc game_main
-  lda #0
-  sta bank_home
-  jsr bank_init
+  bank_start 0
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   lda #NO_PAD

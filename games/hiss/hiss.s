@@ -96,13 +96,7 @@ occupied: .res 32 * 4    ; one bit per cell, 4 bytes a row
   rts
 .endproc
 
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks nmi, irq
 
 .proc game_main
   lda #CTRL_NMI | CTRL_SPR_1000

@@ -68,33 +68,14 @@ misses:   .res 1
 face:     .res CARDS     ; face of each card (0-11)
 cstate:   .res CARDS
 
-.segment "BANK0"
-  .byte 0
-.segment "BANK1"
-  .byte 1
-.segment "TAIL0"
-  bank_tail 0
-.segment "TAIL1"
-  bank_tail 1
+bank_layout 2            ; bank numbers at $8000, tails at $FE00
 
 .segment "CODE"
 
-.proc game_boot
-  rts
-.endproc
-
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks boot, nmi, irq
 
 .proc game_main
-  lda #0
-  sta bank_home
-  jsr bank_init
+  bank_start 0
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   jsr show_title

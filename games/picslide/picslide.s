@@ -60,33 +60,14 @@ dirty:    .res 1
 board:    .res 16        ; piece in each slot (GAP = the gap)
 canvas:   .res 768       ; the packed picture, copied from bank 1
 
-.segment "BANK0"
-  .byte 0
-.segment "BANK1"
-  .byte 1
-.segment "TAIL0"
-  bank_tail 0
-.segment "TAIL1"
-  bank_tail 1
+bank_layout 2            ; bank numbers at $8000, tails at $FE00
 
 .segment "CODE"
 
-.proc game_boot
-  rts
-.endproc
-
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks boot, nmi, irq
 
 .proc game_main
-  lda #0
-  sta bank_home
-  jsr bank_init
+  bank_start 0
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ; font and frame tiles from bank 1 into pattern RAM

@@ -58,17 +58,7 @@ winner:   .res 1
 
 .segment "GAMECODE"
 
-.proc game_boot
-  rts
-.endproc
-
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks boot, nmi, irq
 
 .proc game_main
   lda #CTRL_NMI | CTRL_SPR_1000

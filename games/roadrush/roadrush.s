@@ -62,9 +62,7 @@ tree_y:   .res MAX_TREES
 
 .segment "GAMECODE"
 
-.proc game_boot
-  rts
-.endproc
+empty_hooks boot
 
 ; The bank switch happens in vblank so the road never tears. CNROM has bus conflicts: the
 ; value is written over a ROM byte that holds the same value.
@@ -76,9 +74,7 @@ tree_y:   .res MAX_TREES
 .endproc
 bank_table: .byte 0, 1, 2, 3, 4, 5, 6, 7
 
-.proc game_irq
-  rti
-.endproc
+empty_hooks irq
 
 .proc game_main
   lda #CTRL_NMI | CTRL_SPR_1000

@@ -130,13 +130,7 @@ score:     .res 6        ; decimal digits, most significant first
   jsr routine
 .endmacro
 
-.proc game_nmi
-  rts
-.endproc
-
-.proc game_irq
-  rti
-.endproc
+empty_hooks nmi, irq
 
 .import draw_title, draw_play, hs_check, hs_insert, hs_draw
 

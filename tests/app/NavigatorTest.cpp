@@ -28,7 +28,8 @@ struct RecordingHost : SceneHost {
 struct FakeScreen : ScreenBase {
     std::vector<std::string>* log;
     std::string name;
-    FakeScreen(std::vector<std::string>* aLog, std::string aName) : log(aLog), name(std::move(aName)) {}
+    FakeScreen(Navigator& aNavigator, std::vector<std::string>* aLog, std::string aName)
+        : ScreenBase(aNavigator), log(aLog), name(std::move(aName)) {}
     void InitInterface() override {}
     void HideOrShow(bool aShow) override { log->push_back(name + (aShow ? " shown" : " hidden")); }
     void ProcessBack(const BackParams& aParam) override {
@@ -50,7 +51,7 @@ struct Nav {
     void Loaded(bool aScreenStarts = true) {
         Page* page = gm.CurrentOption();
         if (aScreenStarts) {
-            screens.push_back(std::make_unique<FakeScreen>(&host.log, page->Name()));
+            screens.push_back(std::make_unique<FakeScreen>(gm, &host.log, page->Name()));
             page->SetScene(screens.back().get());
         }
         gm.OnSceneLoaded(page->Name());

@@ -5,10 +5,11 @@
 #include "app/BuiltInGames.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SettingsPage.h"
-#include "app/storage/DataFolder.h"
 #include "app/storage/EngineStorage.h"
+#include "app/ui/Widgets.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
+#include "engine/Label.h"
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace octopad;
@@ -117,10 +121,65 @@ TEST(PlayScreenTest, ASaveIsTheSnapshotOfTheStoppedMachine) {
     EXPECT_FALSE(play->IsRunning()); // still hidden: it does not resume behind the menu
     EXPECT_EQ(SaveUtils::LoadFile(app.Data("slot5.save")), expected);
     EXPECT_TRUE(std::filesystem::exists(app.Data("slot5.save.png")));
+    // The message shows in the colour of its severity.
+    const auto messageColor = [&] {
+        return app.Find("Message")->FindChild("Text")->GetComponent<engine::Label>()->color;
+    };
+    EXPECT_EQ(play->MessageText(), "Game saved.");
+    EXPECT_EQ(messageColor(), Widgets::ColorOf(Theme::TEXT));
     // Names that are not slot file names are refused.
     play->Save("../escape.save");
     EXPECT_FALSE(play->TaskBusy());
     EXPECT_EQ(play->MessageText(), "Could not save: not a slot name.");
+    EXPECT_EQ(messageColor(), Widgets::ColorOf(Theme::DANGER));
+}
+
+// A save that cannot be written says what stood in the way (it used to guess "disk full?"): a
+// folder in the slot file's place, a data folder the program may not write. Root writes into
+// any folder, so as root the read-only folder is /sys, which refuses new files even to root.
+TEST(PlayScreenTest, ASaveThatCannotBeWrittenSaysWhy) {
+    NEED_BUILT_GAME(game);
+    const auto saveAndTell = [&](AppDriver& aApp, const std::string& aSlot) {
+        aApp.app->Manager().GoTo(std::make_unique<PlayPage>(game), true);
+        aApp.driver.Step(3);
+        EXPECT_TRUE(aApp.RunUntil([&] { return aApp.Play() != nullptr && aApp.Play()->IsRunning(); }));
+        if (aApp.Play() == nullptr) return std::string("no play screen");
+        aApp.Play()->Save(aSlot);
+        EXPECT_TRUE(aApp.RunUntil([&] { return !aApp.Play()->TaskBusy(); }));
+        EXPECT_TRUE(aApp.Play()->GameReady()); // the game goes on
+        return aApp.Play()->MessageText();
+    };
+    {
+        AppDriver app;
+        std::filesystem::create_directory(app.Data("slot2.save"));
+        EXPECT_EQ(saveAndTell(app, "slot2.save"),
+                  "Could not save: a folder is in the way of the slot's file.");
+    }
+    std::filesystem::path readOnly;
+    std::filesystem::path made;
+    if (::geteuid() != 0) {
+        made = readOnly = TempFolder("read-only");
+        std::filesystem::permissions(readOnly,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    } else if (const int fd = ::open("/sys/octopad-probe", O_WRONLY | O_CREAT | O_EXCL, 0600);
+               fd < 0 && errno == EACCES) {
+        readOnly = "/sys";
+    } else {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink("/sys/octopad-probe");
+        }
+        GTEST_SKIP() << "running as root without a folder that refuses root's writes (/sys)";
+    }
+    {
+        AppDriver app(540, 960, readOnly.string());
+        EXPECT_EQ(saveAndTell(app, "slot0.save"),
+                  "Could not save: no permission to write in the data folder.");
+    }
+    if (!made.empty()) {
+        std::filesystem::permissions(made, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(made);
+    }
 }
 
 TEST(PlayScreenTest, StorageEdgeCases) {
@@ -130,8 +189,9 @@ TEST(PlayScreenTest, StorageEdgeCases) {
     {
         AppDriver app(540, 960, nested.string());
         EXPECT_TRUE(std::filesystem::is_directory(nested));
-        EXPECT_EQ(DataFolder::DataPath(), nested.string());
-        EXPECT_EQ(DataFolder::DataPathWithSeparator(), nested.string() + "/");
+        EngineStorage storage(app.driver.App());
+        EXPECT_EQ(app.driver.App().DataPath(), nested.string());
+        EXPECT_EQ(storage.DataFile("slot0.save"), nested.string() + "/slot0.save");
         // LoadTexture reports the decoder's result.
         std::ofstream(nested / "junk.png") << "not a picture";
         auto texture = engine::Texture::Create(1, 1);
@@ -145,10 +205,10 @@ TEST(PlayScreenTest, StorageEdgeCases) {
         EXPECT_EQ(texture->Width(), 3);
         EXPECT_EQ(texture->GetPixel(2, 1), 0xFF112233u);
         // Booleans: missing is false.
-        EXPECT_FALSE(EngineStorage::LoadBoolSetting("never-written"));
-        EngineStorage::SaveBoolSetting("flag", true);
-        EXPECT_TRUE(EngineStorage::LoadBoolSetting("flag"));
-        EXPECT_FALSE(EngineStorage::LoadResources("rally_thumb").has_value()); // a picture is no byte asset
+        EXPECT_FALSE(storage.LoadBoolSetting("never-written"));
+        storage.SaveBoolSetting("flag", true);
+        EXPECT_TRUE(storage.LoadBoolSetting("flag"));
+        EXPECT_FALSE(storage.LoadResources("rally_thumb").has_value()); // a picture is no byte asset
     }
     std::filesystem::remove_all(root);
 }

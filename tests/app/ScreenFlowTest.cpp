@@ -86,6 +86,10 @@ TEST(ScreenFlowTest, TheDragPadSteersRallysPaddle) {
     ASSERT_TRUE(HaveGame("rally")) << "the build makes rally";
     AppDriver app;
     OpenFirstGame(app, "rally");
+    // Rally's title takes START from its third frame on (a START held before is ignored until it
+    // is let go), and the picture is up from the second: on a loaded machine the press below
+    // could come that early, so let the title run first.
+    ASSERT_TRUE(app.RunFrames(10));
     // START for one player against the computer, held for frames rather than real time: a
     // press that no frame saw would leave the title (and its bouncing ball) on the screen.
     app.driver.Down(app.CenterOf("StartButton"));
@@ -260,6 +264,36 @@ TEST(ScreenFlowTest, SoundSettingSurvivesARestartAndIsOffByDefault) {
     EXPECT_TRUE(app.Find("Toggle")->GetComponent<engine::Toggle>()->IsOn());
 }
 
+// Two application objects in one process (as a second window or a thumbnail maker would
+// have) share nothing: each screen navigates its own application, and settings, saves and the
+// keypad choice go to that application's data folder.
+TEST(ScreenFlowTest, TwoApplicationsInOneProcessKeepTheirOwnNavigationSettingsAndSaves) {
+    NEED_BUILT_GAME(game);
+    AppDriver first;
+    AppDriver second;
+    ASSERT_TRUE(first.Tap("SettingButton"));
+    EXPECT_TRUE(OnScreen(first, "Setting"));
+    EXPECT_TRUE(OnScreen(second, "ListGameScene"));
+    ASSERT_TRUE(first.Tap("Toggle")); // sound on
+    engine::Object* padToggle = first.Find("PadRow")->FindChild("Toggle");
+    first.driver.ClickAt(padToggle->ScreenRect().Center()); // drag pad off
+    EXPECT_TRUE(first.app->Manager().SettingSound());
+    EXPECT_FALSE(second.app->Manager().SettingSound());
+    EXPECT_EQ(first.driver.App().GetPrefs().GetInt("sound"), 1);
+    EXPECT_EQ(first.driver.App().GetPrefs().GetInt(SettingsScreen::KEYPAD_PREF, 1), 0);
+    EXPECT_FALSE(second.driver.App().GetPrefs().HasKey("sound"));
+    EXPECT_FALSE(second.driver.App().GetPrefs().HasKey(SettingsScreen::KEYPAD_PREF));
+    ASSERT_TRUE(first.Tap("BackButton"));
+    EXPECT_TRUE(OnScreen(first, "ListGameScene"));
+
+    OpenFirstGame(second, game);
+    EXPECT_NE(second.Find("KeyDragCanvas"), nullptr); // the first's keypad choice is not the second's
+    SaveInto(second, 1);
+    EXPECT_TRUE(std::filesystem::exists(second.Data("slot1.save")));
+    EXPECT_FALSE(std::filesystem::exists(first.Data("slot1.save")));
+    EXPECT_TRUE(OnScreen(first, "ListGameScene")); // the second's navigation left the first alone
+}
+
 TEST(ScreenFlowTest, BackFromEveryScreen) {
     NEED_BUILT_GAME(game);
     AppDriver app;
@@ -340,7 +374,7 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
 TEST(ScreenFlowTest, TheArrowKeypadPlaysAndLeadsOffThePlayScreen) {
     NEED_BUILT_GAME(game);
     AppDriver app;
-    EngineStorage::SaveIntSetting(SettingsScreen::KEYPAD_PREF, 0);
+    EngineStorage(app.driver.App()).SaveIntSetting(SettingsScreen::KEYPAD_PREF, 0);
     OpenFirstGame(app, game);
     ASSERT_NE(app.Find("KeyCanvas"), nullptr);
     EXPECT_EQ(app.Find("DragButtonLeft"), nullptr);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace octopad::app;
@@ -18,8 +20,10 @@ struct World {
     std::map<std::string, Bytes> files;
     uint8_t state = 1;
     bool loopRunning = true;
-    bool failWrites = false;
+    int failWrites = 0; // the errno a write fails with
     bool emptySnapshot = false;
+    bool failThumbnail = false;
+    bool throwOnRead = false;
     int writeDelayMs = 0;
     std::vector<std::string> log;
 
@@ -34,12 +38,13 @@ struct World {
         h.writeFile = [this](const std::string& p, const Bytes& b) {
             std::this_thread::sleep_for(std::chrono::milliseconds(writeDelayMs));
             std::lock_guard<std::mutex> g(lock);
-            if (failWrites) return false;
+            if (failWrites != 0) return failWrites;
             files[p] = b;
-            return true;
+            return 0;
         };
         h.readFile = [this](const std::string& p) -> std::optional<Bytes> {
             std::lock_guard<std::mutex> g(lock);
+            if (throwOnRead) throw std::runtime_error("out of memory");
             auto it = files.find(p);
             if (it == files.end()) return std::nullopt;
             return it->second;
@@ -53,10 +58,14 @@ struct World {
         h.writeThumbnail = [this](const std::string& p) {
             std::lock_guard<std::mutex> g(lock);
             EXPECT_TRUE(files.count(p.substr(0, p.size() - 4))) << "thumbnail before its snapshot";
+            if (failThumbnail) return false;
             files[p] = Bytes{0x89};
             return true;
         };
-        h.message = [this](const std::string& m) { log.push_back(m); };
+        // Each message as the user sees it: failures are marked as errors by the tasks.
+        h.message = [this](const std::string& m, MessageSeverity aSeverity) {
+            log.push_back((aSeverity == MessageSeverity::Error ? "error: " : "") + m);
+        };
         return h;
     }
 };
@@ -88,26 +97,52 @@ TEST(SnapshotTasksTest, SaveThenLoadTheSameSlotReadsTheNewFile) {
 TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
     struct Case {
         const char* what;
-        bool failWrites, emptySnapshot;
+        int failWrites; // the errno of a failed write: the message says what it means
+        bool emptySnapshot;
         Bytes existing; // slot content before
         bool load;
         const char* message;
     };
     const Case cases[] = {
-        {"disk full",
-         true,
+        {"disk full", ENOSPC, false, {0xAB, 5}, false, "error: Could not save: the disk is full."},
+        {"read-only folder",
+         EACCES,
          false,
          {0xAB, 5},
          false,
-         "Could not save: the file could not be written (disk full?)."},
-        {"no snapshot", false, true, {0xAB, 5}, false, "Could not save: the game state could not be read."},
-        {"damaged file",
+         "error: Could not save: no permission to write in the data folder."},
+        {"read-only disk",
+         EROFS,
          false,
+         {0xAB, 5},
+         false,
+         "error: Could not save: the data folder is read-only."},
+        {"folder in the slot's place",
+         EISDIR,
+         false,
+         {},
+         false,
+         "error: Could not save: a folder is in the way of the slot's file."},
+        {"data folder gone", ENOENT, false, {}, false, "error: Could not save: the data folder is gone."},
+        {"another failure", EIO, false, {0xAB, 5}, false, "error: Could not save: Input/output error."},
+        {"no snapshot",
+         0,
+         true,
+         {0xAB, 5},
+         false,
+         "error: Could not save: the game state could not be read."},
+        {"damaged file",
+         0,
          false,
          {0x00, 0x13, 0x37},
          true,
-         "Could not load: the save file is damaged or belongs to a missing game."},
-        {"missing file", false, false, {}, true, "Could not load: the save file is missing or unreadable."},
+         "error: Could not load: the save file is damaged or belongs to a missing game."},
+        {"missing file",
+         0,
+         false,
+         {},
+         true,
+         "error: Could not load: the save file is missing or unreadable."},
     };
     for (const Case& c : cases) {
         World w;
@@ -130,6 +165,24 @@ TEST(SnapshotTasksTest, FailuresAreToldAndChangeNothing) {
             EXPECT_FALSE(w.files.count("slot3.save")) << c.what;
         EXPECT_EQ(tasks.Failed(), 1) << c.what;
     }
+}
+
+// A missing slot picture is news, not a failure (the snapshot is saved); a worker that throws
+// is a failure told to the user, not the end of the program.
+TEST(SnapshotTasksTest, APictureFailureIsNewsAndAThrowingWorkerAFailure) {
+    World w;
+    w.failThumbnail = true;
+    SnapshotTasks tasks(w.Hooks());
+    tasks.RequestSave("slot3.save");
+    RunUntilIdle(tasks);
+    EXPECT_TRUE(w.files.count("slot3.save"));
+    w.throwOnRead = true;
+    tasks.RequestLoad("slot3.save");
+    RunUntilIdle(tasks);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Saved, but the slot picture could not be written.",
+                                               "error: Could not load: out of memory."}));
+    EXPECT_EQ(tasks.Saved(), 1);
+    EXPECT_EQ(tasks.Failed(), 1);
 }
 
 TEST(SnapshotTasksTest, DoubleSaveSavesOnceAndNewerRequestReplacesAQueuedOne) {

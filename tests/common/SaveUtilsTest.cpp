@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,21 +95,28 @@ TEST(SaveUtilsTest, SaveFailuresAreResultsNotExceptions) {
     struct Case {
         const char* what;
         std::string path;
+        int code; // the error code reported, what the user is told is made from it
     };
     const std::vector<Case> cases = {
-        {"missing folder", dir / "no/such/folder/slot.save"},
-        {"target is a folder", dir / "folder"},
-        {"path ends in a separator", dir / "folder/"},
-        {"empty path", ""},
+        {"missing folder", dir / "no/such/folder/slot.save", ENOENT},
+        {"target is a folder", dir / "folder", EISDIR},
+        {"path ends in a separator", dir / "folder/", EISDIR},
+        {"empty path", "", EIO},
+        {"parent is a file", dir / "plain/inside", ENOTDIR},
     };
     ASSERT_TRUE(SaveUtils::SaveFile(Bytes{1}, dir / "plain", true));
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(SaveUtils::SaveFile(Bytes{1, 2}, c.path, true, &error)) << c.what;
+        int code = 0;
+        EXPECT_FALSE(SaveUtils::SaveFile(Bytes{1, 2}, c.path, true, &error, &code)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(code, c.code) << c.what << ": " << error;
     }
-    std::string error;
-    EXPECT_FALSE(SaveUtils::SaveFile(Bytes{1}, dir / "plain/inside", true, &error)); // parent is a file
+    int code = -1;
+    EXPECT_FALSE(SaveUtils::SaveFile(Bytes{1}, dir / "plain", false, nullptr, &code));
+    EXPECT_EQ(code, EEXIST);
+    EXPECT_TRUE(SaveUtils::SaveFile(Bytes{1}, dir / "plain", true, nullptr, &code));
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(AllEntries(dir.Path()), (std::vector<std::string>{"folder", "plain"}));
     EXPECT_TRUE(AllEntries(dir / "folder").empty());
 }
@@ -181,13 +191,14 @@ TEST(SaveUtilsTest, ListsFilesByPrefixAndSuffix) {
 [[noreturn]] void TryForbiddenAccess(const TestFolder& aDir) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
     std::string saveError, loadError, listError;
-    bool saved = SaveUtils::SaveFile(Bytes{1}, aDir / "readonly/slot.save", true, &saveError);
+    int saveCode = 0;
+    bool saved = SaveUtils::SaveFile(Bytes{1}, aDir / "readonly/slot.save", true, &saveError, &saveCode);
     bool loaded = SaveUtils::LoadFile(aDir / "secret", &loadError).has_value();
     bool listed = SaveUtils::AllFileInFolder(aDir / "closed", "", "", &listError).has_value();
     bool reasons = saveError.find("ermission") != std::string::npos &&
                    loadError.find("ermission") != std::string::npos &&
                    listError.find("ermission") != std::string::npos;
-    std::_Exit(!saved && !loaded && !listed && reasons ? 0 : 1);
+    std::_Exit(!saved && !loaded && !listed && reasons && saveCode == EACCES ? 0 : 1);
 }
 
 TEST(SaveUtilsTest, PermissionDeniedIsAResult) {
@@ -202,6 +213,100 @@ TEST(SaveUtilsTest, PermissionDeniedIsAResult) {
     fs::permissions(dir / "secret", fs::perms::none);
     EXPECT_EXIT(TryForbiddenAccess(dir), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(AllEntries(dir / "readonly").empty());
+}
+
+// Is killed by the file size limit's signal half-way through a 64 KiB save, as a kill during a
+// write would be: the temporary file stays behind.
+[[noreturn]] void KilledWhileWriting(const std::string& aPath) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SaveUtils::SaveFile(Bytes(64 * 1024, 0xCD), aPath, true);
+    std::_Exit(0);
+}
+
+// A process id that no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(SaveUtilsTest, TemporaryNamesAreRecognisedByTheirPattern) {
+    struct Case {
+        const char* name;
+        long owner; // 0: not a temporary of SaveFile
+    };
+    const Case cases[] = {
+        {".slot3.save.4242.17.tmp", 4242},
+        {".slot3.save.png.7.0.tmp", 7},
+        {".a.1.2.3.tmp", 2},             // a name with digits of its own: the last two numbers count
+        {"slot3.save.4242.17.tmp", 0},   // no leading dot
+        {".slot3.save.4242.tmp", 0},     // no counter
+        {"..4242.17.tmp", 0},            // no name
+        {".slot3.save.42x.17.tmp", 0},   // not a number
+        {".slot3.save.0.17.tmp", 0},     // no process has id 0
+        {".slot3.save.4242.17.tmp~", 0}, // an editor's copy
+        {".hidden.tmp", 0},
+        {".slot3.save.99999999999.1.tmp", 0}, // beyond any process id
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveUtils::TemporaryOwner(c.name), c.owner) << c.name;
+}
+
+// Temporaries of writes whose process was killed are removed; those of running processes (this
+// one, or a second instance writing the same folder) are writes in progress and stay, and so
+// does everything that only looks like one.
+TEST(SaveUtilsTest, StaleTemporariesGoAndWritesInProgressStay) {
+    TestFolder dir;
+    const std::string dead = std::to_string(EndedProcess());
+    // A second instance: a child that waits until the pipe closes.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(pipeFds[1]);
+        char byte;
+        while (::read(pipeFds[0], &byte, 1) > 0) {
+        }
+        std::_Exit(0);
+    }
+    ::close(pipeFds[0]);
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".slot0.save." + dead + ".0.tmp",
+                                            ".slot0.save.png." + dead + ".1.tmp",
+                                            ".prefs.txt." + dead + ".12.tmp"};
+    const std::vector<std::string> kept = {".slot1.save." + self + ".4.tmp",
+                                           ".slot2.save." + std::to_string(other) + ".0.tmp", "slot0.save",
+                                           "slot0.save." + dead + ".0.tmp", ".notes." + dead + ".tmp"};
+    for (const std::string& name : stale)
+        std::ofstream(dir / name) << "half a save";
+    for (const std::string& name : kept)
+        std::ofstream(dir / name) << "kept";
+    fs::create_directory(dir / (".folder." + dead + ".0.tmp")); // not a regular file
+    fs::create_symlink(dir / "slot0.save", dir / (".link." + dead + ".0.tmp"));
+    // A real interrupted save leaves a temporary of the pattern, owned by its (ended) process.
+    EXPECT_EXIT(KilledWhileWriting(dir / "slot5.save"), testing::KilledBySignal(SIGXFSZ), "");
+    int interrupted = 0;
+    for (const std::string& name : AllEntries(dir.Path())) {
+        if (!name.starts_with(".slot5.save.")) continue;
+        ++interrupted;
+        EXPECT_GT(SaveUtils::TemporaryOwner(name), 0) << name;
+        EXPECT_NE(SaveUtils::TemporaryOwner(name), ::getpid()) << name;
+    }
+    EXPECT_EQ(interrupted, 1);
+
+    EXPECT_EQ(SaveUtils::RemoveStaleTemporaries(dir.Path()), 4);
+    ::close(pipeFds[1]);
+    ::waitpid(other, nullptr, 0);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".folder." + dead + ".0.tmp");
+    expected.push_back(".link." + dead + ".0.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(AllEntries(dir.Path()), expected);
+    EXPECT_EQ(SaveUtils::RemoveStaleTemporaries(dir / "missing"), 0);
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 // The application's command line (--data DIR and friends), where the data folder ends up
-// (the given folder, created with its parents, or SDL's per-user folder), the resource store
-// beside the executable, and a screenshot saved as a PNG that decodes to exactly what the
+// (the given folder, created with its parents, or SDL's per-user folder, where an earlier
+// version's folder moves), the resource store beside the executable or where an install puts
+// it, and a screenshot saved as a PNG that decodes to exactly what the
 // screen shows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,22 @@ Parsed Parse(std::vector<const char*> aArgs) {
     p.ok = AppConfig::ParseArgs(static_cast<int>(aArgs.size()), aArgs.data(), p.config, p.error);
     return p;
 }
+
+// Sets an environment variable for one scope and puts back what was there.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string aName, const std::string& aValue) : name(std::move(aName)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), aValue.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old)
+            ::setenv(name.c_str(), old->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+};
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 struct TempDir {
@@ -98,6 +120,24 @@ TEST(ApplicationTest, CommandLineOptions) {
     EXPECT_TRUE(Parse({"--headless"}).config.headless);
 }
 
+// The resource store is found beside the executable (a build tree) or where an install puts it
+// (bin/../share/octopad/resources); with neither, the first place is named (and found empty).
+TEST(ApplicationTest, ResourcesAreFoundBesideTheExecutableOrWhereTheInstallPutsThem) {
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path bin = tmp.path / "bin";
+    fs::create_directories(bin);
+    const std::vector<std::string> folders = AppConfig{}.resourceFolders;
+    const std::string beside = (bin / "resources").string();
+    const std::string installed = (tmp.path / "share" / "octopad" / "resources").string();
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), beside); // neither
+    fs::create_directories(installed);
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), installed);
+    fs::create_directories(beside);
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string() + "/", folders), beside); // beside first
+    EXPECT_EQ(Application::ChooseResourceFolder(bin.string(), {}), "");
+}
+
 TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
@@ -152,6 +192,112 @@ TEST(ApplicationTest, DataFolderIsTheGivenOneOrSdlsPerUserFolder) {
         EXPECT_NE(error.find("--data DIR"), std::string::npos) << error;
         EXPECT_EQ(app.Run(), 1) << "Run without a successful Init does nothing";
     }
+}
+
+// The default data folder is <data home>/octopad (on Linux ~/.local/share/octopad), not the
+// doubled Octopad/Octopad of earlier versions; such a folder is moved to the new place when that
+// is new, left alone when the new one is in use, and used where it is when it cannot be moved.
+TEST(ApplicationTest, TheDefaultDataFolderIsNotDoubledAndAFormerOneIsMovedOrUsed) {
+    struct Case {
+        const char* what;
+        bool former;                // an Octopad/Octopad folder with a preference file is there
+        bool newInUse;              // the octopad folder already holds a file
+        const char* expectedFolder; // relative to the data home
+        bool formerLeft;            // the former folder is still there afterwards
+        int sound;                  // the preference read at start-up
+    };
+    const Case cases[] = {
+        {"a first start", false, false, "octopad", false, 0},
+        {"the former folder moves", true, false, "octopad", false, 1},
+        {"the new folder is in use", true, true, "octopad", true, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        ScopedEnv xdg("XDG_DATA_HOME", tmp.path.string());
+        if (c.former) {
+            fs::create_directories(tmp.path / "Octopad" / "Octopad");
+            std::ofstream(tmp.path / "Octopad" / "Octopad" / "prefs.txt") << "i\tsound\t1\n";
+            std::ofstream(tmp.path / "Octopad" / "Octopad" / "slot0.save") << "a snapshot";
+        }
+        if (c.newInUse) {
+            fs::create_directories(tmp.path / "octopad");
+            std::ofstream(tmp.path / "octopad" / "octopad.log") << "in use\n";
+        }
+        AppConfig config;
+        config.headless = true;
+        Application app(config);
+        std::string error;
+        ASSERT_TRUE(app.Init(error)) << c.what << ": " << error;
+        EXPECT_EQ(app.DataPath(), (tmp.path / c.expectedFolder).string()) << c.what;
+        EXPECT_EQ(app.GetPrefs().GetInt("sound"), c.sound) << c.what;
+        EXPECT_EQ(fs::exists(tmp.path / "Octopad"), c.formerLeft) << c.what; // no empty Octopad/ left
+        if (c.former && !c.formerLeft) {
+            EXPECT_TRUE(fs::exists(tmp.path / "octopad" / "slot0.save")) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(tmp.path / "octopad" / "octopad")) << c.what;
+    }
+    {
+        // A former folder that cannot be moved (here it holds the new folder, and a folder never
+        // moves into itself) is used where it is, saves and all.
+        TempDir tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        ScopedEnv xdg("XDG_DATA_HOME", tmp.path.string());
+        fs::create_directories(tmp.path / "old");
+        std::ofstream(tmp.path / "old" / "prefs.txt") << "i\tsound\t1\n";
+        AppConfig config;
+        config.headless = true;
+        config.appName = "old/new";
+        config.formerDataFolders = {"old"};
+        Application app(config);
+        std::string error;
+        ASSERT_TRUE(app.Init(error)) << error;
+        EXPECT_EQ(app.DataPath(), (tmp.path / "old").string());
+        EXPECT_EQ(app.GetPrefs().GetInt("sound"), 1);
+    }
+}
+
+// A --data folder that cannot be made is refused with what stopped it (not with what a later
+// look found: "No such file or directory"). /sys refuses new folders even to root.
+TEST(ApplicationTest, ADataFolderThatCannotBeMadeIsRefusedWithTheRealReason) {
+    const std::string parent = "/sys/octopad-test-" + std::to_string(::getpid());
+    if (::mkdir(parent.c_str(), 0755) == 0) {
+        ::rmdir(parent.c_str());
+        GTEST_SKIP() << "/sys takes new folders here: no folder to refuse";
+    }
+    const int refused = errno;
+    if (refused == ENOENT) GTEST_SKIP() << "no /sys here";
+    const std::string reason = std::error_code(refused, std::generic_category()).message();
+    AppConfig config;
+    config.headless = true;
+    config.dataPath = parent + "/data";
+    Application app(config);
+    std::string error;
+    EXPECT_FALSE(app.Init(error));
+    EXPECT_EQ(error, "the data folder " + config.dataPath + " cannot be created: " + reason +
+                         "; choose another with --data DIR");
+}
+
+// Opening the data folder removes the temporary files of saves that a kill interrupted; a
+// running process's write in progress (here this one's) stays.
+TEST(ApplicationTest, OpeningTheDataFolderRemovesTemporariesOfInterruptedSaves) {
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    ::waitpid(child, nullptr, 0); // its id now names no process
+    const std::string stale = ".slot0.save." + std::to_string(child) + ".3.tmp";
+    const std::string inProgress = ".slot1.save." + std::to_string(::getpid()) + ".0.tmp";
+    std::ofstream(tmp.path / stale) << "half";
+    std::ofstream(tmp.path / inProgress) << "half";
+    AppConfig config;
+    config.headless = true;
+    config.dataPath = tmp.path.string();
+    Application app(config);
+    std::string error;
+    ASSERT_TRUE(app.Init(error)) << error;
+    EXPECT_FALSE(fs::exists(tmp.path / stale));
+    EXPECT_TRUE(fs::exists(tmp.path / inProgress));
 }
 
 TEST(ApplicationTest, ScreenshotPngIsTheWholeScreenPixelForPixel) {

@@ -5,6 +5,7 @@
 #include "emulator/Joypad.h"
 #include "emulator/NES.h"
 #include "emulator/Options.h"
+#include "tools/nesrun/Fnv1a.h"
 #include "tools/nesrun/InputScript.h"
 #include "tools/nesrun/Nesrun.h"
 #include "tools/nesrun/NesrunOptions.h"
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <unistd.h>
 
+using octopad::Fnv1a;
 using octopad::Nesrun;
 using octopad::NesrunOptions;
 using octopad::Picture;
@@ -121,7 +123,7 @@ TEST(NesrunFramesTest, HashIsFnv1a64OverRgbTripletsRowByRow) {
     EXPECT_EQ(rgb.size(), 256u * 240 * 3);
     EXPECT_EQ((std::vector<uint8_t>(rgb.begin(), rgb.begin() + 3)), (std::vector<uint8_t>{0x11, 0x22, 0x33}));
     EXPECT_EQ(rgb[257 * 3 + 2], 0x66);
-    EXPECT_EQ(Picture::hashText(0x0123456789abcdefULL), "fnv1a64:0123456789abcdef");
+    EXPECT_EQ(Fnv1a::text(0x0123456789abcdefULL), "fnv1a64:0123456789abcdef");
 }
 
 TEST(NesrunFramesTest, PngHoldsThePictureThatHashDescribes) {
@@ -139,7 +141,7 @@ TEST(NesrunFramesTest, PngHoldsThePictureThatHashDescribes) {
     for (size_t i = 0; i < back.size(); ++i)
         back[i] = 0xFFu | (rgb[i * 3] << 8) | (rgb[i * 3 + 1] << 16) |
                   (static_cast<uint32_t>(rgb[i * 3 + 2]) << 24);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), Picture::hashText(Picture::hash(back)));
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), Fnv1a::text(Picture::hash(back)));
     octopad::Palette colours;
     colours.loadNTSCPalette();
     const uint32_t c = static_cast<uint32_t>(colours.getEntry(0x16));

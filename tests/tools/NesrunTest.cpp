@@ -105,6 +105,33 @@ TEST(NesrunTest, ParsesOptions) {
         EXPECT_EQ(parseError(c.args), c.message);
 }
 
+TEST(NesrunTest, PngAndSaveStateReadTheirFrameAndFileAlike) {
+    for (const std::string option : {"--png", "--save-state"}) {
+        const NesrunOptions o =
+            NesrunOptions::parse({"--frames", "10", option, "3:a:b.x", option + "=7:c", "g"});
+        const auto& named = option == "--png" ? o.pngs : o.saveStates;
+        ASSERT_EQ(named.size(), 2u) << option;
+        EXPECT_EQ(named[0], (std::pair<int64_t, std::string>{3, "a:b.x"}))
+            << "the first colon ends the frame";
+        EXPECT_EQ(named[1], (std::pair<int64_t, std::string>{7, "c"}));
+
+        const std::string shape = option + " needs K:FILE (a frame number, a colon, a file name), not '";
+        const std::pair<std::string, std::string> cases[] = {
+            {"5", shape + "5'"},
+            {"", shape + "'"},
+            {":a", shape + ":a'"},
+            {"5:", shape + "5:'"},
+            {"0:a", option + " needs a frame number of 1 or more, not '0:a'"},
+            {"-1:a", option + " needs a whole number of 0 or more, not '-1'"},
+            {"x:a", option + " needs a whole number of 0 or more, not 'x'"},
+            {"99999999999999999999:a",
+             option + " needs a whole number of 0 or more, not '99999999999999999999'"},
+        };
+        for (const auto& [value, message] : cases)
+            EXPECT_EQ(parseError({"--frames", "10", option, value, "g"}), message) << option << " " << value;
+    }
+}
+
 TEST(NesrunTest, BadInputGivesOneLineAndStatus2) {
     auto noSig = tempFile("nosig.nes", std::vector<uint8_t>(64, 0x41));
     auto shortFile = tempFile("short.nes", {0x4E, 0x45, 0x53, 0x1A, 1, 1});

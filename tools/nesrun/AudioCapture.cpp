@@ -73,8 +73,8 @@ void AudioCapture::openWav(const std::string& path, int32_t sampleRate) {
 void AudioCapture::putSample(int16_t s) {
     const uint16_t u = static_cast<uint16_t>(s);
     const uint8_t lo = static_cast<uint8_t>(u & 0xFF), hi = static_cast<uint8_t>(u >> 8);
-    _hash = (_hash ^ lo) * FNV_PRIME;
-    _hash = (_hash ^ hi) * FNV_PRIME;
+    _hash.add(lo);
+    _hash.add(hi);
     if (_wav.is_open()) {
         _buffer.push_back(static_cast<char>(lo));
         _buffer.push_back(static_cast<char>(hi));

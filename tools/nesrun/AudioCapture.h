@@ -4,6 +4,8 @@
 // and optionally streams them into a 44-byte-header PCM WAV file.
 #pragma once
 
+#include "tools/nesrun/Fnv1a.h"
+
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -14,9 +16,6 @@ namespace octopad {
 
 class AudioCapture {
   public:
-    static constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ULL;
-    static constexpr uint64_t FNV_PRIME = 0x100000001b3ULL;
-
     AudioCapture() = default;
     ~AudioCapture();
     AudioCapture(const AudioCapture&) = delete;
@@ -32,7 +31,7 @@ class AudioCapture {
 
     static int16_t toPcm16(double value);
 
-    uint64_t hash() const { return _hash; }
+    uint64_t hash() const { return _hash.value(); }
     uint64_t pairs() const { return _pairs; }
     uint64_t clipped() const { return _clipped; } // samples that lay outside the 16-bit range
 
@@ -40,7 +39,7 @@ class AudioCapture {
     void putSample(int16_t s);
     void flush();
 
-    uint64_t _hash = FNV_OFFSET;
+    Fnv1a _hash;
     uint64_t _pairs = 0;
     uint64_t _clipped = 0;
     std::optional<std::string> _wavPath;

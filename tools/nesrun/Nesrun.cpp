@@ -4,8 +4,10 @@
 #include "common/Log.h"
 #include "emulator/NES.h"
 #include "tools/nesrun/AudioCapture.h"
+#include "tools/nesrun/Fnv1a.h"
 #include "tools/nesrun/InputScript.h"
 #include "tools/nesrun/Picture.h"
+#include "tools/nesrun/RegularFile.h"
 #include "tools/nesrun/TestRom.h"
 #include "tools/nesrun/Tracer.h"
 
@@ -17,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sys/stat.h>
 
 namespace octopad {
 
@@ -27,18 +28,8 @@ Nesrun::Nesrun(NesrunOptions aOptions, std::ostream& aOut, std::ostream& aErr)
 Nesrun::~Nesrun() = default;
 
 std::vector<uint8_t> Nesrun::readFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw UsageError("cannot read " + path + ": it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> data;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        data.insert(data.end(), buf, buf + in.gcount());
-        if (data.size() > MAX_ROM_FILE) throw UsageError(path + ": too large to be an iNES image");
-    }
-    if (in.bad()) throw UsageError("cannot read " + path + ": read error");
+    std::vector<uint8_t> data = RegularFile::read(path, MAX_ROM_FILE);
+    if (data.size() > MAX_ROM_FILE) throw UsageError(path + ": too large to be an iNES image");
     return data;
 }
 
@@ -57,13 +48,18 @@ void Nesrun::load() {
         _audio = std::make_unique<AudioCapture>();
         opts->onAudioSample = [audio = _audio.get()](double l, double r) { audio->addPair(l, r); };
     }
-    opts->loadRom = [bytes, gameName,
+    opts->loadRom = [this, bytes, gameName,
                      folder](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         if (name == gameName) return *bytes;
         if (!NES::isPlainGameName(name)) return std::nullopt;
+        const std::filesystem::path path = folder / name;
         try {
-            return readFile((folder / name).string());
-        } catch (const UsageError&) {
+            return readFile(path.string());
+        } catch (const UsageError& e) {
+            // A game that is not there is the snapshot's fault; one that is there but cannot be
+            // read is worth its own words.
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) _gameReadError = e.what();
             return std::nullopt;
         }
     };
@@ -135,9 +131,11 @@ void Nesrun::saveState(const std::string& path) {
 
 void Nesrun::loadState(const std::string& path) {
     std::vector<uint8_t> bytes = readFile(path);
-    if (!_nes->FromBytes(bytes))
-        throw UsageError(path + ": not a snapshot this machine can restore (damaged, cut short, or of a game "
-                                "that is not in the ROM's folder)");
+    _gameReadError.reset();
+    if (_nes->FromBytes(bytes)) return;
+    if (_gameReadError) throw UsageError(path + ": the game it names cannot be loaded: " + *_gameReadError);
+    throw UsageError(path + ": not a snapshot this machine can restore (damaged, cut short, or of a game "
+                            "that is not in the ROM's folder)");
 }
 
 int Nesrun::runFrames() {
@@ -212,8 +210,8 @@ int Nesrun::runFrames() {
         _out << line << "\n";
     }
     if (_options.hash && _picture != nullptr && !nes.cpu->crash) {
-        _out << Picture::hashText(Picture::hash(*_picture)) << "\n";
-        _out << "audio " << Picture::hashText(_audio->hash()) << "\n";
+        _out << Fnv1a::text(Picture::hash(*_picture)) << "\n";
+        _out << "audio " << Fnv1a::text(_audio->hash()) << "\n";
     }
     if (_options.wavPath) {
         try {

@@ -6,6 +6,8 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace octopad {
@@ -26,7 +28,8 @@ class Nesrun {
     ~Nesrun();
 
     int run();
-    // Reads a whole image file; raises UsageError with the reason.
+    // Reads a whole image or snapshot file (a regular file only, never waiting on a FIFO);
+    // raises UsageError with the reason.
     static std::vector<uint8_t> readFile(const std::string& path);
 
   private:
@@ -45,6 +48,7 @@ class Nesrun {
     const std::vector<uint32_t>* _picture = nullptr; // the last picture handed out by the machine
     int64_t _pictureFrame = 0;                       // the frame it belongs to
     std::unique_ptr<AudioCapture> _audio;            // the run's sound, when --hash or --wav asks for it
+    std::optional<std::string> _gameReadError;       // why a game a snapshot names could not be read
 };
 
 } // namespace octopad

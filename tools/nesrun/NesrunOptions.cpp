@@ -33,7 +33,7 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
          "restore the snapshot in FILE after loading the ROM; frames then count from it",
          [](NesrunOptions& o, const std::string& v) { o.loadState = v; }},
         {"--png", "K:FILE", "write the picture of frame K to FILE as a PNG (repeatable)",
-         [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parsePng(v)); }},
+         [](NesrunOptions& o, const std::string& v) { o.pngs.push_back(parseFrameFile("--png", v)); }},
         {"--hash", nullptr,
          "print fnv1a64:<16 hex digits> of the last frame's picture (R, G, B bytes, rows top down), then "
          "audio fnv1a64:<16 hex digits> of the sound of the frames run (16-bit little-endian samples, left "
@@ -92,15 +92,6 @@ int32_t NesrunOptions::parseAddress(const std::string& option, const std::string
     if (n < 0 || n > 0xFFFF || errno != 0 || end == nullptr || *end != '\0')
         throw UsageError(option + " needs a hexadecimal address 0000-FFFF, not '" + value + "'");
     return static_cast<int32_t>(n);
-}
-
-std::pair<int64_t, std::string> NesrunOptions::parsePng(const std::string& value) {
-    const auto colon = value.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= value.size())
-        throw UsageError("--png needs K:FILE (a frame number, a colon, a file name), not '" + value + "'");
-    const int64_t k = parseCount("--png", value.substr(0, colon));
-    if (k < 1) throw UsageError("--png needs a frame number of 1 or more, not '" + value + "'");
-    return parseFrameFile("--png", value);
 }
 
 std::pair<int64_t, std::string> NesrunOptions::parseFrameFile(const std::string& option,

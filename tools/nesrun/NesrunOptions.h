@@ -56,7 +56,7 @@ class NesrunOptions {
     // Value parsers shared by the rows.
     static int64_t parseCount(const std::string& option, const std::string& value);
     static int32_t parseAddress(const std::string& option, const std::string& value);
-    static std::pair<int64_t, std::string> parsePng(const std::string& value);
+    // K:FILE of --png and --save-state: a frame number of 1 or more, a colon, a file name.
     static std::pair<int64_t, std::string> parseFrameFile(const std::string& option,
                                                           const std::string& value);
 

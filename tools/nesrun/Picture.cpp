@@ -1,11 +1,11 @@
 // Pictures: RGB bytes, hash and PNG.
 #include "tools/nesrun/Picture.h"
 
+#include "tools/nesrun/Fnv1a.h"
+
 #include <png.h>
 
 #include <algorithm>
-
-#include <cstdio>
 #include <stdexcept>
 
 namespace octopad {
@@ -23,16 +23,10 @@ std::vector<uint8_t> Picture::toRgb(const std::vector<uint32_t>& aFrame) {
 }
 
 uint64_t Picture::hash(const std::vector<uint32_t>& aFrame) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (uint8_t b : toRgb(aFrame))
-        h = (h ^ b) * 0x100000001b3ULL;
-    return h;
-}
-
-std::string Picture::hashText(uint64_t aHash) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "fnv1a64:%016llx", static_cast<unsigned long long>(aHash));
-    return buf;
+    const std::vector<uint8_t> rgb = toRgb(aFrame);
+    Fnv1a h;
+    h.add(rgb.data(), rgb.size());
+    return h.value();
 }
 
 void Picture::writePng(const std::string& aPath, const std::vector<uint32_t>& aFrame) {

@@ -16,10 +16,8 @@ class Picture {
 
     // Rows top to bottom, R, G, B per pixel, no padding.
     static std::vector<uint8_t> toRgb(const std::vector<uint32_t>& aFrame);
-    // 64-bit FNV-1a over toRgb(aFrame).
+    // 64-bit FNV-1a (Fnv1a) over toRgb(aFrame).
     static uint64_t hash(const std::vector<uint32_t>& aFrame);
-    // "fnv1a64:" followed by 16 lower-case hex digits.
-    static std::string hashText(uint64_t aHash);
     // Writes an 8-bit RGB PNG; raises std::runtime_error naming the file and the reason.
     static void writePng(const std::string& aPath, const std::vector<uint32_t>& aFrame);
 };
