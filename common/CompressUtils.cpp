@@ -598,7 +598,16 @@ std::vector<uint8_t> CompressUtils::Decompress(const std::vector<uint8_t>& data,
             throw CompressError("Compress: inflated data exceeds the limit of " + std::to_string(aMaxOutput) +
                                 " bytes");
         }
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) {
+            // The stream's last block ends the data: anything after it is not part of it.
+            if (stream.avail_in != 0) {
+                const std::string text =
+                    "Compress: " + std::to_string(stream.avail_in) + " bytes after the end of the stream";
+                inflateEnd(&stream);
+                throw CompressError(text);
+            }
+            break;
+        }
         // No progress possible: input used up without the end of the stream.
         if (got == 0 && stream.avail_in == 0) {
             inflateEnd(&stream);

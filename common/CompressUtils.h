@@ -9,8 +9,8 @@
 
 namespace octopad {
 
-// Raised by CompressUtils when zlib reports a failure, the input is not raw DEFLATE data,
-// or the inflated output would pass the output limit.
+// Raised by CompressUtils when zlib reports a failure, the input is not raw DEFLATE data (or
+// goes on after the stream's end), or the inflated output would pass the output limit.
 class CompressError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -27,8 +27,8 @@ class CompressUtils {
     // first at every byte (runs, int arrays of one value), and the blocks follow the data's
     // changing statistics. Throws CompressError for an input of 2 GiB or more.
     static std::vector<uint8_t> Compress(const std::vector<uint8_t>& data);
-    // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input and when
-    // the output would exceed aMaxOutput bytes.
+    // Inflates raw DEFLATE data; throws CompressError on corrupt or truncated input, on bytes
+    // after the end of the stream, and when the output would exceed aMaxOutput bytes.
     static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& data,
                                            size_t aMaxOutput = MAX_DECOMPRESSED_SIZE);
 };

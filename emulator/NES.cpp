@@ -28,7 +28,7 @@ void NES::loadROM(const std::string& aRomId) {
     if (newName && opts->loadRom) data = opts->loadRom(aRomId);
     const std::optional<std::vector<uint8_t>>& bytes = newName ? data : romData;
 
-    const int32_t savedCounter = PatternTile::ID_COUNTER;
+    const int32_t savedCounter = tileIdCounter;
     auto newRom = std::make_unique<Cartridge>(*this);
     std::unique_ptr<Mapper> newMmap;
     try {
@@ -36,7 +36,7 @@ void NES::loadROM(const std::string& aRomId) {
         newMmap = newRom->createMapper();
         newMmap->checkROM(*newRom);
     } catch (...) {
-        PatternTile::ID_COUNTER = savedCounter; // the running game's tile numbering goes on
+        tileIdCounter = savedCounter; // the running game's tile numbering goes on
         throw;
     }
 
@@ -185,7 +185,7 @@ void NES::setFramerate(int32_t rate) {
 // what its record gives.
 
 struct NES::SnapshotParts {
-    std::vector<uint8_t> record; // the inflated snapshot record; the spans below point into it
+    // The spans point into the inflated snapshot record, which outlives them.
     std::string name;
     std::span<const uint8_t> mapper, cpu, apu, ppu;
     bool hasTrailer = false;
@@ -229,9 +229,8 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
     }
 }
 
-bool NES::decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts) {
-    aParts.record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
-    RecordReader r(aParts.record);
+bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts) {
+    RecordReader r(aRecord);
     aParts.name = RecordCodec::ReadString(r);
     if (!isPlainGameName(aParts.name)) throw RecordError("EMU: snapshot names no plain game resource");
     aParts.mapper = RecordCodec::ReadByteSpan(r);
@@ -297,9 +296,20 @@ void NES::relinkTiles() {
 
 bool NES::FromBytes(std::span<const uint8_t> aData) {
     if (aData.empty()) return false;
+    std::vector<uint8_t> record;
+    try {
+        record = CompressUtils::Decompress(std::vector<uint8_t>(aData.begin(), aData.end()));
+    } catch (const std::exception& e) {
+        Log::WriteException("EMU", e);
+        return false;
+    }
+    return FromRecord(record);
+}
+
+bool NES::FromRecord(std::span<const uint8_t> aRecord) {
     SnapshotParts parts;
     try {
-        decodeSnapshot(aData, parts);
+        decodeSnapshot(aRecord, parts);
     } catch (const std::exception& e) {
         Log::WriteException("EMU", e);
         return false;
@@ -321,7 +331,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
         int32_t fpsFrameCount;
         int32_t tileCounter;
     } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
-           _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     PatternTile::ID_COUNTER};
+           _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     tileIdCounter};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -337,7 +347,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
             // Loading the image again would have numbered its tiles from 0 again, leaving the
             // count where the running game had it; the new PPU's own tiles took their Ids from
             // the record.
-            if (sameImage) PatternTile::ID_COUNTER = kept.tileCounter;
+            if (sameImage) tileIdCounter = kept.tileCounter;
             return true;
         }
     } catch (const std::exception& e) {
@@ -361,7 +371,7 @@ bool NES::FromBytes(std::span<const uint8_t> aData) {
     if (kept.romData) romData = std::move(kept.romData);
     lastFpsTime = kept.lastFpsTime;
     fpsFrameCount = kept.fpsFrameCount;
-    PatternTile::ID_COUNTER = kept.tileCounter;
+    tileIdCounter = kept.tileCounter;
     return false;
 }
 

@@ -12,6 +12,7 @@
 //   frame(skip)               one video frame (the frame loop)
 //   ToBytes()                 the compressed machine snapshot; none when no game is loaded
 //   FromBytes(data)           restore a snapshot, all or nothing; false leaves the machine as it was
+//   FromRecord(record)        the same from the inflated snapshot record
 //   getBatteryRam/setBatteryRam  the battery-backed cartridge RAM as bytes, for the front end to keep
 #pragma once
 
@@ -53,6 +54,11 @@ class NES {
     std::chrono::steady_clock::time_point lastFpsTime;
     int32_t fpsFrameCount = 0;                   // frames since lastFpsTime
     std::optional<std::vector<uint8_t>> romData; // the raw bytes of the image named _romId
+    // The next pattern tile identity number. The image loader restarts it at 0 for the image's
+    // tiles; the PPU's pattern-RAM tiles take the numbers after them. Each machine counts its
+    // own, so machines in one process make the same snapshots as a lone one.
+    int32_t tileIdCounter = 0;
+    int32_t nextTileId() { return tileIdCounter++; }
 
     // Loads and starts an image by name. The image is parsed and checked and its mapper built
     // before anything of the running machine changes; on failure the machine is left exactly as
@@ -84,6 +90,8 @@ class NES {
     // or one whose game is not in the store, gives false and leaves the machine exactly as it
     // was. A snapshot of the running game uses the image already loaded. Never raises.
     bool FromBytes(std::span<const uint8_t> aData);
+    // The same restore from the inflated snapshot record (what ToBytes compresses).
+    bool FromRecord(std::span<const uint8_t> aRecord);
     // A snapshot names its game; the name is outside input (files get shared), so only a plain
     // resource name is accepted: no directory separators, no "..", no drive, no control
     // characters, at most MAX_GAME_NAME bytes.
@@ -100,7 +108,7 @@ class NES {
 
   private:
     struct SnapshotParts;
-    static bool decodeSnapshot(std::span<const uint8_t> aData, SnapshotParts& aParts);
+    static bool decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts);
     // Loads the snapshot's game (or, with aImageLoaded, starts a new mapper on the image in rom)
     // and restores the records into the components; false or an exception when one refuses.
     bool restoreParts(const SnapshotParts& aParts, bool aImageLoaded);

@@ -4,6 +4,7 @@
 // AppEvent{.type = AppEvent::Type::Resize, .width = 800, .height = 600}.
 #pragma once
 
+#include "engine/ControllerInfo.h"
 #include "engine/KeyEvent.h"
 #include "engine/Vec2.h"
 
@@ -21,6 +22,8 @@ struct AppEvent {
         Background, // minimised or sent to the background by the system
         Foreground, // restored
         Quit,
+        ControllerAdded,   // controller: the one plugged in (its slot is chosen by Application)
+        ControllerRemoved, // controller.device: the one unplugged (its keys were released before)
     };
 
     Type type = Type::Quit;
@@ -30,6 +33,7 @@ struct AppEvent {
     KeyEvent key{};
     int width = 0;
     int height = 0;
+    ControllerInfo controller{};
 };
 
 } // namespace octopad::engine

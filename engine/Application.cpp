@@ -358,6 +358,25 @@ Object* HandlerOf(Object* aHit, unsigned aKinds);
 void Deliver(Object& aObject, unsigned aKind, const PointerEvent& aEvent);
 } // namespace
 
+const ControllerInfo* Application::Controller(int aDevice) const {
+    for (const ControllerInfo& c : _controllers) {
+        if (c.device == aDevice) return &c;
+    }
+    return nullptr;
+}
+
+void Application::AddController(ControllerInfo aController) {
+    if (Controller(aController.device) != nullptr) return;
+    int slot = 0;
+    while (std::any_of(_controllers.begin(), _controllers.end(),
+                       [slot](const ControllerInfo& c) { return c.slot == slot; }))
+        ++slot;
+    aController.slot = slot;
+    Log::Write("ENGINE: controller " + std::to_string(aController.device) + " (" + aController.name + ", " +
+               aController.guid + ") takes slot " + std::to_string(aController.slot));
+    _controllers.push_back(std::move(aController));
+}
+
 void Application::Handle(const AppEvent& aEvent) {
     switch (aEvent.type) {
     case AppEvent::Type::PointerDown: PointerDown(aEvent.pointerId, aEvent.position); break;
@@ -380,6 +399,11 @@ void Application::Handle(const AppEvent& aEvent) {
     case AppEvent::Type::Background: SetBackground(true); break;
     case AppEvent::Type::Foreground: SetBackground(false); break;
     case AppEvent::Type::Quit: _quit = true; break;
+    case AppEvent::Type::ControllerAdded: AddController(aEvent.controller); break;
+    case AppEvent::Type::ControllerRemoved:
+        std::erase_if(_controllers,
+                      [&](const ControllerInfo& c) { return c.device == aEvent.controller.device; });
+        break;
     }
 }
 

@@ -1,7 +1,7 @@
 // The application object: starts SDL (a window, or headless an off-screen picture), owns the
 // scenes, the preferences and the resource store, and runs the main loop. One frame:
 //   1. events: pointers (hit-testing with capture, several at once), keys, resize,
-//      background/foreground, quit;
+//      background/foreground, controllers plugged in and out, quit;
 //   2. Awake for new components, layout, Start for components not started yet;
 //   3. FixedUpdate at the fixed tick rate (as many ticks as time has passed, at most a few);
 //   4. Update;
@@ -109,6 +109,10 @@ class Application {
     int ScreenWidth() const { return _screenWidth; }
     int ScreenHeight() const { return _screenHeight; }
     bool IsInBackground() const { return _inBackground; }
+    // The game controllers plugged in, in the order they came.
+    const std::vector<ControllerInfo>& Controllers() const { return _controllers; }
+    // The connected controller of a device number, or null.
+    const ControllerInfo* Controller(int aDevice) const;
 
     double Time() const { return _time; }           // seconds of frames run
     double DeltaTime() const { return _deltaTime; } // of the current frame
@@ -150,6 +154,7 @@ class Application {
     void PointerMove(int aId, Vec2 aPos);
     void PointerUp(int aId, Vec2 aPos, bool aCancelled);
     void SetBackground(bool aBackground);
+    void AddController(ControllerInfo aController);
     void Resize(int aWidth, int aHeight);
     void Layout();
     void StartPending();
@@ -177,6 +182,7 @@ class Application {
     uint64_t _fixedTicks = 0;
     std::vector<AppEvent> _queue;
     std::map<int, PointerState> _pointers;
+    std::vector<ControllerInfo> _controllers;
 };
 
 } // namespace octopad::engine

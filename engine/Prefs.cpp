@@ -130,6 +130,16 @@ bool Prefs::DeleteKey(const std::string& aKey) {
     return Write();
 }
 
+bool Prefs::ReplaceStrings(const std::string& aPrefix, const std::map<std::string, std::string>& aStrings) {
+    std::erase_if(_values, [&](const auto& aEntry) { return aEntry.first.starts_with(aPrefix); });
+    for (const auto& [key, text] : aStrings) {
+        Value v;
+        v.s = text;
+        _values[key] = std::move(v);
+    }
+    return Write();
+}
+
 bool Prefs::DeleteAll() {
     _values.clear();
     return Write();

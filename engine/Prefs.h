@@ -26,6 +26,9 @@ class Prefs {
     bool SetInt(const std::string& aKey, int32_t aValue);
     bool SetString(const std::string& aKey, const std::string& aValue);
     bool DeleteKey(const std::string& aKey);
+    // Removes every key that starts with aPrefix, then stores aStrings, in one write (a
+    // group of values that belong together never reaches the file half changed).
+    bool ReplaceStrings(const std::string& aPrefix, const std::map<std::string, std::string>& aStrings);
     bool DeleteAll();
 
     const std::string& File() const { return _file; }

@@ -129,6 +129,17 @@ void TestDriver::Press(engine::Key aKey, int aDevice) {
     Key(aKey, false, aDevice);
 }
 
+int TestDriver::ConnectController(const std::string& aGuid, const std::string& aName) {
+    const int device = _nextController++;
+    Send({.type = AppEvent::Type::ControllerAdded,
+          .controller = {.device = device, .guid = aGuid, .name = aName}});
+    return device;
+}
+
+void TestDriver::DisconnectController(int aDevice) {
+    Send({.type = AppEvent::Type::ControllerRemoved, .controller = {.device = aDevice}});
+}
+
 void TestDriver::Resize(int aWidth, int aHeight) {
     Send({.type = AppEvent::Type::Resize, .width = aWidth, .height = aHeight});
 }

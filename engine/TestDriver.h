@@ -77,6 +77,12 @@ class TestDriver {
     void Key(engine::Key aKey, bool aPressed, int aDevice = KeyEvent::kKeyboard);
     void Press(engine::Key aKey, int aDevice = KeyEvent::kKeyboard);
 
+    // A game controller plugged in, as the backend reports one, then one frame; returns its
+    // device number (for Key and Press). Unplugging it lets go of nothing by itself: release
+    // its keys first, as the backend does.
+    int ConnectController(const std::string& aGuid, const std::string& aName = "Test controller");
+    void DisconnectController(int aDevice);
+
     void Resize(int aWidth, int aHeight);    // then one frame
     void SendToBackground(bool aBackground); // minimise/restore, then one frame
 
@@ -94,6 +100,7 @@ class TestDriver {
     void Send(const AppEvent& aEvent);
     Options _options;
     bool _ownsData = false;
+    int _nextController = 0; // device numbers run on across restarts, as SDL's do
     std::unique_ptr<Application> _app;
 };
 

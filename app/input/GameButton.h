@@ -1,4 +1,5 @@
-// The on-screen button identifiers of the keypads, and what the play screen does with each.
+// The on-screen button identifiers of the keypads and the app's own keys, and what the play
+// screen does with each.
 // Plain data: no engine, no emulator.
 #pragma once
 
@@ -18,11 +19,14 @@ enum class GameButton : int32_t {
     ActionBB = 8, // turbo B
     Start = 9,
     Select = 10,
-    Func1 = 11, // game list
-    Func2 = 12, // settings
-    Func3 = 13, // save slots
+    Func1 = 11,       // game list
+    Func2 = 12,       // settings
+    Func3 = 13,       // save slots
+    Pause = 14,       // leaves the game for the screen below it (Escape)
+    FastForward = 15, // bound to a key and stored; the play screen does not act on it yet
+    Screenshot = 16,  // bound to a key and stored; the play screen does not act on it yet
 };
 
-constexpr int GAME_BUTTON_COUNT = 14;
+constexpr int GAME_BUTTON_COUNT = 17;
 
 } // namespace octopad::app

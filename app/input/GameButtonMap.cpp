@@ -23,7 +23,7 @@ bool GameButtonMap::IsTurbo(GameButton aButton) {
 }
 
 bool GameButtonMap::IsFunction(GameButton aButton) {
-    return aButton == GameButton::Func1 || aButton == GameButton::Func2 || aButton == GameButton::Func3;
+    return aButton >= GameButton::Func1 && aButton <= GameButton::Screenshot;
 }
 
 GameButton GameButtonMap::TurboBase(GameButton aButton) {

@@ -4,60 +4,53 @@
 
 namespace octopad::app {
 
-GameButton KeyboardInput::ButtonOf(engine::Key aKey) {
-    using K = engine::Key;
-    using B = GameButton;
-    switch (aKey) {
-    case K::Up:
-    case K::PadUp: return B::Up;
-    case K::Down:
-    case K::PadDown: return B::Down;
-    case K::Left:
-    case K::PadLeft: return B::Left;
-    case K::Right:
-    case K::PadRight: return B::Right;
-    case K::X: return B::ActionA;
-    case K::Z: return B::ActionB;
-    case K::S: return B::ActionAA;
-    case K::A: return B::ActionBB;
-    case K::Enter:
-    case K::PadStart: return B::Start;
-    case K::RightShift:
-    case K::PadBack: return B::Select;
-    case K::F1: return B::Func1;
-    case K::F2: return B::Func2;
-    case K::F3: return B::Func3;
-    // Controller face buttons by their names; X and Y are the turbo A and B.
-    case K::PadA: return B::ActionA;
-    case K::PadB: return B::ActionB;
-    case K::PadX: return B::ActionAA;
-    case K::PadY: return B::ActionBB;
-    default: return B::None;
-    }
+void KeyboardInput::SetKeyboard(InputBindings aBindings) {
+    _keyboard = std::move(aBindings);
+}
+
+void KeyboardInput::SetController(int aDevice, int aPlayer, InputBindings aBindings) {
+    _controllers[aDevice] = Controller{aPlayer, std::move(aBindings)};
+}
+
+std::pair<int, GameButton> KeyboardInput::ButtonOf(int aDevice, engine::Key aKey) const {
+    static const Controller kDefault;
+    const bool keyboard = aDevice == engine::KeyEvent::kKeyboard;
+    const auto it = _controllers.find(aDevice);
+    const Controller& pad = it != _controllers.end() ? it->second : kDefault;
+    const InputBindings& bindings = keyboard ? _keyboard : pad.bindings;
+    const std::optional<size_t> index = bindings.IndexOf(aKey);
+    if (!index) return {0, GameButton::None};
+    const InputBindings::Entry& entry = bindings.EntryAt(*index);
+    if (GameButtonMap::IsFunction(entry.button)) return {0, entry.button};
+    const int player = keyboard ? entry.player : pad.player;
+    if (player < 0) return {0, GameButton::None};
+    return {player, entry.button};
 }
 
 bool KeyboardInput::OnKey(const engine::KeyEvent& aEvent, const Sink& aSink) {
-    const GameButton button = ButtonOf(aEvent.key);
-    if (button == GameButton::None) return false;
     const auto id = std::make_pair(aEvent.device, aEvent.key);
     if (aEvent.pressed) {
+        const auto [player, button] = ButtonOf(aEvent.device, aEvent.key);
+        if (button == GameButton::None) return false;
         if (aEvent.repeat || _held.contains(id)) return true;
-        _held[id] = button;
-        aSink(button, true);
-    } else {
-        auto it = _held.find(id);
-        if (it == _held.end()) return true; // pressed before the screen showed: not ours
-        _held.erase(it);
-        aSink(button, false);
+        _held[id] = {player, button};
+        aSink(player, button, true);
+        return true;
     }
+    auto it = _held.find(id);
+    // A key pressed before the screen showed: not ours to release.
+    if (it == _held.end()) return ButtonOf(aEvent.device, aEvent.key).second != GameButton::None;
+    const auto [player, button] = it->second;
+    _held.erase(it);
+    aSink(player, button, false);
     return true;
 }
 
 void KeyboardInput::ReleaseAll(const Sink& aSink) {
     auto held = std::move(_held);
     _held.clear();
-    for (const auto& [id, button] : held) {
-        if (!GameButtonMap::IsFunction(button)) aSink(button, false);
+    for (const auto& [id, press] : held) {
+        if (!GameButtonMap::IsFunction(press.second)) aSink(press.first, press.second, false);
     }
 }
 

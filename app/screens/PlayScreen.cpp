@@ -20,6 +20,7 @@
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
+#include "engine/ControllerInfo.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
@@ -76,8 +77,11 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
 }
 
 PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
-    _repeatIsUp[0] = false;
-    _repeatIsUp[1] = false;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = false;
+        joypad[1] = false;
+    }
+    _secondJoypad.SetHandler(&_secondListener);
 }
 
 PlayScreen::~PlayScreen() {
@@ -204,6 +208,7 @@ void PlayScreen::Start() {
     if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
+    LoadBindings();
     UpdateRunning();
 }
 
@@ -230,8 +235,8 @@ void PlayScreen::RunMachineFrame() {
 void PlayScreen::ApplyLateReleases() {
     _unseenPresses.store(0, std::memory_order_relaxed);
     const uint32_t late = _lateReleases.exchange(0, std::memory_order_relaxed);
-    for (int b = 0; b < 8; ++b) {
-        if (late & (1u << b)) _nes->buttonUp(0, b);
+    for (int bit = 0; bit < 16; ++bit) {
+        if (late & (1u << bit)) _nes->buttonUp(bit / 8, bit % 8);
     }
 }
 
@@ -314,6 +319,7 @@ void PlayScreen::StoreBattery() {
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
     UpdateRunning();
 }
 
@@ -335,6 +341,7 @@ void PlayScreen::OnDestroy() {
     if (wasRunning || _gameReady) StoreBattery();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    _secondJoypad.SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
 
@@ -385,19 +392,40 @@ void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity
     _messageUntil = App().Time() + MESSAGE_SECONDS;
 }
 
-// ---- input ---------------------------------------------------------------------------------
+// ---- input ----------------------------------------------------------------------------------
 
 void PlayScreen::OnPressed(GameButton aButton) {
+    PressJoypad(0, aButton);
+}
+
+void PlayScreen::PressJoypad(int aPlayer, GameButton aButton) {
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
-    _lateReleases.fetch_and(~(1u << joypad), std::memory_order_relaxed);
-    _unseenPresses.fetch_or(1u << joypad, std::memory_order_relaxed);
-    _nes->buttonDown(0, joypad);
-    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = false;
+    const uint32_t bit = 1u << (8 * aPlayer + joypad);
+    _lateReleases.fetch_and(~bit, std::memory_order_relaxed);
+    _unseenPresses.fetch_or(bit, std::memory_order_relaxed);
+    _nes->buttonDown(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton))
+        _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = false;
+}
+
+void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton, bool aAfterItsFrame) {
+    const int joypad = GameButtonMap::JoypadButton(aButton);
+    if (joypad < 0 || !_nes) return;
+    const uint32_t bit = 1u << (8 * aPlayer + joypad);
+    if (aAfterItsFrame && _running.load(std::memory_order_relaxed) &&
+        (_unseenPresses.load(std::memory_order_relaxed) & bit))
+        _lateReleases.fetch_or(bit, std::memory_order_relaxed); // after the next frame
+    else
+        _nes->buttonUp(aPlayer, joypad);
+    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1] = true;
 }
 
 void PlayScreen::OnReleased(GameButton aButton) {
-    if (ReleaseJoypad(aButton, true)) return;
+    if (GameButtonMap::JoypadButton(aButton) >= 0) {
+        ReleaseJoypad(0, aButton);
+        return;
+    }
     // Function buttons act on release, and never while all input is being let go.
     if (_releasing || !IsShown()) return;
     switch (aButton) {
@@ -408,68 +436,90 @@ void PlayScreen::OnReleased(GameButton aButton) {
     }
 }
 
-bool PlayScreen::ReleaseJoypad(GameButton aButton, bool aAfterItsFrame) {
-    const int joypad = GameButtonMap::JoypadButton(aButton);
-    if (joypad < 0 || !_nes) return joypad >= 0;
-    if (aAfterItsFrame && _running.load(std::memory_order_relaxed) &&
-        (_unseenPresses.load(std::memory_order_relaxed) & (1u << joypad)))
-        _lateReleases.fetch_or(1u << joypad, std::memory_order_relaxed); // after the next frame
-    else
-        _nes->buttonUp(0, joypad);
-    if (GameButtonMap::IsTurbo(aButton)) _repeatIsUp[aButton == GameButton::ActionAA ? 0 : 1] = true;
-    return true;
+void PlayScreen::OnRepeated(GameButton aButton) {
+    RepeatJoypad(0, aButton);
 }
 
-void PlayScreen::OnRepeated(GameButton aButton) {
+void PlayScreen::RepeatJoypad(int aPlayer, GameButton aButton) {
     // The turbo's phases (the repeat timer's thread) last longer than a frame: at once.
     if (!GameButtonMap::IsTurbo(aButton)) return;
-    const int index = aButton == GameButton::ActionAA ? 0 : 1;
-    if (_repeatIsUp[index])
-        OnPressed(aButton);
+    if (_repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1])
+        PressJoypad(aPlayer, aButton);
     else
-        ReleaseJoypad(aButton, false);
+        ReleaseJoypad(aPlayer, aButton, false);
 }
 
 void PlayScreen::ReleaseAllInput() {
     _releasing = true;
-    const KeyboardInput::Sink sink = [this](GameButton aButton, bool aPressed) {
+    const KeyboardInput::Sink sink = [this](int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) return;
-        if (_keypad != nullptr)
+        if (aPlayer == 1)
+            _secondJoypad.OnKeyReleased(aButton);
+        else if (_keypad != nullptr)
             _keypad->OnKeyReleased(aButton);
         else
             OnReleased(aButton);
     };
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
-    // Whatever else reached the joypad (a turbo phase, a press from a keypad now gone).
+    _secondJoypad.ReleaseAll();
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone).
     _unseenPresses = 0;
     _lateReleases = 0;
     if (_nes) {
-        for (int b = 0; b < 8; ++b)
-            _nes->buttonUp(0, b);
+        for (int player = 0; player < 2; ++player) {
+            for (int b = 0; b < 8; ++b)
+                _nes->buttonUp(player, b);
+        }
     }
-    _repeatIsUp[0] = true;
-    _repeatIsUp[1] = true;
+    for (auto& joypad : _repeatIsUp) {
+        joypad[0] = true;
+        joypad[1] = true;
+    }
     _releasing = false;
+}
+
+void PlayScreen::LoadBindings() {
+    const engine::Prefs& prefs = App().GetPrefs();
+    _keyboard.SetKeyboard(InputBindings::Load(prefs, InputBindings::Device::Keyboard));
+    _keyboard.ForgetControllers();
+    for (const engine::ControllerInfo& pad : App().Controllers()) {
+        // The first controller plays joypad 1, the second joypad 2; more play none.
+        _keyboard.SetController(pad.device, pad.slot < 2 ? pad.slot : -1,
+                                InputBindings::Load(prefs, InputBindings::Device::Controller, pad.guid));
+    }
+}
+
+void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
+    if (aButton == GameButton::Pause) {
+        if (aPressed) _navigator.GoBack();
+        return;
+    }
+    if (aButton == GameButton::FastForward || aButton == GameButton::Screenshot) return;
+    if (aPlayer == 1) {
+        if (aPressed)
+            _secondJoypad.OnKeyPressed(aButton);
+        else
+            _secondJoypad.OnKeyReleased(aButton);
+    } else if (_keypad != nullptr) {
+        if (aPressed)
+            _keypad->OnKeyPressed(aButton);
+        else
+            _keypad->OnKeyReleased(aButton);
+    } else if (aPressed) {
+        OnPressed(aButton);
+    } else {
+        OnReleased(aButton);
+    }
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape && aEvent.pressed && !aEvent.repeat) {
-        _navigator.GoBack();
-        return;
-    }
-    _keyboard.OnKey(aEvent, [this](GameButton aButton, bool aPressed) {
-        if (_keypad != nullptr) {
-            if (aPressed)
-                _keypad->OnKeyPressed(aButton);
-            else
-                _keypad->OnKeyReleased(aButton);
-        } else if (aPressed) {
-            OnPressed(aButton);
-        } else {
-            OnReleased(aButton);
-        }
+    // A controller plugged in while the screen showed: its bindings and its joypad.
+    if (aEvent.device != engine::KeyEvent::kKeyboard && !_keyboard.HasController(aEvent.device))
+        LoadBindings();
+    _keyboard.OnKey(aEvent, [this](int aPlayer, GameButton aButton, bool aPressed) {
+        OnBinding(aPlayer, aButton, aPressed);
     });
 }
 

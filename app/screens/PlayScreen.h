@@ -1,8 +1,10 @@
 // The play screen: owns the emulated machine and runs one frame of it on each fixed tick of the
 // main loop (60 a second, paced to deadlines by the engine), shows each finished picture in a
 // 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller
-// input into joypad presses, saves and loads snapshots into slot files (one task at a time, on
-// a worker), keeps battery RAM in "<game>.sav", and tells the user in a short message when
+// input into joypad presses (the keypad and the keyboard's first set play joypad 1; the
+// keyboard's second set joypad 2; the first controller joypad 1 and the second joypad 2, each by
+// its own bindings), saves and loads snapshots into slot files (one task at a time, on a
+// worker), keeps battery RAM in "<game>.sav", and tells the user in a short message when
 // something failed.
 //
 // One clock: input read at the start of a main-loop frame reaches the machine before that
@@ -20,6 +22,7 @@
 
 #include "app/input/KeyboardInput.h"
 #include "app/input/KeypadListener.h"
+#include "app/input/KeypadPresses.h"
 #include "app/screens/MessageSeverity.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
@@ -67,7 +70,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void InitInterface() override;
     void HideOrShow(bool aIsShow) override;
     void ProcessBack(const BackParams& aParam) override;
-    // KeypadListener
+    // KeypadListener (joypad 1)
     void OnPressed(GameButton aButton) override;
     void OnRepeated(GameButton aButton) override;
     void OnReleased(GameButton aButton) override;
@@ -111,12 +114,16 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void LoadGame();
     void RunMachineFrame();
     void ApplyLateReleases(); // the releases that waited for a frame
-    // Lets go of a joypad button (aAfterItsFrame: not before a frame read its press); false
-    // for a button that is not the joypad's.
-    bool ReleaseJoypad(GameButton aButton, bool aAfterItsFrame);
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
+    // The keyboard's and the connected controllers' bindings, from the preferences.
+    void LoadBindings();
+    void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
+    void PressJoypad(int aPlayer, GameButton aButton);
+    // Lets go of a joypad button; aAfterItsFrame: not before a frame has read its press.
+    void ReleaseJoypad(int aPlayer, GameButton aButton, bool aAfterItsFrame = true);
+    void RepeatJoypad(int aPlayer, GameButton aButton);
     void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
     void StoreBattery();
     bool ValidSlotName(const std::string& aName) const;
@@ -129,16 +136,29 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
     std::shared_ptr<engine::Texture> _texture;
-    std::atomic<bool> _repeatIsUp[2]; // ActionA, ActionB turbo phase
-    // Joypad buttons (bit per button) pressed since the last frame ran, and of them those
-    // already let go: the release waits for that frame, so a tap shorter than a frame (a key's
-    // down and up read in the same main-loop frame) still reaches the game.
+    std::atomic<bool> _repeatIsUp[2][2]; // per joypad: ActionA, ActionB turbo phase
+    // Joypad buttons (bit 8 x joypad + button) pressed since the last frame ran, and of them
+    // those already let go: the release waits for that frame, so a tap shorter than a frame (a
+    // key's down and up read in the same main-loop frame) still reaches the game.
     std::atomic<uint32_t> _unseenPresses{0};
     std::atomic<uint32_t> _lateReleases{0};
     std::unique_ptr<SnapshotTasks> _tasks;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     KeyboardInput _keyboard;
+    // Joypad 2's held buttons and turbo timer (it has no keypad on the screen).
+    class SecondJoypad : public KeypadListener {
+      public:
+        explicit SecondJoypad(PlayScreen& aScreen) : _screen(aScreen) {}
+        void OnPressed(GameButton aButton) override { _screen.PressJoypad(1, aButton); }
+        void OnRepeated(GameButton aButton) override { _screen.RepeatJoypad(1, aButton); }
+        void OnReleased(GameButton aButton) override { _screen.ReleaseJoypad(1, aButton); }
+
+      private:
+        PlayScreen& _screen;
+    };
+    SecondJoypad _secondListener{*this};
+    KeypadPresses _secondJoypad;
     BatteryFile _battery;
 
     bool _gameReady = false;           // a game is in the machine

@@ -1,11 +1,15 @@
 #include "app/screens/SettingsScreen.h"
 
+#include "app/input/InputBindings.h"
 #include "app/navigation/Navigator.h"
+#include "app/screens/RemapPanel.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/Widgets.h"
+#include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
+#include "engine/KeyNames.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Toggle.h"
@@ -17,22 +21,46 @@ namespace octopad::app {
 
 namespace {
 
-const char* HELP_TEXT = "DRAG PAD ON: A ROUND PAD TO DRAG\n"
-                        "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
-                        "THE KEYPAD CHANGES WHEN A GAME STARTS\n"
-                        "\n"
-                        "KEYBOARD\n"
-                        "ARROWS: MOVE\n"
-                        "X: A    Z: B\n"
-                        "S: TURBO A    A: TURBO B\n"
-                        "ENTER: START    RIGHT SHIFT: SELECT\n"
-                        "F1: GAMES    F2: SETTINGS    F3: SAVES\n"
-                        "ESC: BACK\n"
-                        "\n"
-                        "CONTROLLER\n"
-                        "D-PAD OR LEFT STICK: MOVE\n"
-                        "A: A    B: B    X: TURBO A    Y: TURBO B\n"
-                        "START: START    BACK: SELECT";
+// "X / N": what player 1's and player 2's keys of one button are.
+std::string Pair(const InputBindings& aKeys, GameButton aButton) {
+    std::string keys[2] = {"-", "-"};
+    for (size_t i = 0; i < aKeys.Size(); ++i) {
+        const InputBindings::Entry& e = aKeys.EntryAt(i);
+        if (e.button == aButton && aKeys.KeyAt(i) != engine::Key::Unknown)
+            keys[e.player] = engine::KeyNames::Caption(aKeys.KeyAt(i));
+    }
+    return keys[0] + " / " + keys[1];
+}
+
+// The four direction keys of a player: "ARROWS", or the keys up, left, down, right.
+std::string Moves(const InputBindings& aKeys, int aPlayer) {
+    using K = engine::Key;
+    K keys[4] = {K::Unknown, K::Unknown, K::Unknown, K::Unknown};
+    const GameButton order[4] = {GameButton::Up, GameButton::Left, GameButton::Down, GameButton::Right};
+    for (size_t i = 0; i < aKeys.Size(); ++i) {
+        const InputBindings::Entry& e = aKeys.EntryAt(i);
+        for (int d = 0; d < 4; ++d) {
+            if (e.player == aPlayer && e.button == order[d]) keys[d] = aKeys.KeyAt(i);
+        }
+    }
+    if (keys[0] == K::Up && keys[1] == K::Left && keys[2] == K::Down && keys[3] == K::Right) return "ARROWS";
+    std::string text;
+    for (K k : keys)
+        text +=
+            (text.empty() ? "" : " ") + (k == K::Unknown ? std::string("-") : engine::KeyNames::Caption(k));
+    return text;
+}
+
+std::string AppKey(const InputBindings& aKeys, GameButton aButton) {
+    for (size_t i = 0; i < aKeys.Size(); ++i) {
+        if (aKeys.EntryAt(i).button == aButton) {
+            const engine::Key k = aKeys.KeyAt(i);
+            return std::string(aKeys.EntryAt(i).caption) + ": " +
+                   (k == engine::Key::Unknown ? std::string("-") : engine::KeyNames::Caption(k));
+        }
+    }
+    return "";
+}
 
 engine::Toggle& MakeSwitch(engine::Object& aRow, const std::string& aCaption) {
     engine::Object& caption = aRow.AddChild("Caption");
@@ -59,7 +87,12 @@ void SettingsScreen::InitInterface() {
     engine::Object& self = GetObject();
     _frame = std::make_unique<ScreenFrame>(self, "SETTINGS");
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
-    _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
+    _backButton->onClick.AddListener([this] {
+        if (_remap->IsOpen())
+            OpenRemap(false);
+        else
+            _navigator.GoBack();
+    });
 
     // The sound switch is the object "Toggle" directly under the screen, as the screen is known by.
     engine::Object& soundRow = self.AddChild("SoundRow");
@@ -74,13 +107,78 @@ void SettingsScreen::InitInterface() {
     _padToggle->onValueChanged.AddListener(
         [this](bool aOn) { Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0); });
 
+    engine::Object& keysRow = self.AddChild("KeysRow");
+    engine::Object& keysCaption = keysRow.AddChild("Caption");
+    Widgets::Text(keysCaption, "KEYS", 3.0f).hAlign = engine::Label::HAlign::Left;
+    engine::Object& remapButton = keysRow.AddChild("RemapButton");
+    remapButton.SetRect(0, 0, 120, 48);
+    Widgets::Pill(remapButton, "CHANGE", Theme::KEY, Theme::KEY_DARK).onClick.AddListener([this] {
+        OpenRemap(true);
+    });
+
     engine::Object& help = self.AddChild("Help");
     Widgets::Panel(help, Theme::PANEL);
     engine::Object& helpText = help.AddChild("Text");
-    engine::Label& label = Widgets::Text(helpText, HELP_TEXT, 2.0f, Theme::TEXT_DIM);
-    label.hAlign = engine::Label::HAlign::Left;
-    label.vAlign = engine::Label::VAlign::Top;
-    label.wrap = true;
+    _help = &Widgets::Text(helpText, "", 2.0f, Theme::TEXT_DIM);
+    _help->hAlign = engine::Label::HAlign::Left;
+    _help->vAlign = engine::Label::VAlign::Top;
+    _help->wrap = true;
+    engine::Object& helpSide = help.AddChild("Text2");
+    _helpSide = &Widgets::Text(helpSide, "", 2.0f, Theme::TEXT_DIM);
+    _helpSide->hAlign = engine::Label::HAlign::Left;
+    _helpSide->vAlign = engine::Label::VAlign::Top;
+    _helpSide->wrap = true;
+
+    _remap = &RemapPanel::Build(self);
+}
+
+void SettingsScreen::Start() {
+    ShowHelp();
+}
+
+std::string SettingsScreen::HelpText() const {
+    const InputBindings keys = InputBindings::Load(App().GetPrefs(), InputBindings::Device::Keyboard);
+    using B = GameButton;
+    return "DRAG PAD ON: A ROUND PAD TO DRAG\n"
+           "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
+           "THE KEYPAD CHANGES WHEN A GAME STARTS\n"
+           "\n"
+           "KEYBOARD: PLAYER 1 / PLAYER 2\n"
+           "MOVE: " +
+           Moves(keys, 0) + " / " + Moves(keys, 1) +
+           "\n"
+           "A: " +
+           Pair(keys, B::ActionA) + "    B: " + Pair(keys, B::ActionB) +
+           "\n"
+           "TURBO A: " +
+           Pair(keys, B::ActionAA) + "    TURBO B: " + Pair(keys, B::ActionBB) +
+           "\n"
+           "START: " +
+           Pair(keys, B::Start) +
+           "\n"
+           "SELECT: " +
+           Pair(keys, B::Select) + "\n" + AppKey(keys, B::Func1) + "    " + AppKey(keys, B::Func2) + "    " +
+           AppKey(keys, B::Func3) + "\n" + AppKey(keys, B::Pause) + "\n" + AppKey(keys, B::FastForward) +
+           "    " + AppKey(keys, B::Screenshot) +
+           "\n"
+           "\n"
+           "CONTROLLERS: THE FIRST PLAYS PLAYER 1, THE SECOND PLAYER 2\n"
+           "D-PAD OR LEFT STICK: MOVE\n"
+           "A: A    B: B    X: TURBO A    Y: TURBO B\n"
+           "START: START    BACK: SELECT\n"
+           "GUIDE: PAUSE\n"
+           "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)";
+}
+
+void SettingsScreen::OpenRemap(bool aOpen) {
+    if (aOpen) {
+        _remap->Open();
+        _frame->Title().text = "KEYS";
+    } else {
+        _remap->Close();
+        _frame->Title().text = "SETTINGS";
+        ShowHelp();
+    }
 }
 
 void SettingsScreen::Layout() {
@@ -106,13 +204,38 @@ void SettingsScreen::Layout() {
     padRow->FindChild("Caption")->SetRect(0, 0, width - switchW, rowH);
     padRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     padRow->FindChild("Toggle")->SetRect(width - switchW, 0, switchW, rowH);
+    engine::Object* keysRow = self.FindChild("KeysRow");
+    keysRow->SetRect(x, top + 3 * margin + 2 * rowH, width, rowH);
+    keysRow->FindChild("Caption")->SetRect(0, 0, width - switchW * 1.5f, rowH);
+    keysRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
+    engine::Object* remapButton = keysRow->FindChild("RemapButton");
+    const float buttonH = std::floor(rowH * 0.8f);
+    remapButton->SetRect(width - switchW * 1.5f, (rowH - buttonH) / 2, switchW * 1.5f, buttonH);
+    remapButton->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize =
+        Widgets::CaptionSize(buttonH);
+    remapButton->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
     engine::Object* help = self.FindChild("Help");
-    const float helpY = top + 3 * margin + 2 * rowH;
+    const float helpY = top + 4 * margin + 3 * rowH;
     help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
-    help->FindChild("Text")->SetRect(margin, margin, std::max(width - 2 * margin, 1.0f),
-                                     std::max(help->size.y - 2 * margin, 1.0f));
-    help->FindChild("Text")->GetComponent<engine::Label>()->pixelSize =
-        std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
+    // Wider than high, the controllers' part stands beside the keyboard's.
+    _helpSideBySide = w > h;
+    const float helpPx = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
+    const float textW = std::max(width - 2 * margin, 1.0f), textH = std::max(help->size.y - 2 * margin, 1.0f);
+    const float firstW = _helpSideBySide ? std::floor(textW * 0.55f) : textW;
+    help->FindChild("Text")->SetRect(margin, margin, firstW, textH);
+    help->FindChild("Text2")->SetRect(margin + firstW, margin, std::max(textW - firstW, 1.0f), textH);
+    help->FindChild("Text2")->SetActive(_helpSideBySide);
+    _help->pixelSize = helpPx;
+    _helpSide->pixelSize = helpPx;
+    ShowHelp();
+    _remap->Layout(0, top, w, std::max(h - top, 1.0f));
+}
+
+void SettingsScreen::ShowHelp() {
+    const std::string text = HelpText();
+    const size_t split = text.find("\n\nCONTROLLERS");
+    _help->text = _helpSideBySide ? text.substr(0, split) : text;
+    _helpSide->text = _helpSideBySide && split != std::string::npos ? text.substr(split + 2) : "";
 }
 
 void SettingsScreen::Update() {
@@ -120,7 +243,13 @@ void SettingsScreen::Update() {
 }
 
 void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (aEvent.pressed && aEvent.key == engine::Key::Escape && IsActiveAndEnabled()) _backButton->Click();
+    if (!IsActiveAndEnabled()) return;
+    if (_remap->IsOpen()) {
+        _remap->HandleKey(aEvent);
+        if (!_remap->IsOpen()) OpenRemap(false);
+        return;
+    }
+    if (aEvent.pressed && aEvent.key == engine::Key::Escape) _backButton->Click();
 }
 
 } // namespace octopad::app

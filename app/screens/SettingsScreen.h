@@ -1,11 +1,13 @@
 // The settings screen: the sound switch (stored at once), the choice of direction control on
-// the play screen (drag pad or arrow buttons), a short guide to the keyboard and controller,
-// and the way back.
+// the play screen (drag pad or arrow buttons), the page of key bindings (RemapPanel), a short
+// guide to the keyboard's two sets (as they are bound now) and the controllers, and the way
+// back (BACK and Escape close the bindings page first).
 #pragma once
 
 #include "app/screens/ScreenBase.h"
 
 #include <memory>
+#include <string>
 
 namespace octopad::engine {
 class Button;
@@ -15,6 +17,7 @@ class Label;
 
 namespace octopad::app {
 
+class RemapPanel;
 class ScreenFrame;
 
 class SettingsScreen : public ScreenBase {
@@ -26,15 +29,26 @@ class SettingsScreen : public ScreenBase {
 
     using ScreenBase::ScreenBase;
     void InitInterface() override;
+    void Start() override;
     void Update() override;
     void OnKey(const engine::KeyEvent& aEvent) override;
 
+    RemapPanel* Remap() const { return _remap; }
+    // The guide's text for the keyboard bindings stored now.
+    std::string HelpText() const;
+
   private:
     void Layout();
+    void OpenRemap(bool aOpen);
+    void ShowHelp();
     std::unique_ptr<ScreenFrame> _frame;
     engine::Button* _backButton = nullptr;
     engine::Toggle* _soundToggle = nullptr;
     engine::Toggle* _padToggle = nullptr;
+    RemapPanel* _remap = nullptr;
+    engine::Label* _help = nullptr;
+    engine::Label* _helpSide = nullptr; // the controllers' part when it stands beside
+    bool _helpSideBySide = false;
     engine::Vec2 _laidOut{-1, -1};
 };
 

@@ -683,12 +683,12 @@ void Apu::writeHiddenState(RecordWriter& w) const {
     for (const PulseChannel* sq : {&square1, &square2}) {
         for (int32_t v : {sq->sweepCounterMax, sq->sweepResult, sq->sampleValue})
             S::Write(w, v);
-        S::Write(w, sq->envReset);
+        S::Write(w, sq->envelope.start);
         S::Write(w, sq->updateSweepPeriod);
     }
     S::Write(w, noise.accValue);
     S::Write(w, noise.accCount);
-    S::Write(w, noise.envReset);
+    S::Write(w, noise.envelope.start);
     S::Write(w, dmc.hasSample);
     // The high-pass filter's state below output units (added later: optional on reading).
     S::Write(w, accumFractionL);
@@ -696,28 +696,37 @@ void Apu::writeHiddenState(RecordWriter& w) const {
 }
 
 void Apu::readHiddenState(RecordReader& r) {
+    // Every value must lie where the code that makes it keeps it; anything else is damage, and
+    // the mixer's arithmetic relies on these ranges.
     auto in = [](int32_t v, int32_t lo, int32_t hi) {
         if (v < lo || v > hi) throw RecordError("EMU: snapshot sound state out of range");
         return v;
     };
+    // The sequencer step runs 0 to frameIrqCounterMax - 1 (4: the four-step mode's start).
     const int32_t step = in(r.readInt32(), 0, 4);
-    const int32_t irqCounter = in(r.readInt32(), 0, 5);
-    const int32_t tri = in(r.readInt32(), -(1 << 20), 1 << 20);
-    const int32_t extra = in(r.readInt32(), 0, 1 << 16);
+    const int32_t irqCounter = in(r.readInt32(), 0, 0); // kept in the file, never changed
+    // triangleLevel(): up to 16 above the channel's level (0 to 240, 15 after a reset).
+    const int32_t tri = in(r.readInt32(), 0, 256);
+    // A snapshot is taken after sync(): the held-back cycles lie before the next pair point.
+    const int32_t extra = in(r.readInt32(), 0, MAX_PAIR_CYCLES - 1);
     const bool irqActive = r.readByte() != 0, clockNow = r.readByte() != 0, record = r.readByte() != 0;
     struct Sq {
         int32_t sweepMax, sweepResult, sample;
         bool envReset, updateSweep;
     } sq[2];
     for (Sq& q : sq) {
-        q.sweepMax = in(r.readInt32(), 0, 7);
-        q.sweepResult = in(r.readInt32(), 0, 0xFFFF);
-        q.sample = in(r.readInt32(), 0, 15 * 16);
+        q.sweepMax = in(r.readInt32(), 0, 7);    // bits 4-6 of the sweep register
+        q.sweepResult = in(r.readInt32(), 0, 0); // kept in the file, never changed
+        q.sample = in(r.readInt32(), 0, 15);     // the envelope's volume or 0
         q.envReset = r.readByte() != 0;
         q.updateSweep = r.readByte() != 0;
     }
-    const int32_t noiseAccValue = in(r.readInt32(), 0, 1 << 28);
-    const int32_t noiseAccCount = in(r.readInt32(), 0, 1 << 24);
+    // The noise channel's sum since the last output pair, which leaves its average level (0 to
+    // 15) over 1 cycle; each cycle after adds a level of 0 to 15, and a pair comes within
+    // MAX_PAIR_CYCLES.
+    const int32_t noiseAccValue = r.readInt32();
+    const int32_t noiseAccCount = in(r.readInt32(), 1, MAX_PAIR_CYCLES);
+    in(noiseAccValue, 0, 15 * noiseAccCount);
     const bool noiseEnvReset = r.readByte() != 0, hasSample = r.readByte() != 0;
     // highPass keeps the fraction in [-512, 511]; a trailer written before it was kept has none.
     int32_t fractionL = 0, fractionR = 0;
@@ -738,12 +747,12 @@ void Apu::readHiddenState(RecordReader& r) {
         squares[i]->sweepCounterMax = sq[i].sweepMax;
         squares[i]->sweepResult = sq[i].sweepResult;
         squares[i]->sampleValue = sq[i].sample;
-        squares[i]->envReset = sq[i].envReset;
+        squares[i]->envelope.start = sq[i].envReset;
         squares[i]->updateSweepPeriod = sq[i].updateSweep;
     }
     noise.accValue = noiseAccValue;
     noise.accCount = noiseAccCount;
-    noise.envReset = noiseEnvReset;
+    noise.envelope.start = noiseEnvReset;
     dmc.hasSample = hasSample;
     accumFractionL = fractionL;
     accumFractionR = fractionR;

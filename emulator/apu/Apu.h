@@ -25,6 +25,11 @@ class RecordWriter;
 class Apu : public Serializable {
   public:
     static constexpr float CPU_FREQ_NTSC = 1789772.5f; // Hz
+    // A bound on the CPU cycles of one output pair, ceil(sampleTimerMax / 1024): 224 at the
+    // lowest sample rate the options take (8000 Hz) and 60 frames a second, and below this for
+    // every frame rate up to some 17000 a second. The held-back cycles and the noise channel's
+    // summed cycles never reach a pair's length.
+    static constexpr int32_t MAX_PAIR_CYCLES = 1 << 16;
 
     explicit Apu(NES& aOtherNes);
 

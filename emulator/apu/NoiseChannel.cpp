@@ -1,4 +1,4 @@
-// Noise channel of the sound unit: registers, envelope and length counter.
+// Noise channel of the sound unit: registers, shift register and length counter.
 #include "emulator/apu/NoiseChannel.h"
 
 #include "emulator/apu/Apu.h"
@@ -13,9 +13,9 @@ NoiseChannel::NoiseChannel(Apu& aOtherPapu) : apu(&aOtherPapu) {
 }
 
 void NoiseChannel::reset() {
-    shiftNow = isEnabled = envDecayDisable = envDecayLoopEnable = lengthCounterEnable = false;
-    lengthCounter = progTimerCount = progTimerMax = envDecayRate = envDecayCounter = envVolume =
-        masterVolume = 0;
+    shiftNow = isEnabled = lengthCounterEnable = false;
+    lengthCounter = progTimerCount = progTimerMax = 0;
+    envelope.reset();
     tmp = 0;
     shiftReg = 1;
     randomBit = 0;
@@ -26,11 +26,8 @@ void NoiseChannel::reset() {
 void NoiseChannel::writeReg(int32_t address, int32_t value) {
     switch (address) {
     case 0x400C:
-        envDecayDisable = (value & 0x10) != 0;
-        envDecayRate = value & 0x0F;
-        envDecayLoopEnable = (value & 0x20) != 0;
+        envelope.write(value);
         lengthCounterEnable = (value & 0x20) == 0;
-        masterVolume = envDecayDisable ? envDecayRate : envVolume;
         break;
     case 0x400E:
         progTimerMax = apu->getNoiseWaveLength(value & 0x0F);
@@ -39,7 +36,7 @@ void NoiseChannel::writeReg(int32_t address, int32_t value) {
     case 0x400F:
         // A length load while the channel is disabled through $4015 is ignored (apu_test 1-len_ctr).
         if (isEnabled) lengthCounter = apu->getLengthMax(value & 0xF8);
-        envReset = true;
+        envelope.restart();
         break;
     default: break;
     }
@@ -96,19 +93,7 @@ void NoiseChannel::shiftSilently(int32_t n) {
 }
 
 void NoiseChannel::clockEnvDecay() {
-    if (envReset) {
-        envReset = false;
-        envDecayCounter = envDecayRate + 1;
-        envVolume = 15;
-    } else if (--envDecayCounter <= 0) {
-        envDecayCounter = envDecayRate + 1;
-        if (envVolume > 0) {
-            --envVolume;
-        } else if (envDecayLoopEnable) {
-            envVolume = 15;
-        }
-    }
-    masterVolume = envDecayDisable ? envDecayRate : envVolume;
+    envelope.clock();
     updateSampleValue();
 }
 
@@ -131,13 +116,13 @@ template <class Self, class F> void NoiseChannel::record(Self& self, F&& f) {
     f(self.isEnabled);
     f(self.lengthCounter);
     f(self.lengthCounterEnable);
-    f(self.envDecayDisable);
-    f(self.envDecayLoopEnable);
+    f(self.envelope.constantVolume);
+    f(self.envelope.loop);
     f(self.shiftNow);
-    f(self.envDecayRate);
-    f(self.envDecayCounter);
-    f(self.envVolume);
-    f(self.masterVolume);
+    f(self.envelope.period);
+    f(self.envelope.divider);
+    f(self.envelope.decayLevel);
+    f(self.envelope.volume);
     f(self.shiftReg);
     f(self.randomBit);
     f(self.randomMode);
@@ -157,9 +142,7 @@ bool NoiseChannel::FromBytes(std::span<const uint8_t> aData) {
         return false;
     }
     // Volumes outside 0-15 cannot come from a running channel; such a record is refused.
-    if (staged.envVolume < 0 || staged.envVolume > 15 || staged.masterVolume < 0 ||
-        staged.masterVolume > 15 || staged.envDecayRate < 0 || staged.envDecayRate > 15)
-        return false;
+    if (!staged.envelope.inRecordRange()) return false;
     staged.sanitize();
     *this = staged;
     return true;
@@ -171,10 +154,7 @@ void NoiseChannel::sanitize() {
     progTimerMax = std::clamp(progTimerMax, 0, 4068);
     progTimerCount = std::clamp(progTimerCount, 0, 4068);
     lengthCounter = std::clamp(lengthCounter, 0, 254);
-    envDecayRate &= 0x0F;
-    envDecayCounter = std::clamp(envDecayCounter, 0, 16);
-    envVolume = std::clamp(envVolume, 0, 15);
-    masterVolume = std::clamp(masterVolume, 0, 15);
+    envelope.sanitize();
     randomBit &= 1;
     randomMode &= 1;
     sampleValue = std::clamp(sampleValue, 0, 15);

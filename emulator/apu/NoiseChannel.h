@@ -1,9 +1,10 @@
 // The noise channel of the sound unit ($400C-$400F): a period timer clocking a 15-bit
-// linear-feedback shift register in a long (32767-step) or short (93-step) mode, with a constant
-// or decaying volume and a length counter. Its level can change many times within one output
+// linear-feedback shift register in a long (32767-step) or short (93-step) mode, with a volume
+// envelope and a length counter. Its level can change many times within one output
 // sample, so the channel keeps its own running sum (accValue, accCount) for Apu to average.
 #pragma once
 
+#include "emulator/apu/Envelope.h"
 #include "emulator/snapshot/Serializable.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class NoiseChannel : public Serializable {
     void clockLengthCounter();
     void clockEnvDecay();
     void updateSampleValue() {
-        if (isEnabled && lengthCounter > 0) sampleValue = masterVolume * randomBit;
+        if (isEnabled && lengthCounter > 0) sampleValue = envelope.volume * randomBit;
     }
 
     // The timer step for the n CPU cycles of one Apu call. Calls in which the timer does not
@@ -43,7 +44,7 @@ class NoiseChannel : public Serializable {
     // cycles are split, so Apu may clock such a channel in one go (advanceQuiet) after making
     // the pairs, as long as nothing changes its level in between.
     bool quiet() const {
-        return sampleValue == 0 && accValue == 0 && !(isEnabled && lengthCounter > 0 && masterVolume > 0);
+        return sampleValue == 0 && accValue == 0 && !(isEnabled && lengthCounter > 0 && envelope.volume > 0);
     }
     // n cycles of a quiet channel: the timer and register only (the sums stay as the pairs left
     // them: nothing for a level of 0).
@@ -54,18 +55,11 @@ class NoiseChannel : public Serializable {
 
     Apu* apu; // a pointer, so that a staged copy can be assigned back on restore
     bool isEnabled = false;
-    bool envDecayDisable = false;
-    bool envDecayLoopEnable = false;
     bool lengthCounterEnable = false;
-    bool envReset = false;
     bool shiftNow = false;
     int32_t lengthCounter = 0;
     int32_t progTimerCount = 0; // CPU cycles to the next shift
     int32_t progTimerMax = 0;   // shift period in CPU cycles
-    int32_t envDecayRate = 0;
-    int32_t envDecayCounter = 0;
-    int32_t envVolume = 0;
-    int32_t masterVolume = 0;
     int32_t shiftReg = 1;
     int32_t randomBit = 0;   // 1 while the newest register bit is 0 (the channel sounds)
     int32_t randomMode = 0;  // 0 long sequence, 1 short sequence
@@ -73,6 +67,7 @@ class NoiseChannel : public Serializable {
     int32_t accValue = 0;    // sampleValue summed over accCount CPU cycles
     int32_t accCount = 1;
     int32_t tmp = 0; // feedback bit of the last shift, 0 or 0x8000
+    Envelope envelope;
 
   private:
     // The shifts of a call of n cycles in which the timer expires at least once. Each shift
@@ -93,7 +88,7 @@ class NoiseChannel : public Serializable {
 };
 
 inline void NoiseChannel::walk(int32_t n) {
-    const int32_t level = (isEnabled && lengthCounter > 0) ? masterVolume : 0;
+    const int32_t level = (isEnabled && lengthCounter > 0) ? envelope.volume : 0;
     if (level == 0) {
         walkSilent(n);
         return;

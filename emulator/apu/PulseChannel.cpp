@@ -1,4 +1,4 @@
-// Pulse-wave channel of the sound unit: registers, duty sequence, envelope, length and sweep.
+// Pulse-wave channel of the sound unit: registers, duty sequence, length and sweep.
 #include "emulator/apu/PulseChannel.h"
 
 #include "emulator/apu/Apu.h"
@@ -36,22 +36,20 @@ PulseChannel::PulseChannel(Apu& aOtherPapu, bool square1)
 
 void PulseChannel::reset() {
     vol = 0;
-    sweepCarry = envDecayLoopEnable = isEnabled = lengthCounterEnable = sweepActive = envDecayDisable = false;
+    sweepCarry = isEnabled = lengthCounterEnable = sweepActive = false;
     progTimerCount = progTimerMax = lengthCounter = squareCounter = 0;
     sweepCounter = sweepCounterMax = sweepMode = sweepShiftAmount = 0;
-    envDecayRate = envDecayCounter = envVolume = masterVolume = dutyMode = 0;
+    dutyMode = 0;
+    envelope.reset();
 }
 
 void PulseChannel::writeReg(int32_t address, int32_t value) {
     const int32_t base = sqr1 ? 0x4000 : 0x4004;
     switch (address - base) {
     case 0:
-        envDecayDisable = (value & 0x10) != 0;
-        envDecayRate = value & 0x0F;
-        envDecayLoopEnable = (value & 0x20) != 0;
+        envelope.write(value);
         dutyMode = (value >> 6) & 3;
         lengthCounterEnable = (value & 0x20) == 0;
-        masterVolume = envDecayDisable ? envDecayRate : envVolume;
         updateSampleValue();
         break;
     case 1:
@@ -66,7 +64,7 @@ void PulseChannel::writeReg(int32_t address, int32_t value) {
         progTimerMax = (progTimerMax & 0xFF) | ((value & 7) << 8);
         // A length load while the channel is disabled through $4015 is ignored (apu_test 1-len_ctr).
         if (isEnabled) lengthCounter = apu->getLengthMax(value & 0xF8);
-        envReset = true;
+        envelope.restart();
         break;
     default: break;
     }
@@ -80,19 +78,7 @@ void PulseChannel::clockLengthCounter() {
 }
 
 void PulseChannel::clockEnvDecay() {
-    if (envReset) {
-        envReset = false;
-        envDecayCounter = envDecayRate + 1;
-        envVolume = 15;
-    } else if (--envDecayCounter <= 0) {
-        envDecayCounter = envDecayRate + 1;
-        if (envVolume > 0) {
-            --envVolume;
-        } else if (envDecayLoopEnable) {
-            envVolume = 15;
-        }
-    }
-    masterVolume = envDecayDisable ? envDecayRate : envVolume;
+    envelope.clock();
     updateSampleValue();
 }
 
@@ -134,18 +120,18 @@ template <class Self, class F> void PulseChannel::record(Self& self, F&& f) {
     f(self.sweepCounter);
     f(self.sweepMode);
     f(self.sweepShiftAmount);
-    f(self.envDecayRate);
-    f(self.envDecayCounter);
-    f(self.envVolume);
-    f(self.masterVolume);
+    f(self.envelope.period);
+    f(self.envelope.divider);
+    f(self.envelope.decayLevel);
+    f(self.envelope.volume);
     f(self.dutyMode);
     f(self.vol);
     f(self.isEnabled);
     f(self.lengthCounterEnable);
     f(self.sweepActive);
     f(self.sweepCarry);
-    f(self.envDecayDisable);
-    f(self.envDecayLoopEnable);
+    f(self.envelope.constantVolume);
+    f(self.envelope.loop);
 }
 
 std::optional<std::vector<uint8_t>> PulseChannel::ToBytes() {
@@ -162,10 +148,8 @@ bool PulseChannel::FromBytes(std::span<const uint8_t> aData) {
     // The ranges of an honest record (duty, step, sweep shift, volumes, 12-bit period): a value
     // outside refuses the record instead of being clamped into a state the game never made.
     if (staged.dutyMode < 0 || staged.dutyMode > 3 || staged.squareCounter < 0 || staged.squareCounter > 7 ||
-        staged.sweepShiftAmount < 0 || staged.sweepShiftAmount > 7 || staged.envVolume < 0 ||
-        staged.envVolume > 15 || staged.masterVolume < 0 || staged.masterVolume > 15 ||
-        staged.envDecayRate < 0 || staged.envDecayRate > 15 || staged.progTimerMax < 0 ||
-        staged.progTimerMax > 4095)
+        staged.sweepShiftAmount < 0 || staged.sweepShiftAmount > 7 || !staged.envelope.inRecordRange() ||
+        staged.progTimerMax < 0 || staged.progTimerMax > 4095)
         return false;
     staged.sanitize();
     *this = staged;
@@ -183,10 +167,7 @@ void PulseChannel::sanitize() {
     sweepMode &= 1;
     sweepShiftAmount &= 7;
     sweepCounter = std::clamp(sweepCounter, 0, 8);
-    envDecayRate &= 0x0F;
-    envDecayCounter = std::clamp(envDecayCounter, 0, 16);
-    envVolume = std::clamp(envVolume, 0, 15);
-    masterVolume = std::clamp(masterVolume, 0, 15);
+    envelope.sanitize();
 }
 
 } // namespace octopad

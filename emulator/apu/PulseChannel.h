@@ -1,8 +1,9 @@
 // One of the two pulse-wave channels of the sound unit ($4000-$4003 and $4004-$4007): a period
-// timer stepping an 8-step duty sequence, a constant or decaying volume, a length counter and a
-// sweep unit. Apu steps the timer after every instruction and samples `sampleValue` (0 to 15).
+// timer stepping an 8-step duty sequence, a volume envelope, a length counter and a sweep unit. Apu steps the
+// timer after every instruction and samples `sampleValue` (0 to 15).
 #pragma once
 
+#include "emulator/apu/Envelope.h"
 #include "emulator/snapshot/Serializable.h"
 
 #include <array>
@@ -58,7 +59,7 @@ class PulseChannel : public Serializable {
         int32_t volume = 0;
         if (isEnabled && lengthCounter > 0 &&
             !(sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX))
-            volume = masterVolume;
+            volume = envelope.volume;
         if (volume == 0) return sampleValue != 0 ? progTimerCount : NO_CHANGE;
         const int32_t stepCycles = (progTimerMax + 1) * 2;
         const int32_t at = (dutyMode << 3) + squareCounter;
@@ -79,7 +80,7 @@ class PulseChannel : public Serializable {
             if (sweepMode == 0 && progTimerMax + (progTimerMax >> sweepShiftAmount) > PERIOD_MAX) {
                 sampleValue = 0;
             } else {
-                sampleValue = masterVolume * dutyLookup[(dutyMode << 3) + squareCounter];
+                sampleValue = envelope.volume * dutyLookup[(dutyMode << 3) + squareCounter];
             }
         } else {
             sampleValue = 0;
@@ -101,9 +102,6 @@ class PulseChannel : public Serializable {
     bool isEnabled = false;
     bool lengthCounterEnable = false;
     bool sweepActive = false;
-    bool envDecayDisable = false;
-    bool envDecayLoopEnable = false;
-    bool envReset = false;
     bool sweepCarry = false;
     bool updateSweepPeriod = false;
     int32_t progTimerCount = 0; // CPU cycles to the next duty step
@@ -114,14 +112,11 @@ class PulseChannel : public Serializable {
     int32_t sweepCounterMax = 0;
     int32_t sweepMode = 0; // 0 raises the period, 1 lowers it
     int32_t sweepShiftAmount = 0;
-    int32_t envDecayRate = 0;
-    int32_t envDecayCounter = 0;
-    int32_t envVolume = 0;
-    int32_t masterVolume = 0;
     int32_t dutyMode = 0;
     int32_t sweepResult = 0;
     int32_t sampleValue = 0; // output level 0..15
     int32_t vol = 0;
+    Envelope envelope;
 
   private:
     template <class Self, class F> static void record(Self& self, F&& f);

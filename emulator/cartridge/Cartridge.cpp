@@ -2,6 +2,7 @@
 #include "emulator/cartridge/Cartridge.h"
 
 #include "common/Log.h"
+#include "emulator/NES.h"
 #include "emulator/mappers/Axrom.h"
 #include "emulator/mappers/Bnrom.h"
 #include "emulator/mappers/Cnrom.h"
@@ -78,8 +79,17 @@ Cartridge::Cartridge(NES& aNes) : nes(aNes) {
 
 Cartridge::~Cartridge() = default;
 
+int64_t Cartridge::declaredSize(int32_t countByte, int32_t highNibble, int32_t unit) {
+    if (highNibble != 0x0F) return static_cast<int64_t>((highNibble << 8) | countByte) * unit;
+    // The exponent form: 2^E x (2M + 1) bytes, E in bits 2-7 of the count byte, M in bits 0-1.
+    const int32_t exponent = countByte >> 2;
+    const int64_t multiplier = (countByte & 3) * 2 + 1;
+    if (exponent > 24) return MAX_SECTION_SIZE + 1; // 2^25 bytes or more, whatever the multiplier
+    return (int64_t{1} << exponent) * multiplier;
+}
+
 void Cartridge::load(std::span<const uint8_t> data) {
-    PatternTile::ID_COUNTER = 0;
+    nes.tileIdCounter = 0;
     MAP_TILE.clear();
 
     // The signature "NES" 0x1A must open a file at least as long as its header.
@@ -88,15 +98,25 @@ void Cartridge::load(std::span<const uint8_t> data) {
 
     for (int i = 0; i < HEADER_SIZE; ++i)
         header[i] = data[i];
-    romCount = header[4];
-    vromCount = header[5] * 2;
+    const bool nes20 = (header[7] & 0x0C) == 0x08;
+    // NES 2.0: byte 9 carries bits 8-11 of both unit counts (program low nibble, pattern high).
+    const int64_t prgBytes = declaredSize(header[4], nes20 ? header[9] & 0x0F : 0, PRG_BANK_SIZE);
+    const int64_t chrBytes = declaredSize(header[5], nes20 ? header[9] >> 4 : 0, 2 * VROM_BANK_SIZE);
+    // Checked before anything is allocated for them.
+    for (auto [bytes, what] : {std::pair{prgBytes, "program"}, std::pair{chrBytes, "pattern data"}})
+        if (bytes > MAX_SECTION_SIZE)
+            throw std::runtime_error(std::string("This ROM declares more than 16 MiB of ") + what +
+                                     ", too large to load.");
+    // Sizes that are no whole number of banks fill their last bank with zeros.
+    romCount = static_cast<int32_t>((prgBytes + PRG_BANK_SIZE - 1) / PRG_BANK_SIZE);
+    vromCount = static_cast<int32_t>((chrBytes + VROM_BANK_SIZE - 1) / VROM_BANK_SIZE);
     mirroring = header[6] & 1;
     batteryRam = (header[6] & 2) != 0;
     trainer = (header[6] & 4) != 0;
     fourScreen = (header[6] & 8) != 0;
 
     mapperType = (header[7] & 0xF0) | (header[6] >> 4);
-    if ((header[7] & 0x0C) == 0x08) {
+    if (nes20) {
         // NES 2.0: byte 8 carries mapper bits 8-11; bytes 8-15 are real fields, not junk.
         mapperType |= (header[8] & 0x0F) << 8;
     } else if (std::any_of(header.begin() + 8, header.end(), [](int32_t b) { return b != 0; })) {
@@ -114,6 +134,14 @@ void Cartridge::load(std::span<const uint8_t> data) {
         missingBytes += static_cast<int64_t>(count - avail);
         offset += count;
     };
+    // The section's bytes into its banks in order.
+    auto fillBanks = [&](std::vector<std::vector<int32_t>>& banks, int64_t bytes) {
+        for (auto& bank : banks) {
+            const int64_t count = std::min<int64_t>(bytes, static_cast<int64_t>(bank.size()));
+            fill(bank.data(), static_cast<size_t>(count));
+            bytes -= count;
+        }
+    };
 
     trainerData.clear();
     if (trainer) {
@@ -122,11 +150,9 @@ void Cartridge::load(std::span<const uint8_t> data) {
     }
 
     rom.assign(romCount, std::vector<int32_t>(PRG_BANK_SIZE, 0));
-    for (auto& bank : rom)
-        fill(bank.data(), PRG_BANK_SIZE);
+    fillBanks(rom, prgBytes);
     vrom.assign(vromCount, std::vector<int32_t>(VROM_BANK_SIZE, 0));
-    for (auto& bank : vrom)
-        fill(bank.data(), VROM_BANK_SIZE);
+    fillBanks(vrom, chrBytes);
 
     vromTile.clear();
     vromTile.resize(vromCount);
@@ -134,7 +160,7 @@ void Cartridge::load(std::span<const uint8_t> data) {
         auto& tiles = vromTile[b];
         tiles.reserve(256);
         for (int t = 0; t < 256; ++t) {
-            tiles.push_back(std::make_unique<PatternTile>());
+            tiles.push_back(std::make_unique<PatternTile>(nes.nextTileId()));
             MAP_TILE[tiles.back()->Id] = tiles.back().get();
         }
         const auto& bank = vrom[b];

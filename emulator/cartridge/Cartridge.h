@@ -39,6 +39,8 @@ class Cartridge : public Serializable {
     static constexpr int32_t TRAINER_SIZE = 512;
     static constexpr int32_t PRG_BANK_SIZE = 16384;
     static constexpr int32_t VROM_BANK_SIZE = 4096;
+    // The most program or pattern bytes an image may declare; a larger one is refused unread.
+    static constexpr int64_t MAX_SECTION_SIZE = 16 * 1024 * 1024;
 
     explicit Cartridge(NES& aNes);
     ~Cartridge() override;
@@ -51,8 +53,8 @@ class Cartridge : public Serializable {
     std::vector<std::vector<std::unique_ptr<PatternTile>>> vromTile; // 256 decoded tiles per VROM bank
     std::unordered_map<int32_t, PatternTile*> MAP_TILE;              // every tile of vromTile by its Id
     std::vector<int32_t> trainerData; // the 512-byte trainer (empty without one)
-    int32_t romCount = 0;             // 16 KB PRG banks
-    int32_t vromCount = 0;            // 4 KB VROM banks
+    int32_t romCount = 0;             // 16 KB PRG banks (the last one zero-filled past the image's size)
+    int32_t vromCount = 0;            // 4 KB VROM banks (likewise)
     int32_t mirroring = 0;            // header byte 6 bit 0
     bool batteryRam = false;
     bool trainer = false;
@@ -61,9 +63,14 @@ class Cartridge : public Serializable {
     bool valid = false;
     int64_t missingBytes = 0; // body bytes the header announced but the file lacks
 
-    // Parses an image; raises "Not a valid NES ROM." when it has no iNES header at offset 0.
-    // An image cut short loads; the missing bytes read 0 (missingBytes tells how many).
+    // Parses an image; raises "Not a valid NES ROM." when it has no iNES header at offset 0, and
+    // a one-line message when it declares more than MAX_SECTION_SIZE bytes of program or of
+    // pattern data (NES 2.0 sizes). An image cut short loads; the missing bytes read 0
+    // (missingBytes tells how many, and the log says so).
     void load(std::span<const uint8_t> data);
+    // The bytes a header declares for one section: the count byte (4 or 5) in units, with
+    // NES 2.0's byte 9 nibble as bits 8-11, or as the exponent form when the nibble is 0xF.
+    static int64_t declaredSize(int32_t countByte, int32_t highNibble, int32_t unit);
     int32_t getMirroringType() const;
     std::string getMapperName() const;
     bool mapperSupported() const;

@@ -7,10 +7,6 @@
 
 namespace octopad {
 
-int32_t PatternTile::ID_COUNTER = 0;
-
-PatternTile::PatternTile() : Id(ID_COUNTER++) {}
-
 void PatternTile::setScanline(int32_t sline, int32_t b1, int32_t b2, bool isUpdated) {
     sline &= 7;
     initialized = true;

@@ -1,6 +1,7 @@
 // One 8x8 pattern tile decoded into colour indices 0-3, so drawing never touches the two bit
 // planes again. Image tiles are owned by ROM (vromTile), pattern-RAM tiles by the PPU; the PPU's
-// ptTile refers to either. Identity numbers (Id) let a snapshot re-link shared tiles.
+// ptTile refers to either. Identity numbers (Id) let a snapshot re-link shared tiles; the machine
+// hands them out (NES::nextTileId), so machines in one process number their tiles apart.
 #pragma once
 
 #include "emulator/snapshot/Serializable.h"
@@ -12,12 +13,10 @@ namespace octopad {
 
 class PatternTile : public Serializable {
   public:
-    // Next identity number; the image loader sets it to 0 before decoding an image's tiles.
-    static int32_t ID_COUNTER;
+    PatternTile() = default;
+    explicit PatternTile(int32_t aId) : Id(aId) {}
 
-    PatternTile();
-
-    int32_t Id;
+    int32_t Id = 0;
     bool isOriginal = true;        // false once a pattern write decoded a non-zero pixel into it
     std::array<int32_t, 64> pix{}; // colour index of pixel (column c, row r) at r * 8 + c
     std::array<bool, 8> opaque{};  // per row; cleared when a row decodes with a 0 pixel, never set

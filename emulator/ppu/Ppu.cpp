@@ -60,7 +60,7 @@ void Ppu::reset() {
     ownTiles.clear();
     ownTiles.reserve(ptTile.size());
     for (auto& slot : ptTile) {
-        ownTiles.push_back(std::make_unique<PatternTile>());
+        ownTiles.push_back(std::make_unique<PatternTile>(nes.nextTileId()));
         slot = ownTiles.back().get();
     }
     ntable1.fill(0);

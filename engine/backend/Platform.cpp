@@ -4,8 +4,8 @@
 // driver at all; with no display, a refusal (not SDL's invisible offscreen or dummy window,
 // unless SDL_VIDEODRIVER asks for one); mouse (left button) as pointer -1 and each touch
 // finger as its own pointer 0, 1, 2, ...; keyboard keys; game controllers with hot-plugging
-// (buttons, and the left stick as the direction keys); minimise/restore and the system's
-// background/foreground events; quit.
+// (buttons, and the left stick as the direction keys; each plugged in and out as an event
+// with its GUID); minimise/restore and the system's background/foreground events; quit.
 // Does not yet: text input, several windows, high-DPI drawables (the window's pixels are
 // the screen's pixels).
 #include "engine/backend/Platform.h"
@@ -372,7 +372,15 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             }
             _impl->pads[id].controller = c;
             const char* name = SDL_GameControllerName(c);
+            char guid[33] = {};
+            SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(c)), guid,
+                                      sizeof guid);
             Log::Write(std::string("ENGINE: game controller connected: ") + (name ? name : "unnamed"));
+            ev.type = AppEvent::Type::ControllerAdded;
+            ev.controller.device = static_cast<int>(id);
+            ev.controller.guid = guid;
+            ev.controller.name = name ? name : "Controller";
+            push(ev);
             break;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -384,6 +392,9 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                 ev.key = {k, false, false, static_cast<int>(it->first)};
                 push(ev);
             }
+            ev.type = AppEvent::Type::ControllerRemoved;
+            ev.controller.device = static_cast<int>(it->first);
+            push(ev);
             SDL_GameControllerClose(it->second.controller);
             _impl->pads.erase(it);
             Log::Write("ENGINE: game controller disconnected");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 using namespace octopad::app;
 using B = GameButton;
@@ -30,6 +31,9 @@ TEST(GameButtonMapTest, EveryButtonMapsToItsJoypadButton) {
         {B::Func1, -1, false, true},
         {B::Func2, -1, false, true},
         {B::Func3, -1, false, true},
+        {B::Pause, -1, false, true},
+        {B::FastForward, -1, false, true},
+        {B::Screenshot, -1, false, true},
         {B(99), -1, false, false},
     };
     for (const Case& c : cases) {
@@ -69,26 +73,63 @@ TEST(GameButtonMapTest, KeypadTablesNameEachButtonOnceAndFitTheirGroups) {
 
 TEST(GameButtonMapTest, KeysAndControllerButtonsPlay) {
     using K = octopad::engine::Key;
-    const std::pair<K, B> cases[] = {
-        {K::Up, B::Up},          {K::Down, B::Down},
-        {K::Left, B::Left},      {K::Right, B::Right},
-        {K::Z, B::ActionB},      {K::X, B::ActionA},
-        {K::A, B::ActionBB},     {K::S, B::ActionAA},
-        {K::Enter, B::Start},    {K::RightShift, B::Select},
-        {K::F1, B::Func1},       {K::F2, B::Func2},
-        {K::F3, B::Func3},       {K::PadUp, B::Up},
-        {K::PadA, B::ActionA},   {K::PadB, B::ActionB},
-        {K::PadX, B::ActionAA},  {K::PadY, B::ActionBB},
-        {K::PadStart, B::Start}, {K::PadBack, B::Select},
-        {K::Escape, B::None},    {K::Q, B::None},
+    constexpr int kKeys = octopad::engine::KeyEvent::kKeyboard;
+    struct Case {
+        int device;
+        K key;
+        int player;
+        B button;
     };
-    for (auto [key, button] : cases)
-        EXPECT_EQ(KeyboardInput::ButtonOf(key), button) << int(key);
+    // The default bindings: the keyboard's two sets and a controller nobody set up.
+    const Case cases[] = {
+        {kKeys, K::Up, 0, B::Up},
+        {kKeys, K::Down, 0, B::Down},
+        {kKeys, K::Left, 0, B::Left},
+        {kKeys, K::Right, 0, B::Right},
+        {kKeys, K::Z, 0, B::ActionB},
+        {kKeys, K::X, 0, B::ActionA},
+        {kKeys, K::A, 0, B::ActionBB},
+        {kKeys, K::S, 0, B::ActionAA},
+        {kKeys, K::Enter, 0, B::Start},
+        {kKeys, K::RightShift, 0, B::Select},
+        {kKeys, K::F1, 0, B::Func1},
+        {kKeys, K::F2, 0, B::Func2},
+        {kKeys, K::F3, 0, B::Func3},
+        {0, K::PadUp, 0, B::Up},
+        {0, K::PadA, 0, B::ActionA},
+        {0, K::PadB, 0, B::ActionB},
+        {0, K::PadX, 0, B::ActionAA},
+        {0, K::PadY, 0, B::ActionBB},
+        {0, K::PadStart, 0, B::Start},
+        {0, K::PadBack, 0, B::Select},
+        {kKeys, K::Escape, 0, B::Pause},
+        {kKeys, K::Q, 0, B::None},
+        {kKeys, K::Tab, 0, B::FastForward},
+        {kKeys, K::F12, 0, B::Screenshot},
+        {kKeys, K::I, 1, B::Up},
+        {kKeys, K::K, 1, B::Down},
+        {kKeys, K::J, 1, B::Left},
+        {kKeys, K::L, 1, B::Right},
+        {kKeys, K::N, 1, B::ActionA},
+        {kKeys, K::M, 1, B::ActionB},
+        {kKeys, K::U, 1, B::ActionAA},
+        {kKeys, K::O, 1, B::ActionBB},
+        {kKeys, K::Num8, 1, B::Start},
+        {kKeys, K::Num7, 1, B::Select},
+        {0, K::PadGuide, 0, B::Pause},
+        {0, K::X, 0, B::None},
+        {kKeys, K::PadA, 0, B::None},
+    };
+    KeyboardInput input;
+    for (const Case& c : cases) {
+        const auto [player, button] = input.ButtonOf(c.device, c.key);
+        EXPECT_EQ(button, c.button) << int(c.key);
+        EXPECT_EQ(player, c.player) << int(c.key);
+    }
     // A held key presses once (repeats and a second device's same key are one press each),
     // and ReleaseAll lets go of all but the function keys (which act on release).
-    KeyboardInput input;
     std::vector<std::pair<B, bool>> got;
-    auto sink = [&](B b, bool p) { got.push_back({b, p}); };
+    auto sink = [&](int, B b, bool p) { got.push_back({b, p}); };
     input.OnKey({K::X, true, false, -1}, sink);
     input.OnKey({K::X, true, true, -1}, sink);
     input.OnKey({K::PadA, true, false, 0}, sink);
@@ -101,4 +142,28 @@ TEST(GameButtonMapTest, KeysAndControllerButtonsPlay) {
                                                     {B::ActionA, false},
                                                     {B::ActionA, false}}));
     EXPECT_EQ(input.HeldCount(), 0u);
+}
+
+// Each controller plays the joypad it was given, by its own bindings; a key keeps the button
+// it pressed until it is released, even when the bindings changed in between.
+TEST(GameButtonMapTest, ControllersPlayTheirJoypadByTheirOwnBindings) {
+    using K = octopad::engine::Key;
+    using Device = InputBindings::Device;
+    KeyboardInput input;
+    InputBindings swapped(Device::Controller);
+    swapped.Assign(4, K::PadB); // A on the B button (B is left unbound)
+    input.SetController(7, 1, swapped);
+    input.SetController(8, -1, InputBindings(Device::Controller));
+    EXPECT_EQ(input.ButtonOf(7, K::PadB), std::make_pair(1, B::ActionA));
+    EXPECT_EQ(input.ButtonOf(7, K::PadA), std::make_pair(0, B::None));
+    EXPECT_EQ(input.ButtonOf(7, K::PadGuide), std::make_pair(0, B::Pause)); // the app's keys: no player
+    EXPECT_EQ(input.ButtonOf(8, K::PadUp).second, B::None);                 // a third controller
+    EXPECT_EQ(input.ButtonOf(8, K::PadGuide).second, B::Pause);
+
+    std::vector<std::tuple<int, B, bool>> got;
+    auto sink = [&](int aPlayer, B b, bool p) { got.push_back({aPlayer, b, p}); };
+    input.OnKey({K::PadB, true, false, 7}, sink);
+    input.SetController(7, 1, InputBindings(Device::Controller));
+    input.OnKey({K::PadB, false, false, 7}, sink);
+    EXPECT_EQ(got, (std::vector<std::tuple<int, B, bool>>{{1, B::ActionA, true}, {1, B::ActionA, false}}));
 }

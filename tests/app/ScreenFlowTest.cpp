@@ -341,7 +341,7 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     NES* nes = app.Play()->Machine();
     app.driver.Down(app.CenterOf("ButtonA"), 0);
     app.driver.Key(engine::Key::Left, true);
-    app.driver.Key(engine::Key::PadBack, true); // a game controller's Back: SELECT
+    app.driver.Key(engine::Key::PadBack, true, 0); // a game controller's Back: SELECT
     app.driver.Down(app.CenterOf("DragButtonLeft") + engine::Vec2(-200, 0), 1);
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::PRESSED);
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_LEFT), Joypad::PRESSED);
@@ -362,7 +362,7 @@ TEST(ScreenFlowTest, HidingOrBackgroundReleasesInputAndPauses) {
     app.driver.Up({10, 10}, 0);
     app.driver.Up({10, 10}, 1);
     app.driver.Key(engine::Key::Left, false);
-    app.driver.Key(engine::Key::PadBack, false);
+    app.driver.Key(engine::Key::PadBack, false, 0);
     ASSERT_TRUE(app.Tap("BackButton"));
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
     for (int b = 0; b < 8; ++b)

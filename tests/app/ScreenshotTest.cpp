@@ -26,6 +26,15 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         shot("1-list");
         ASSERT_TRUE(app.Tap("SettingButton"));
         shot("2-settings");
+        ASSERT_TRUE(app.Tap("RemapButton"));
+        shot("2a-keys");
+        ASSERT_TRUE(app.Tap("Key_p2.a"));
+        shot("2b-keys-waiting");
+        app.driver.Press(octopad::engine::Key::Escape);
+        app.driver.ConnectController("03000000de280000ff11000001000000", "Test pad");
+        ASSERT_TRUE(app.Tap("DeviceButton"));
+        shot("2c-keys-controller");
+        ASSERT_TRUE(app.Tap("BackButton")); // closes the keys page
         ASSERT_TRUE(app.Tap("BackButton"));
         ASSERT_TRUE(app.Tap("LoadSaveButton"));
         shot("3-slots-empty");

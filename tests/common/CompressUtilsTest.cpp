@@ -188,6 +188,24 @@ TEST(CompressUtilsTest, DamagedInputThrows) {
             << "cut at " << cut;
 }
 
+TEST(CompressUtilsTest, BytesAfterTheEndOfTheStreamAreRefused) {
+    const auto data = randomBytes(3000, 5);
+    const auto packed = CompressUtils::Compress(data);
+    for (const std::vector<uint8_t>& tail :
+         {std::vector<uint8_t>{0}, std::vector<uint8_t>{0x03, 0x00}, CompressUtils::Compress(data)}) {
+        auto longer = packed;
+        longer.insert(longer.end(), tail.begin(), tail.end());
+        try {
+            (void)CompressUtils::Decompress(longer);
+            ADD_FAILURE() << tail.size() << " bytes after the stream were accepted";
+        } catch (const CompressError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Compress: " + std::to_string(tail.size()) + " bytes after the end of the stream");
+        }
+    }
+    EXPECT_EQ(CompressUtils::Decompress(packed), data);
+}
+
 TEST(CompressUtilsTest, OutputLimitStopsInflationBombs) {
     // 17 MiB of zeros packs into a few KiB; inflating it must stop at the 16 MiB limit.
     const auto bomb = CompressUtils::Compress(std::vector<uint8_t>(17u << 20, 0));

@@ -104,6 +104,75 @@ TEST(CartridgeTest, ShortBodiesReadZero) {
     EXPECT_TRUE(r.MAP_TILE.empty());
 }
 
+// NES 2.0 sizes: byte 9 extends both counts (or switches them to the exponent form); a section
+// declared beyond 16 MiB is refused before anything is allocated; a short body reads 0.
+TEST(CartridgeTest, Nes20Sizes) {
+    constexpr int64_t KiB = 1024, MiB = 1024 * KiB;
+    struct Case {
+        const char* name;
+        uint8_t b4, b5, b7, b9;
+        int64_t body; // bytes after the header (the file's program bytes read 0x10 + bank, its pattern 0xC0)
+        int32_t banks, chrBanks;
+        int64_t missing;
+        std::string error;
+    } cases[] = {
+        {"byte 9 low nibble: program bits 8-11 (258 banks)", 2, 1, 0x08, 0x01, 258 * 16 * KiB + 8 * KiB, 258,
+         2, 0, ""},
+        {"an iNES header ignores byte 9", 2, 1, 0x00, 0x01, 2 * 16 * KiB + 8 * KiB, 2, 2, 0, ""},
+        {"byte 9 high nibble: pattern bits 8-11 (2 MiB)", 1, 0, 0x08, 0x10, 16 * KiB + 2 * MiB, 1, 512, 0,
+         ""},
+        {"exponent form 2^15 x 3 program bytes", (15 << 2) | 1, 1, 0x08, 0x0F, 96 * KiB + 8 * KiB, 6, 2, 0,
+         ""},
+        {"exactly 16 MiB of program loads, its missing body read 0", 24 << 2, 0, 0x08, 0x0F, 16 * KiB, 1024,
+         0, 16 * MiB - 16 * KiB, ""},
+        {"a body shorter than 258 banks", 2, 1, 0x08, 0x01, 16 * KiB, 258, 2, 257 * 16 * KiB + 8 * KiB, ""},
+        {"1025 banks of program", 0x01, 1, 0x08, 0x04, 16 * KiB, 0, 0, 0,
+         "This ROM declares more than 16 MiB of program, too large to load."},
+        {"exponent form 2^63 x 7", 0xFF, 1, 0x08, 0x0F, 16 * KiB, 0, 0, 0,
+         "This ROM declares more than 16 MiB of program, too large to load."},
+        {"exponent form 2^24 x 3", (24 << 2) | 1, 1, 0x08, 0x0F, 16 * KiB, 0, 0, 0,
+         "This ROM declares more than 16 MiB of program, too large to load."},
+        {"2049 units of pattern data", 1, 0x01, 0x08, 0x80, 16 * KiB, 0, 0, 0,
+         "This ROM declares more than 16 MiB of pattern data, too large to load."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        std::vector<uint8_t> img = {'N', 'E', 'S', 0x1A, c.b4, c.b5, 0, c.b7, 0, c.b9, 0, 0, 0, 0, 0, 0};
+        const int64_t prgBytes = static_cast<int64_t>(c.banks) * 16 * KiB;
+        for (int64_t i = 0; i < c.body; ++i)
+            img.push_back(static_cast<uint8_t>(i < prgBytes ? 0x10 + i / (16 * KiB) : 0xC0));
+        if (!c.error.empty()) {
+            EXPECT_EQ(loadError(m, img), c.error);
+            EXPECT_FALSE(m.nes->rom) << "nothing was loaded";
+            continue;
+        }
+        auto r = parsed(m, img);
+        EXPECT_EQ(r->romCount, c.banks);
+        EXPECT_EQ(r->vromCount, c.chrBanks);
+        EXPECT_EQ(r->missingBytes, c.missing);
+        ASSERT_EQ(static_cast<int32_t>(r->rom.size()), c.banks);
+        EXPECT_EQ(r->rom[0][0], 0x10);
+        if (c.body >= prgBytes) {
+            EXPECT_EQ(r->rom.back()[0], (0x10 + c.banks - 1) & 0xFF) << "the last bank's own bytes";
+        }
+        if (c.chrBanks > 0 && c.missing == 0) {
+            EXPECT_EQ(r->vrom[0][0], 0xC0) << "the pattern data starts after the program";
+        }
+    }
+    // The exponent form's part bank (2^13 x 1 bytes): its second half is no file byte, just zero,
+    // and the pattern data follows the 8 KiB at once.
+    Machine m;
+    std::vector<uint8_t> img = {'N', 'E', 'S', 0x1A, 13 << 2, 1, 0, 0x08, 0, 0x0F, 0, 0, 0, 0, 0, 0};
+    img.insert(img.end(), 8 * KiB, 0xEA);
+    img.insert(img.end(), 8 * KiB, 0xC0);
+    auto r = parsed(m, img);
+    EXPECT_EQ(r->rom[0][8 * KiB - 1], 0xEA);
+    EXPECT_EQ(r->rom[0][8 * KiB], 0);
+    EXPECT_EQ(r->vrom[1][4 * KiB - 1], 0xC0);
+    EXPECT_EQ(r->missingBytes, 0);
+}
+
 TEST(CartridgeTest, Refusals) {
     Machine m;
     auto good = makeImage(1, 1);

@@ -1,5 +1,6 @@
 // Replays every input kept for the fuzz targets (seeds and the inputs that once failed) through
-// the same harness, so a fixed fault stays fixed in the ordinary test run.
+// the same harness, so a fixed fault stays fixed in the ordinary test run. The snapshot targets
+// also get the seeds that scripts/run-fuzzers makes: real snapshots of every board image.
 #include "fuzz/FuzzHarness.h"
 
 #include <gtest/gtest.h>
@@ -53,5 +54,23 @@ TEST(FuzzRegressionTest, SnapshotInputs) {
         SCOPED_TRACE(f.string());
         auto b = bytesOf(f);
         octopad::fuzz::snapshot(b.data(), b.size());
+    }
+}
+
+TEST(FuzzRegressionTest, SnapshotRecordInputs) {
+    // Every board's real record restores (the seeds are honest), then the kept inputs.
+    for (const auto& record : octopad::fuzz::boardRecords()) {
+        octopad::NES nes(octopad::fuzz::boardOptions());
+        EXPECT_TRUE(nes.FromRecord(record));
+        octopad::fuzz::snapshotRecord(record.data(), record.size());
+        std::vector<uint8_t> file = {0};
+        const auto packed = octopad::CompressUtils::Compress(record);
+        file.insert(file.end(), packed.begin(), packed.end());
+        octopad::fuzz::snapshot(file.data(), file.size());
+    }
+    for (const auto& f : inputs("snapshot_record")) {
+        SCOPED_TRACE(f.string());
+        auto b = bytesOf(f);
+        octopad::fuzz::snapshotRecord(b.data(), b.size());
     }
 }

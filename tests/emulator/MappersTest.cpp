@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace octopad {
 namespace {
 
@@ -23,6 +25,11 @@ struct LatchCase {
     int at8000, atC000; // expected 8 KiB pages
     int at0000, at1000; // expected 1 KiB pattern units (-1: not checked)
 };
+
+// Test names (gtest's parameter text, which ctest puts in its names) say what the case is.
+void PrintTo(const LatchCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class LatchTest : public ::testing::TestWithParam<LatchCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace octopad {
 namespace {
 
@@ -72,6 +74,11 @@ struct PrgCase {
     int atC000;  // expected 8 KiB page at $C000 (low byte)
 };
 
+// Test names (gtest's parameter text, which ctest puts in its names) say what the case is.
+void PrintTo(const PrgCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Mmc1PrgTest : public ::testing::TestWithParam<PrgCase> {};
 
 TEST_P(Mmc1PrgTest, MapsTheBoardsBanks) {
@@ -107,6 +114,11 @@ struct ChrCase {
     int chr0, chr1;
     int at0000, at1000; // expected 1 KiB unit at pattern $0000 and $1000
 };
+
+// Test names (gtest's parameter text, which ctest puts in its names) say what the case is.
+void PrintTo(const ChrCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Mmc1ChrTest : public ::testing::TestWithParam<ChrCase> {};
 

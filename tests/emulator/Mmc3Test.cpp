@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace octopad {
 namespace {
 
@@ -33,6 +35,11 @@ struct BankCase {
     std::vector<std::pair<int, int>> prg; // CPU address -> expected 8 KiB page
     std::vector<std::pair<int, int>> chr; // PPU address -> expected 1 KiB unit
 };
+
+// Test names (gtest's parameter text, which ctest puts in its names) say what the case is.
+void PrintTo(const BankCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Mmc3BankTest : public ::testing::TestWithParam<BankCase> {};
 

@@ -163,6 +163,52 @@ TEST(NESSnapshotTest, SnapshotOfAnotherGameSwitchesToIt) {
     EXPECT_EQ(m.nes->cpu->mem[0x10], 7);
 }
 
+// Pattern tile numbers belong to each machine: two machines taking turns through loads, resets,
+// restores and a refused load make, step by step, the snapshots each makes alone (tile numbers
+// are in the record, and a reset numbers the pattern-RAM tiles on from the machine's count).
+TEST(NESSnapshotTest, MachinesInOneProcessNumberTheirTilesApart) {
+    struct Player {
+        Machine m;
+        std::string game, other;
+        std::vector<std::vector<uint8_t>> snaps;
+        Player(std::string g, std::string o) : game(std::move(g)), other(std::move(o)) {
+            m.store["ram.nes"] = makeBankImage(0, 2, 0);  // pattern RAM: the PPU's own tiles
+            m.store["rom.nes"] = makeBankImage(1, 4, 2);  // pattern ROM: the image's tiles
+            m.store["bad.nes"] = makeBankImage(99, 1, 1); // refused board
+        }
+        void step(int i) {
+            NES& nes = *m.nes;
+            switch (i) {
+            case 0: nes.loadROM(game); break;
+            case 1: nes.frame(false); break;
+            case 2: nes.reset(); break;
+            case 3: EXPECT_TRUE(nes.FromBytes(snaps[1])); break;
+            case 4: EXPECT_THROW(nes.loadROM("bad.nes"), std::runtime_error); break;
+            case 5: nes.reset(); break;
+            case 6: nes.loadROM(other); break;
+            case 7: EXPECT_TRUE(nes.FromBytes(snaps[2])); break; // the first game again
+            default: nes.reset(); break;
+            }
+            snaps.push_back(*nes.ToBytes());
+        }
+    };
+    constexpr int STEPS = 9;
+    Player aloneA("ram.nes", "rom.nes"), aloneB("rom.nes", "ram.nes");
+    for (int i = 0; i < STEPS; ++i)
+        aloneA.step(i);
+    for (int i = 0; i < STEPS; ++i)
+        aloneB.step(i);
+    Player a("ram.nes", "rom.nes"), b("rom.nes", "ram.nes");
+    for (int i = 0; i < STEPS; ++i) {
+        a.step(i);
+        b.step(i);
+    }
+    for (int i = 0; i < STEPS; ++i) {
+        EXPECT_EQ(a.snaps[i], aloneA.snaps[i]) << "step " << i;
+        EXPECT_EQ(b.snaps[i], aloneB.snaps[i]) << "step " << i;
+    }
+}
+
 // Every damaged snapshot gives false and leaves the running game exactly as it was.
 TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     Running m;
@@ -175,6 +221,11 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
         cases.emplace_back("compressed data cut at " + std::to_string(cut),
                            std::vector<uint8_t>(good.begin(), good.begin() + cut));
     cases.emplace_back("not DEFLATE data", std::vector<uint8_t>(64, 0xFF));
+    {
+        auto tail = good;
+        tail.push_back(0);
+        cases.emplace_back("a byte after the end of the compressed stream", tail);
+    }
     {
         RecordWriter w; // a record cut inside every part
         RecordCodec::Write(w, parts.name);
@@ -233,6 +284,83 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
         EXPECT_FALSE(m.nes->FromBytes(data)) << what;
         ASSERT_EQ(m.nes->rom.get(), romBefore) << what;
         ASSERT_EQ(m.state(), good) << what;
+    }
+}
+
+// The sound unit's hidden state (the trailer's third part) holds only what a running unit can:
+// every value outside refuses the whole snapshot. Accepted, such values would reach the mixer
+// (a negative triangle level or a huge noise sum overflows its arithmetic).
+TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
+    // A game that runs (an endless loop), so that restored values reach the mixer.
+    struct Playing : Machine {
+        Playing() {
+            auto img = test::makeImage(1, 1);
+            const uint8_t loop[] = {0x4C, 0x00, 0x80}; // JMP $8000
+            std::copy(std::begin(loop), std::end(loop), img.begin() + 16);
+            test::setVectors(img, 1, 0x8000, 0x8000, 0x8000);
+            store["loop.nes"] = img;
+            nes->loadROM("loop.nes");
+            for (int i = 0; i < 3; ++i)
+                nes->frame(false);
+        }
+    };
+    Playing m;
+    const Parts parts = split(*m.nes->ToBytes());
+    // The hidden state: int32 step, frame interrupt counter, triangle level, held-back cycles;
+    // 3 flags; per square 3 int32 (sweep reload, sweep result, level) and 2 flags; the noise
+    // sum and its cycle count, 2 flags; the filter fractions.
+    enum : size_t { STEP = 0, IRQ_COUNTER = 4, TRIANGLE = 8, HELD = 12, SQ1 = 19, SQ2 = 33, NOISE = 47 };
+    auto withSound = [&](std::initializer_list<std::pair<size_t, int32_t>> edits) {
+        Parts p = parts;
+        RecordReader t(p.records[4]);
+        const int32_t mapper = t.readInt32();
+        const auto registers = RecordCodec::ReadByteArray(t);
+        auto sound = RecordCodec::ReadByteArray(t);
+        for (auto [offset, value] : edits)
+            putInt32(sound, offset, value);
+        RecordWriter w;
+        RecordCodec::Write(w, mapper);
+        RecordCodec::Write(w, std::span<const uint8_t>(registers));
+        RecordCodec::Write(w, std::span<const uint8_t>(sound));
+        p.records[4] = w.bytes();
+        return pack(p);
+    };
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<size_t, int32_t>> edits;
+        bool honest;
+    } cases[] = {
+        {"sequencer step 5", {{STEP, 5}}, false},
+        {"frame interrupt counter 1 (it never leaves 0)", {{IRQ_COUNTER, 1}}, false},
+        {"triangle level -1", {{TRIANGLE, -1}}, false},
+        {"triangle level 257", {{TRIANGLE, 257}}, false},
+        {"triangle level 256, the highest", {{TRIANGLE, 256}}, true},
+        {"held-back cycles -1", {{HELD, -1}}, false},
+        {"held-back cycles of a whole pair", {{HELD, Apu::MAX_PAIR_CYCLES}}, false},
+        {"square 1 sweep reload 8", {{SQ1, 8}}, false},
+        {"square 2 sweep result 1 (it never leaves 0)", {{SQ2 + 4, 1}}, false},
+        {"square 1 level 16", {{SQ1 + 8, 16}}, false},
+        {"square 2 level -1", {{SQ2 + 8, -1}}, false},
+        {"square 2 level 15, the highest", {{SQ2 + 8, 15}}, true},
+        {"noise sum 2^27 - 1", {{NOISE, (1 << 27) - 1}, {NOISE + 4, 1}}, false},
+        {"noise sum above 15 per counted cycle", {{NOISE, 15 * 40 + 1}, {NOISE + 4, 40}}, false},
+        {"noise sum 15 per counted cycle, the highest", {{NOISE, 15 * 40}, {NOISE + 4, 40}}, true},
+        {"noise sum -1", {{NOISE, -1}}, false},
+        {"noise cycle count 0 (a pair leaves 1)", {{NOISE, 0}, {NOISE + 4, 0}}, false},
+        {"noise cycle count beyond a pair", {{NOISE, 0}, {NOISE + 4, Apu::MAX_PAIR_CYCLES + 1}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playing r;
+        const auto before = *r.nes->ToBytes();
+        const bool restored = r.nes->FromBytes(withSound(c.edits));
+        EXPECT_EQ(restored, c.honest);
+        if (!restored) {
+            EXPECT_EQ(*r.nes->ToBytes(), before) << "a refused snapshot changes nothing";
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) // the mixer takes the restored values
+            r.nes->frame(false);
     }
 }
 

@@ -85,7 +85,7 @@ TEST(NESTest, FailedLoadLeavesTheRunningGameAsItWas) {
     auto* map = m.nes->mapper.get();
     auto* tile0 = m.nes->ppu->ptTile[0];
     auto romData = m.nes->romData;
-    int counter = octopad::PatternTile::ID_COUNTER;
+    int counter = m.nes->tileIdCounter;
 
     m.store["bad-mapper"] = makeImage(1, 1, 0x90);
     m.store["no-prg"] = makeImage(0, 1);
@@ -100,7 +100,7 @@ TEST(NESTest, FailedLoadLeavesTheRunningGameAsItWas) {
         EXPECT_EQ(m.nes->ppu->ptTile[0], tile0);
         EXPECT_EQ(cpu.REG_ACC, 0x42);
         EXPECT_EQ(cpu.mem[0x6000], 0x99);
-        EXPECT_EQ(octopad::PatternTile::ID_COUNTER, counter);
+        EXPECT_EQ(m.nes->tileIdCounter, counter);
     }
     // A failed forced reload keeps the game too.
     m.store.erase("good");

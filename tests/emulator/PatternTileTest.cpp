@@ -23,20 +23,12 @@ TEST(PatternTileTest, RowDecoding) {
     EXPECT_FALSE(t.isOriginal);
 }
 
-TEST(PatternTileTest, IdsCountUp) {
-    PatternTile::ID_COUNTER = 10;
-    PatternTile a, b;
-    EXPECT_EQ(a.Id, 10);
-    EXPECT_EQ(b.Id, 11);
-    EXPECT_EQ(PatternTile::ID_COUNTER, 12);
-}
-
 TEST(PatternTileTest, Record) {
-    PatternTile changed;
+    PatternTile changed(42);
     changed.setScanline(0, 0xF0, 0x0F, true);
     auto rec = changed.ToBytes();
     ASSERT_TRUE(rec);
-    PatternTile target;
+    PatternTile target(3);
     target.setScanline(7, 0xFF, 0xFF, false);
     ASSERT_TRUE(target.FromBytes(*rec));
     EXPECT_EQ(target.Id, changed.Id);
@@ -49,7 +41,7 @@ TEST(PatternTileTest, Record) {
     auto small = original.ToBytes();
     ASSERT_TRUE(small);
     EXPECT_EQ(small->size(), 5u) << "Id and isOriginal only";
-    PatternTile keeps;
+    PatternTile keeps(5);
     keeps.setScanline(1, 0xFF, 0, false);
     auto pix = keeps.pix;
     ASSERT_TRUE(keeps.FromBytes(*small));

@@ -127,7 +127,7 @@ TEST(PulseChannelTest, EnvelopeDecaysOncePerClockAndLoopsWhenAsked) {
         std::vector<int32_t> levels;
         for (int i = 0; i < 18; ++i) {
             sq.clockEnvDecay();
-            levels.push_back(sq.envVolume);
+            levels.push_back(sq.envelope.decayLevel);
         }
         std::vector<int32_t> expected;
         for (int v = 15; v >= 0; --v)
@@ -135,7 +135,7 @@ TEST(PulseChannelTest, EnvelopeDecaysOncePerClockAndLoopsWhenAsked) {
         expected.push_back(loop ? 15 : 0);
         expected.push_back(loop ? 14 : 0);
         EXPECT_EQ(levels, expected) << (loop ? "looping" : "one-shot");
-        EXPECT_EQ(sq.masterVolume, expected.back());
+        EXPECT_EQ(sq.envelope.volume, expected.back());
     }
 }
 
@@ -144,7 +144,7 @@ TEST(PulseChannelTest, LengthWriteWhileDisabledStillRestartsTheEnvelope) {
     PulseChannel& sq = m.apu().square1;
     m.apu().writeReg(0x4003, 0xF8);
     EXPECT_EQ(sq.lengthCounter, 0);
-    EXPECT_TRUE(sq.envReset);
+    EXPECT_TRUE(sq.envelope.start);
 }
 
 TEST(PulseChannelTest, TimerKeepsNoDeficitThroughASilentPeriod) {

@@ -135,7 +135,7 @@ TEST(RecordCodecTest, ValidationMessages) {
 TEST(RecordCodecTest, SerializableArrays) {
     std::vector<std::unique_ptr<PatternTile>> tiles;
     for (int i = 0; i < 2; ++i)
-        tiles.push_back(std::make_unique<PatternTile>());
+        tiles.push_back(std::make_unique<PatternTile>(20 + i));
     tiles[1]->setScanline(0, 0xFF, 0, true);
     RecordWriter w;
     RecordCodec::WriteArray(w, std::span(tiles));

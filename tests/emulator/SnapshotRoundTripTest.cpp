@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,11 @@ struct Board {
 fs::path folderOf(const Board& b) {
     if (std::string(b.folder) == "fixtures") return fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
     return fs::path(OCTOPAD_SHARED_ROMS) / b.folder;
+}
+
+// The parameter text (which ctest puts in its test names): the image, not the struct's bytes.
+void PrintTo(const Board& b, std::ostream* os) {
+    *os << b.folder << "/" << b.file;
 }
 
 class SnapshotRoundTripTest : public ::testing::TestWithParam<Board> {};
@@ -130,6 +137,10 @@ struct FixtureCase {
     int chrBanks;          // 8 KiB pattern banks checked
     std::vector<int> tail; // the bytes after those
 };
+
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << "fixtures/mapper" << c.mapper << ".nes";
+}
 
 class BankFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 

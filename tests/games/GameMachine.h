@@ -141,11 +141,11 @@ class GameMachine {
     unsigned channelsSounding() const {
         const Apu& p = *nes->apu;
         unsigned bits = 0;
-        if (p.square1.masterVolume > 0 && p.square1.getLengthStatus()) bits |= 1u << SQUARE1;
-        if (p.square2.masterVolume > 0 && p.square2.getLengthStatus()) bits |= 1u << SQUARE2;
+        if (p.square1.envelope.volume > 0 && p.square1.getLengthStatus()) bits |= 1u << SQUARE1;
+        if (p.square2.envelope.volume > 0 && p.square2.getLengthStatus()) bits |= 1u << SQUARE2;
         if (p.triangle.linearCounter > 0 && p.triangle.getLengthStatus() && p.triangle.progTimerMax > 7)
             bits |= 1u << TRIANGLE;
-        if (p.noise.masterVolume > 0 && p.noise.getLengthStatus()) bits |= 1u << NOISE;
+        if (p.noise.envelope.volume > 0 && p.noise.getLengthStatus()) bits |= 1u << NOISE;
         if (p.dmc.getLengthStatus()) bits |= 1u << DMC;
         return bits;
     }
