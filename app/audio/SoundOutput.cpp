@@ -39,7 +39,6 @@ void SoundOutput::PutSample(float aLeft, float aRight) {
 }
 
 void SoundOutput::OnAudioBlock(std::span<float> aBlock, int aChannels) {
-    (void)aChannels; // the device is opened for stereo; the engine converts
     if (!_playing.load(std::memory_order_acquire)) return; // the block stays silence
     const int32_t fill = _soundBuffer->Size();
     _blocks.fetch_add(1, std::memory_order_relaxed);
@@ -55,6 +54,7 @@ void SoundOutput::OnAudioBlock(std::span<float> aBlock, int aChannels) {
     if (!_reader.Read(*_soundBuffer, aBlock)) {
         if (_blocks.load(std::memory_order_relaxed) > 8) _underruns.fetch_add(1, std::memory_order_relaxed);
     }
+    _gain.Apply(aBlock, aChannels, OutputGain::GainOf(_navigator.SettingVolume()));
 }
 
 void SoundOutput::Pause() {

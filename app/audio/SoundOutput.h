@@ -1,14 +1,16 @@
 // The play screen's sound output, on the scene object "SoundSystem": a ring of 50000 floats
 // (stereo pairs) filled by the play screen's frames and emptied block by block by the engine's
-// audio thread. Gated by the sound setting of the application's navigation. Pause stops the
-// output and waits for a block in flight before emptying the ring; Resume empties it before the
-// output starts again, so no stale sound follows a pause. The reader (AudioStretch) keeps the
-// buffered sound near its target and under about 100 ms. Underruns (a block with too little
-// buffered), overruns (pairs dropped on a full ring), blocks dropped and repeated by the reader
-// and the fill range are counted for the soak command.
+// audio thread. Gated by the sound setting of the application's navigation and scaled by its
+// volume (OutputGain, after the core's samples). Pause stops the output and waits for a block in
+// flight before emptying the ring; Resume empties it before the output starts again, so no stale
+// sound follows a pause. The reader (AudioStretch) keeps the buffered sound near its target and
+// under about 100 ms. Underruns (a block with too little buffered), overruns (pairs dropped on a
+// full ring), blocks dropped and repeated by the reader and the fill range are counted for the
+// soak command.
 #pragma once
 
 #include "app/audio/AudioStretch.h"
+#include "app/audio/OutputGain.h"
 
 #include "common/IResumable.h"
 #include "engine/Component.h"
@@ -78,6 +80,7 @@ class SoundOutput : public engine::Component, public IResumable {
     std::atomic<int32_t> _minFill{INT32_MAX}, _maxFill{0};
     uint64_t _droppedBase = 0, _droppedBlocksBase = 0, _repeatedBlocksBase = 0;
     AudioStretch _reader; // the audio thread's side of the ring
+    OutputGain _gain;     // the volume setting, on the audio thread
 };
 
 } // namespace octopad::app

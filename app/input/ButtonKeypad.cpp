@@ -164,6 +164,25 @@ void ButtonKeypad::PlaceGroup(KeypadLayout::Group aGroup, float aX, float aY, fl
     group->localScale = {s, s};
     group->pivot = {0, 0};
     group->localPosition = {aX + (aW - dw * s) / 2, aY + (aH - dh * s) / 2};
+    // Captions are drawn in whole screen pixels per font pixel: at this scale a pill's caption
+    // may come out wider than the pill (the four function buttons share one row), so each takes
+    // the largest size whose drawn width fits.
+    for (const KeypadLayout::Key& key : Keys()) {
+        if (key.group != aGroup || key.shape != KeypadLayout::Shape::Pill) continue;
+        engine::Object* button = group->FindChild(std::string(key.name));
+        engine::Object* caption = button != nullptr ? button->FindChild("Caption") : nullptr;
+        auto* label = caption != nullptr ? caption->GetComponent<engine::Label>() : nullptr;
+        if (label == nullptr) continue;
+        const float room = (key.w - 6.0f) * s;
+        float px = std::max(std::floor(key.h / 16.0f), 1.0f);
+        auto drawnWidth = [&](float aPx) {
+            label->pixelSize = aPx;
+            return label->PreferredSize().x / aPx * std::max(1.0f, std::round(aPx * s));
+        };
+        while (px > 0.25f && drawnWidth(px) > room)
+            px -= 0.25f;
+        label->pixelSize = std::max(px, 0.25f);
+    }
 }
 
 } // namespace octopad::app

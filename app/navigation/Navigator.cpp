@@ -5,6 +5,8 @@
 #include "app/navigation/SceneHost.h"
 #include "app/screens/ScreenBase.h"
 
+#include <algorithm>
+
 namespace octopad::app {
 
 Navigator::Navigator(SceneHost& aHost, std::function<uint64_t()> aFrameClock)
@@ -80,6 +82,17 @@ void Navigator::SetSettingSound(bool aValue) {
 void Navigator::Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore) {
     _settingSound.store(aLoad ? aLoad() : false, std::memory_order_relaxed);
     _storeSound = std::move(aStore);
+}
+
+void Navigator::SetSettingVolume(int aValue) {
+    const int value = std::clamp(aValue, 0, 100);
+    _settingVolume.store(value, std::memory_order_relaxed);
+    if (_storeVolume) _storeVolume(value);
+}
+
+void Navigator::PreloadVolume(int aValue, std::function<void(int)> aStore) {
+    _settingVolume.store(std::clamp(aValue, 0, 100), std::memory_order_relaxed);
+    _storeVolume = std::move(aStore);
 }
 
 } // namespace octopad::app

@@ -45,12 +45,18 @@ class Navigator {
     void SetSettingSound(bool aValue);
     // Reads the stored sound preference through aLoad; aStore keeps later changes.
     void Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore);
+    // The output volume, 0..100 (100 until a stored one is loaded); the audio thread reads it.
+    int SettingVolume() const { return _settingVolume.load(std::memory_order_relaxed); }
+    void SetSettingVolume(int aValue);
+    void PreloadVolume(int aValue, std::function<void(int)> aStore);
 
   private:
     SceneHost& _host;
     std::vector<std::unique_ptr<Page>> _pages;
     std::atomic<bool> _settingSound{false};
     std::function<void(bool)> _storeSound;
+    std::atomic<int> _settingVolume{100};
+    std::function<void(int)> _storeVolume;
     std::string _pendingLoad; // scene GoTo asked for, not yet loaded
     std::function<uint64_t()> _frameClock;
     bool _backDone = false;

@@ -5,9 +5,11 @@
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/navigation/SettingsPage.h"
+#include "app/screens/PlayScreen.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
+#include "common/SaveUtils.h"
 #include "engine/Button.h"
 #include "engine/Object.h"
 #include "engine/Sprite.h"
@@ -66,6 +68,16 @@ void GameListScreen::Start() {
 
 void GameListScreen::LoadItems() {
     _grid->Clear();
+    // Where the player left off comes first, with the picture of that moment.
+    const std::string resume = Storage().DataFile(PlayScreen::RESUME_FILE);
+    const std::string resumeGame = Storage().LoadStringSetting(PlayScreen::RESUME_GAME_PREF);
+    auto resumePicture = engine::Texture::Create(1, 1);
+    if (!resumeGame.empty() && SaveUtils::IsFileExist(resume) &&
+        EngineStorage::LoadTexture(resume + ".png", *resumePicture)) {
+        _grid->AddItem("Game_Continue", engine::Sprite::Whole(resumePicture, {0.5f, 0.5f}),
+                       "CONTINUE " + Caption(resumeGame),
+                       [this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); });
+    }
     for (const std::string& name : _allItems) {
         std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb");
         if (!thumb) continue; // a game without its thumbnail is not shown

@@ -29,8 +29,11 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace octopad::app {
 
@@ -69,6 +72,7 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
     messageText.fillParent = true;
     Widgets::Text(messageText, "", 2.0f).wrap = true;
     message.SetActive(false);
+    PauseMenu::Build(aCanvas.AddChild("PauseMenu"));
     aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
     engine::Object& sound = aCanvas.GetScene().CreateObject("SoundSystem");
@@ -94,6 +98,15 @@ PlayScreen::~PlayScreen() {
 void PlayScreen::InitInterface() {
     std::string option;
     if (auto* main = dynamic_cast<PlayPage*>(_option)) option = main->BuiltInGames();
+    // Continuing: the game starts afresh and the resume snapshot is loaded over it, so a damaged
+    // one still leaves the game to play.
+    if (!option.empty() && option == Storage().DataFile(RESUME_FILE)) {
+        const std::string game = Storage().LoadStringSetting(RESUME_GAME_PREF);
+        if (!game.empty()) {
+            _gameName = std::vector<std::string>{game};
+            _continuing = true;
+        }
+    }
     const bool loadSnapshot = EndsWith(option, ".save");
     if (option.empty()) {
         const auto all = BuiltInGames::AllGames();
@@ -170,6 +183,21 @@ void PlayScreen::InitInterface() {
         return EngineStorage::SaveTexture(*_texture, aPath, true);
     };
     hooks.message = [this](const std::string& aText, MessageSeverity aSeverity) {
+        if (_continuing) {
+            _continuing = false;
+            if (aSeverity == MessageSeverity::Error) {
+                // The game runs from its start; the file that failed goes, so it is not offered again.
+                Log::Write("APP: resume file failed: " + aText);
+                std::remove(Storage().DataFile(RESUME_FILE).c_str());
+                std::remove(Storage().DataFile(std::string(RESUME_FILE) + ".png").c_str());
+                ShowMessage("Could not continue where you left off (the file was damaged and is removed); "
+                            "the game starts afresh.",
+                            MessageSeverity::Error);
+            } else {
+                ShowMessage("Continuing where you left off.", MessageSeverity::Info);
+            }
+            return;
+        }
         ShowMessage(aText, aSeverity);
         // A snapshot that could not be loaded into a screen with no game: back to the list.
         if (!_gameReady) _backToListAt = App().Time() + MESSAGE_SECONDS;
@@ -206,6 +234,10 @@ void PlayScreen::Start() {
         }
     }
     if (!_messageText.empty() && _messageLabel != nullptr) ShowMessage(_messageText, _messageSeverity);
+    if (engine::Object* menu = GetScene().Find("PauseMenu")) {
+        _menu = menu->GetComponent<PauseMenu>();
+        if (_menu != nullptr) _menu->SetHandler([this](PauseMenu::Entry aEntry) { OnMenuEntry(aEntry); });
+    }
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
     LoadBindings();
@@ -261,6 +293,10 @@ void PlayScreen::Tick() {
     // Input of this main-loop frame has reached the joypad already; the picture this frame
     // makes is drawn at the end of the same main-loop frame.
     if (_running && !_gameLoading) RunMachineFrame();
+    // Every interval of play a resume file, so a crash or a kill loses at most that much. The
+    // snapshot is taken between two frames (they run on this thread); the sound goes on from
+    // its ring.
+    if (_running && _frameCount.load() - _resumeWrittenAt >= _resumeInterval) WriteResume();
     // The machine's crash or failure text, shown once it appears.
     const std::string status = StatusText();
     if (_statusLabel != nullptr && _crashed && !status.empty() && !_statusShown) {
@@ -289,7 +325,8 @@ bool PlayScreen::TaskBusy() const {
 }
 
 void PlayScreen::UpdateRunning() {
-    const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && _tasks != nullptr;
+    const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && !MenuOpen() &&
+                      _tasks != nullptr;
     if (want && !_running)
         Resume();
     else if (!want && _running)
@@ -316,9 +353,37 @@ void PlayScreen::StoreBattery() {
         ShowMessage("Could not write the game's battery save.", MessageSeverity::Error);
 }
 
+bool PlayScreen::WriteResume() {
+    if (!_nes || !_gameReady || _crashed || _romId.empty() || _continuing) return false;
+    _resumeWrittenAt = _frameCount.load();
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = _nes->ToBytes();
+    } catch (const std::exception& e) {
+        Log::Write(std::string("SAVE: resume snapshot failed: ") + e.what());
+    }
+    if (!bytes) return false;
+    const std::string path = Storage().DataFile(RESUME_FILE);
+    std::string error;
+    // The snapshot first, then its picture: a kill between them leaves an older picture, never a
+    // picture without its snapshot's game.
+    if (!SaveUtils::SaveFile(*bytes, path, true, &error)) {
+        Log::Write("SAVE: resume file: " + error);
+        return false;
+    }
+    Storage().SaveStringSetting(RESUME_GAME_PREF, _romId);
+    return EngineStorage::SaveTexture(*_texture, path + ".png", true);
+}
+
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
+    if (!aIsShow && _tasks) {
+        UpdateRunning(); // stops the loop
+        WriteResume();
+    }
+    // A menu entry that opened another screen: the game is back in play on the way back.
+    if (!aIsShow && _menu != nullptr) _menu->Close();
     if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
     UpdateRunning();
 }
@@ -327,6 +392,7 @@ void PlayScreen::OnApplicationPause(bool aPaused) {
     _foreground = !aPaused;
     if (aPaused) ReleaseAllInput();
     UpdateRunning();
+    if (aPaused && !TaskBusy()) WriteResume();
 }
 
 void PlayScreen::OnDestroy() {
@@ -339,8 +405,10 @@ void PlayScreen::OnDestroy() {
     _running = false;
     if (_tasks) _tasks->Finish();
     if (wasRunning || _gameReady) StoreBattery();
+    WriteResume();
     if (_audioManager != nullptr) _audioManager->Pause();
     if (_keypad != nullptr) _keypad->SetHandler(nullptr);
+    if (_menu != nullptr) _menu->SetHandler(nullptr);
     _secondJoypad.SetHandler(nullptr);
     ScreenBase::OnDestroy();
 }
@@ -374,6 +442,91 @@ void PlayScreen::ProcessBack(const BackParams& aParam) {
         Save(it->second);
     else if (auto it2 = aParam->find(PageParam::LoadGame); it2 != aParam->end())
         Load(it2->second);
+}
+
+std::string PlayScreen::ScreenshotName(const std::string& aGame, const std::tm& aTime) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &aTime);
+    return (aGame.empty() ? std::string("game") : aGame) + "-" + stamp + ".png";
+}
+
+std::string PlayScreen::SaveScreenshot() {
+    if (!_gameReady) {
+        ShowMessage("No screenshot: no game is running.", MessageSeverity::Error);
+        return "";
+    }
+    const std::string folder = Storage().DataFile("screenshots");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Log::Write("APP: cannot make " + folder + ": " + error.message());
+        ShowMessage("Could not save the screenshot: " + error.message() + ".", MessageSeverity::Error);
+        return "";
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string first = ScreenshotName(_romId, local);
+    std::string name = first;
+    // Two in one second: "rally-20240131-235959-2.png", never over an earlier one.
+    for (int n = 2; SaveUtils::IsFileExist(folder + "/" + name); ++n)
+        name = first.substr(0, first.size() - 4) + "-" + std::to_string(n) + ".png";
+    const std::string path = folder + "/" + name;
+    if (!EngineStorage::SaveTexture(*_texture, path, false)) {
+        ShowMessage("Could not save the screenshot " + name + ".", MessageSeverity::Error);
+        return "";
+    }
+    Log::Write("APP: screenshot " + path);
+    ShowMessage("Screenshot saved: screenshots/" + name, MessageSeverity::Info);
+    return path;
+}
+
+bool PlayScreen::MenuOpen() const {
+    return _menu != nullptr && _menu->IsOpen();
+}
+
+void PlayScreen::OpenMenu() {
+    if (_menu == nullptr || !IsShown() || MenuOpen()) return;
+    ReleaseAllInput();
+    _menu->Open();
+    UpdateRunning();
+}
+
+void PlayScreen::CloseMenu() {
+    if (_menu == nullptr) return;
+    _menu->Close();
+    UpdateRunning();
+}
+
+void PlayScreen::OnMenuEntry(PauseMenu::Entry aEntry) {
+    using E = PauseMenu::Entry;
+    // Entries that open a screen leave the menu open (the game stays paused) until it hides.
+    switch (aEntry) {
+    case E::Resume: CloseMenu(); break;
+    case E::Save: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case E::Load: _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); break;
+    case E::Settings: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
+    case E::Games: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
+    case E::Reset:
+        if (_gameReady && !_running) { // the menu stopped the loop: no frame runs now
+            _nes->reset();
+            _crashed = false;
+            _failedFrames = 0;
+            {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText.clear();
+            }
+            _statusShown = false;
+            if (_statusLabel != nullptr) _statusLabel->GetObject().Parent()->SetActive(false);
+            ShowMessage("The game was reset.", MessageSeverity::Info);
+        }
+        CloseMenu();
+        break;
+    case E::Screenshot:
+        CloseMenu();
+        SaveScreenshot();
+        break;
+    }
 }
 
 std::string PlayScreen::StatusText() const {
@@ -432,6 +585,7 @@ void PlayScreen::OnReleased(GameButton aButton) {
     case GameButton::Func1: _navigator.GoTo(std::make_unique<GameListPage>(), false); break;
     case GameButton::Func2: _navigator.GoTo(std::make_unique<SettingsPage>(), false); break;
     case GameButton::Func3: _navigator.GoTo(std::make_unique<SaveSlotsPage>(true), false); break;
+    case GameButton::Pause: OpenMenu(); break;
     default: break;
     }
 }
@@ -492,10 +646,14 @@ void PlayScreen::LoadBindings() {
 
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
     if (aButton == GameButton::Pause) {
-        if (aPressed) _navigator.GoBack();
+        if (aPressed) OpenMenu();
         return;
     }
-    if (aButton == GameButton::FastForward || aButton == GameButton::Screenshot) return;
+    if (aButton == GameButton::Screenshot) {
+        if (aPressed) SaveScreenshot();
+        return;
+    }
+    if (aButton == GameButton::FastForward) return; // not built yet
     if (aPlayer == 1) {
         if (aPressed)
             _secondJoypad.OnKeyPressed(aButton);
@@ -515,6 +673,10 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled()) return;
+    if (MenuOpen()) {
+        _menu->OnMenuKey(aEvent);
+        return;
+    }
     // A controller plugged in while the screen showed: its bindings and its joypad.
     if (aEvent.device != engine::KeyEvent::kKeyboard && !_keyboard.HasController(aEvent.device))
         LoadBindings();

@@ -24,12 +24,14 @@
 #include "app/input/KeypadListener.h"
 #include "app/input/KeypadPresses.h"
 #include "app/screens/MessageSeverity.h"
+#include "app/screens/PauseMenu.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
 #include "common/IResumable.h"
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +61,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
     static constexpr int32_t MAX_FAILED_FRAMES = 30; // consecutive failing frames that stop the game
     static constexpr double MESSAGE_SECONDS = 2.5;
+    // Where the player left off: the snapshot (with its picture beside it, ".png"), and the
+    // preference naming its game. Written on close, on going to the background, when the screen
+    // hides (the grid, a menu screen) and every RESUME_FRAMES frames of play.
+    static constexpr const char* RESUME_FILE = "resume.save";
+    static constexpr const char* RESUME_GAME_PREF = "resumeGame";
+    static constexpr int64_t RESUME_FRAMES = 60 * 60;
 
     // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
     static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
@@ -82,6 +90,22 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
 
     void Save(const std::string& aName);
     void Load(const std::string& aName);
+    // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
+    // atomically) and tells the user; returns the file's path, or "" when it could not be written.
+    std::string SaveScreenshot();
+    // Writes the resume snapshot and its picture (between frames, on the main thread); false when
+    // it failed.
+    bool WriteResume();
+    // For tests: frames of play between two resume writes.
+    void SetResumeInterval(int64_t aFrames) { _resumeInterval = aFrames; }
+    // The pause menu (the game is paused while it is open).
+    void OpenMenu();
+    void CloseMenu();
+    bool MenuOpen() const;
+    // Runs a pause menu entry.
+    void OnMenuEntry(PauseMenu::Entry aEntry);
+    // The screenshot file name for a game at a local time ("rally-20240131-235959.png").
+    static std::string ScreenshotName(const std::string& aGame, const std::tm& aTime);
 
     // Engine callbacks
     void Start() override;
@@ -107,7 +131,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
     // The soak command's --skip-alternate measures the skipping way.
-    // Safe while the loop runs (the loop thread reads it every frame).
+    // Read by each frame (on the main thread).
     void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame.store(aEvery, std::memory_order_relaxed); }
 
   private:
@@ -145,6 +169,10 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::unique_ptr<SnapshotTasks> _tasks;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
+    PauseMenu* _menu = nullptr;
+    int64_t _resumeInterval = RESUME_FRAMES;
+    int64_t _resumeWrittenAt = 0; // frame count of the last resume write
+    bool _continuing = false;     // the resume snapshot is being loaded over a fresh start
     KeyboardInput _keyboard;
     // Joypad 2's held buttons and turbo timer (it has no keypad on the screen).
     class SecondJoypad : public KeypadListener {

@@ -2,6 +2,7 @@
 
 #include "app/input/ButtonKeypad.h"
 #include "app/input/DragPadKeypad.h"
+#include "app/screens/PauseMenu.h"
 #include "app/screens/PlayScreen.h"
 #include "app/ui/PlayLayout.h"
 #include "common/Log.h"
@@ -61,6 +62,8 @@ void PlayScreenLayout::Layout() {
         status->SetRect(pic.x, pic.y + pic.h * 0.3f, pic.w, pic.h * 0.4f);
         if (auto* label = status->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;
     }
+    if (engine::Object* menu = canvas->FindChild("PauseMenu"))
+        if (auto* pause = menu->GetComponent<PauseMenu>()) pause->Layout(canvas->size.x, canvas->size.y);
     const engine::Rect shown = _screen != nullptr ? engine::Rect{pic.x, pic.y, pic.w, pic.h} : engine::Rect{};
     Log::Write("APP: play layout " + std::to_string(int(canvas->size.x)) + "x" +
                std::to_string(int(canvas->size.y)) + (layout.Landscape() ? " landscape" : " portrait") +

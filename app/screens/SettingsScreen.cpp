@@ -5,6 +5,7 @@
 #include "app/screens/RemapPanel.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
+#include "app/ui/Slider.h"
 #include "app/ui/Widgets.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
@@ -100,6 +101,19 @@ void SettingsScreen::InitInterface() {
     soundRow.FindChild("Toggle")->SetParent(self);
     _soundToggle->SetIsOnWithoutNotify(_navigator.SettingSound());
     _soundToggle->onValueChanged.AddListener([this](bool aOn) { _navigator.SetSettingSound(aOn); });
+
+    // The volume, in steps of 5, scales the sound output; the switch still turns it on and off.
+    engine::Object& volumeRow = self.AddChild("VolumeRow");
+    engine::Object& volumeCaption = volumeRow.AddChild("Caption");
+    _volumeLabel = &Widgets::Text(volumeCaption, "", 3.0f);
+    _volumeLabel->hAlign = engine::Label::HAlign::Left;
+    _volumeSlider = &Slider::Build(volumeRow.AddChild("VolumeSlider"), 100, 5);
+    _volumeSlider->SetValueWithoutNotify(_navigator.SettingVolume());
+    _volumeLabel->text = "VOLUME " + std::to_string(_volumeSlider->Value());
+    _volumeSlider->onValueChanged.AddListener([this](int aVolume) {
+        _navigator.SetSettingVolume(aVolume);
+        _volumeLabel->text = "VOLUME " + std::to_string(aVolume);
+    });
 
     engine::Object& padRow = self.AddChild("PadRow");
     _padToggle = &MakeSwitch(padRow, "DRAG PAD");
@@ -199,13 +213,21 @@ void SettingsScreen::Layout() {
     soundRow->FindChild("Caption")->SetRect(0, 0, width - switchW, rowH);
     soundRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     self.FindChild("Toggle")->SetRect(x + width - switchW, top + margin, switchW, rowH);
+    engine::Object* volumeRow = self.FindChild("VolumeRow");
+    volumeRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
+    _volumeLabel->pixelSize = textPx + 1;
+    const float captionW =
+        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.3f, width * 0.6f));
+    volumeRow->FindChild("Caption")->SetRect(0, 0, captionW, rowH);
+    volumeRow->FindChild("VolumeSlider")
+        ->SetRect(captionW, std::floor(rowH * 0.2f), width - captionW, std::floor(rowH * 0.6f));
     engine::Object* padRow = self.FindChild("PadRow");
-    padRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
+    padRow->SetRect(x, top + 3 * margin + 2 * rowH, width, rowH);
     padRow->FindChild("Caption")->SetRect(0, 0, width - switchW, rowH);
     padRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     padRow->FindChild("Toggle")->SetRect(width - switchW, 0, switchW, rowH);
     engine::Object* keysRow = self.FindChild("KeysRow");
-    keysRow->SetRect(x, top + 3 * margin + 2 * rowH, width, rowH);
+    keysRow->SetRect(x, top + 4 * margin + 3 * rowH, width, rowH);
     keysRow->FindChild("Caption")->SetRect(0, 0, width - switchW * 1.5f, rowH);
     keysRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     engine::Object* remapButton = keysRow->FindChild("RemapButton");
@@ -215,7 +237,7 @@ void SettingsScreen::Layout() {
         Widgets::CaptionSize(buttonH);
     remapButton->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
     engine::Object* help = self.FindChild("Help");
-    const float helpY = top + 4 * margin + 3 * rowH;
+    const float helpY = top + 5 * margin + 4 * rowH;
     help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
     // Wider than high, the controllers' part stands beside the keyboard's.
     _helpSideBySide = w > h;
@@ -228,6 +250,12 @@ void SettingsScreen::Layout() {
     _help->pixelSize = helpPx;
     _helpSide->pixelSize = helpPx;
     ShowHelp();
+    // A short window: smaller text rather than a guide cut off at the bottom.
+    while (_help->pixelSize > 1.0f &&
+           std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y) > textH) {
+        _help->pixelSize -= 1.0f;
+        _helpSide->pixelSize = _help->pixelSize;
+    }
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 

@@ -1,7 +1,7 @@
-// The settings screen: the sound switch (stored at once), the choice of direction control on
-// the play screen (drag pad or arrow buttons), the page of key bindings (RemapPanel), a short
-// guide to the keyboard's two sets (as they are bound now) and the controllers, and the way
-// back (BACK and Escape close the bindings page first).
+// The settings screen: the sound switch and the volume slider beside it (stored at once), the
+// choice of direction control on the play screen (drag pad or arrow buttons), the page of key
+// bindings (RemapPanel), a short guide to the keyboard's two sets (as they are bound now) and the
+// controllers, and the way back (BACK and Escape close the bindings page first).
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -19,6 +19,7 @@ namespace octopad::app {
 
 class RemapPanel;
 class ScreenFrame;
+class Slider;
 
 class SettingsScreen : public ScreenBase {
   public:
@@ -45,6 +46,8 @@ class SettingsScreen : public ScreenBase {
     engine::Button* _backButton = nullptr;
     engine::Toggle* _soundToggle = nullptr;
     engine::Toggle* _padToggle = nullptr;
+    Slider* _volumeSlider = nullptr;
+    engine::Label* _volumeLabel = nullptr;
     RemapPanel* _remap = nullptr;
     engine::Label* _help = nullptr;
     engine::Label* _helpSide = nullptr; // the controllers' part when it stands beside

@@ -10,6 +10,8 @@ void StartScreen::Start() {
     EngineStorage storage(App());
     _navigator.Preload([storage] { return storage.LoadBoolSetting("sound"); },
                        [storage](bool aOn) mutable { storage.SaveBoolSetting("sound", aOn); });
+    _navigator.PreloadVolume(storage.LoadIntSetting("volume", 100),
+                             [storage](int aVolume) mutable { storage.SaveIntSetting("volume", aVolume); });
     _navigator.GoTo(std::make_unique<GameListPage>(), true);
 }
 

@@ -25,6 +25,14 @@ int32_t EngineStorage::LoadIntSetting(const std::string& aName, int32_t aDefault
     return _app.GetPrefs().GetInt(aName, aDefault);
 }
 
+void EngineStorage::SaveStringSetting(const std::string& aName, const std::string& aValue) {
+    _app.GetPrefs().SetString(aName, aValue);
+}
+
+std::string EngineStorage::LoadStringSetting(const std::string& aName) const {
+    return _app.GetPrefs().GetString(aName);
+}
+
 std::string EngineStorage::DataFile(const std::string& aName) const {
     return _app.DataPathWithSeparator() + aName;
 }

@@ -26,6 +26,8 @@ class EngineStorage {
     bool LoadBoolSetting(const std::string& aName) const;
     void SaveIntSetting(const std::string& aName, int32_t aValue);
     int32_t LoadIntSetting(const std::string& aName, int32_t aDefault) const;
+    void SaveStringSetting(const std::string& aName, const std::string& aValue);
+    std::string LoadStringSetting(const std::string& aName) const;
 
     // The full path of a file in the application's data folder.
     std::string DataFile(const std::string& aName) const;

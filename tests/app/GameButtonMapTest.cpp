@@ -65,8 +65,10 @@ TEST(GameButtonMapTest, KeypadTablesNameEachButtonOnceAndFitTheirGroups) {
             EXPECT_EQ(KeypadLayout::Find(keys, key.name), &key);
         }
     }
-    EXPECT_EQ(KeypadLayout::Keypad1().size(), 13u); // the eleven, and GAMES and SETUP
-    EXPECT_EQ(KeypadLayout::Keypad2().size(), 9u);
+    EXPECT_EQ(KeypadLayout::Keypad1().size(), 14u); // the eleven, and GAMES, SETUP and MENU
+    EXPECT_EQ(KeypadLayout::Keypad2().size(), 10u);
+    for (auto keys : {KeypadLayout::Keypad1(), KeypadLayout::Keypad2()})
+        EXPECT_EQ(KeypadLayout::Find(keys, "MenuButton")->button, B::Pause);
     EXPECT_EQ(KeypadLayout::Find(KeypadLayout::Keypad1(), "ButtonChangeGame")->button, B::Func3);
     EXPECT_EQ(KeypadLayout::Find(KeypadLayout::Keypad2(), "ButtonUp"), nullptr);
 }

@@ -326,11 +326,14 @@ TEST(ScreenFlowTest, BackFromEveryScreen) {
     EXPECT_NE(app.Find("Slot9"), nullptr);
     ASSERT_TRUE(app.Tap("BackButton"));
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
-    // Escape on the play screen (the only page) opens the list alone.
+    // Escape on the play screen opens the pause menu, and Escape again goes back to the game.
     app.driver.Press(engine::Key::Escape);
     app.driver.Step(2);
-    EXPECT_TRUE(OnScreen(app, "ListGameScene"));
-    EXPECT_EQ(app.Play(), nullptr);
+    EXPECT_TRUE(app.Play()->MenuOpen());
+    EXPECT_FALSE(app.Play()->IsRunning());
+    app.driver.Press(engine::Key::Escape);
+    EXPECT_FALSE(app.Play()->MenuOpen());
+    EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning(); }));
 }
 
 // Input never sticks, and a hidden or backgrounded game never runs.

@@ -47,6 +47,10 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         shot("5-play-pressed");
         app.driver.Up(app.CenterOf("ButtonA"));
         app.driver.Up(app.CenterOf("DragButtonLeft"), 1);
+        app.driver.Press(octopad::engine::Key::Escape);
+        app.driver.Press(octopad::engine::Key::Down);
+        shot("5-play-pause-menu");
+        app.driver.Press(octopad::engine::Key::Escape);
         ASSERT_TRUE(app.Tap("Func3Button"));
         ASSERT_TRUE(app.Tap("Slot2"));
         app.RunUntil([&] { return app.Play()->IsRunning() && !app.Play()->TaskBusy(); });
