@@ -70,13 +70,16 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
     EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
     EXPECT_TRUE(app.Find("LoadSaveButton")->ActiveSelf());
     OpenFirstGame(app, game, 1.0); // a picture within a second of play
-    // Moving: the game runs at its pace and the picture changes within a second of ticks.
+    // Moving: the game runs at its pace (one frame on every tick of the main loop, which the
+    // engine paces to 60 a second) and the picture changes within a second of ticks.
     const auto before = app.Picture();
     const int64_t frames = app.Play()->FrameCount();
+    const uint64_t ticks = app.driver.App().FixedTickCount();
     EXPECT_TRUE(app.RunUntil([&] { return Difference(before, app.Picture()) > 0; }, 1.0))
         << "the picture stands still";
     app.RunFor(1.0);
-    EXPECT_GT(app.Play()->FrameCount() - frames, 40);
+    EXPECT_EQ(app.Play()->FrameCount() - frames, int64_t(app.driver.App().FixedTickCount() - ticks));
+    EXPECT_GT(app.Play()->FrameCount() - frames, 20);
 }
 
 // The game reacts as its input should make it: in Rally the drag pad moves the left (red)
