@@ -26,6 +26,8 @@ struct TextureGpu {
     int width = 0;
     int height = 0;
     Texture::Filter filter = Texture::Filter::Nearest;
+    bool opaque = false;  // every pixel's alpha is 255
+    bool blending = true; // the blend mode set on the SDL texture
     ~TextureGpu() {
         if (texture && !rendererLife.expired()) SDL_DestroyTexture(texture);
     }
@@ -195,6 +197,14 @@ void Renderer::Replay(const std::vector<Command>& aCommands) {
         }
         SDL_Texture* tex = static_cast<SDL_Texture*>(Upload(*c.texture));
         if (!tex) continue;
+        // An opaque picture drawn untinted covers what is under it: copied without blending,
+        // the same pixels for much less work (the game picture, scaled, each frame).
+        TextureGpu& gpu = *c.texture->Gpu();
+        const bool blend = !(gpu.opaque && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+        if (blend != gpu.blending) {
+            SDL_SetTextureBlendMode(tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            gpu.blending = blend;
+        }
         const SDL_Rect src{c.src.x, c.src.y, c.src.w, c.src.h};
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
@@ -330,6 +340,8 @@ void* Renderer::Upload(Texture& aTexture) {
     if (gpu->version != aTexture.Version()) {
         SDL_UpdateTexture(gpu->texture, nullptr, aTexture.Pixels().data(), aTexture.Width() * 4);
         gpu->version = aTexture.Version();
+        gpu->opaque = std::all_of(aTexture.Pixels().begin(), aTexture.Pixels().end(),
+                                  [](uint32_t p) { return (p >> 24) == 0xFF; });
     }
     return gpu->texture;
 }
