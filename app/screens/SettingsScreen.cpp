@@ -153,11 +153,7 @@ void SettingsScreen::Start() {
 std::string SettingsScreen::HelpText() const {
     const InputBindings keys = InputBindings::Load(App().GetPrefs(), InputBindings::Device::Keyboard);
     using B = GameButton;
-    return "DRAG PAD ON: A ROUND PAD TO DRAG\n"
-           "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
-           "THE KEYPAD CHANGES WHEN A GAME STARTS\n"
-           "\n"
-           "KEYBOARD: PLAYER 1 / PLAYER 2\n"
+    return "KEYBOARD: PLAYER 1 / PLAYER 2\n"
            "MOVE: " +
            Moves(keys, 0) + " / " + Moves(keys, 1) +
            "\n"
@@ -181,7 +177,11 @@ std::string SettingsScreen::HelpText() const {
            "A: A    B: B    X: TURBO A    Y: TURBO B\n"
            "START: START    BACK: SELECT\n"
            "GUIDE: PAUSE\n"
-           "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)";
+           "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)\n"
+           "\n"
+           "DRAG PAD ON: A ROUND PAD TO DRAG\n"
+           "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
+           "THE KEYPAD CHANGES WHEN A GAME STARTS";
 }
 
 void SettingsScreen::OpenRemap(bool aOpen) {
@@ -202,8 +202,12 @@ void SettingsScreen::Layout() {
     _frame->Layout(w, h);
     engine::Object& self = GetObject();
     const float top = _frame->HeaderHeight();
-    const float rowH = std::clamp(std::floor(h * 0.08f), 24.0f, 88.0f);
-    const float margin = std::floor(rowH * 0.4f);
+    // Rows as high as the window allows without taking the guide's room: in portrait no higher
+    // than the width suggests, in landscape a little tighter (the guide stands in two columns).
+    const bool landscape = w > h;
+    const float rowH =
+        std::clamp(std::floor(landscape ? h * 0.068f : std::min(h * 0.08f, w * 0.11f)), 24.0f, 88.0f);
+    const float margin = std::floor(rowH * (landscape ? 0.3f : 0.4f));
     const float textPx = std::clamp(std::floor(rowH / 22.0f), 1.0f, 4.0f);
     const float switchW = rowH * 2.0f;
     const float width = std::min(w - 2 * margin, 900.0f);
@@ -231,7 +235,7 @@ void SettingsScreen::Layout() {
     keysRow->FindChild("Caption")->SetRect(0, 0, width - switchW * 1.5f, rowH);
     keysRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     engine::Object* remapButton = keysRow->FindChild("RemapButton");
-    const float buttonH = std::floor(rowH * 0.8f);
+    const float buttonH = std::max(std::floor(rowH * 0.8f), std::min(rowH, 32.0f));
     remapButton->SetRect(width - switchW * 1.5f, (rowH - buttonH) / 2, switchW * 1.5f, buttonH);
     remapButton->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize =
         Widgets::CaptionSize(buttonH);
@@ -240,19 +244,24 @@ void SettingsScreen::Layout() {
     const float helpY = top + 5 * margin + 4 * rowH;
     help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
     // Wider than high, the controllers' part stands beside the keyboard's.
-    _helpSideBySide = w > h;
-    const float helpPx = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
-    const float textW = std::max(width - 2 * margin, 1.0f), textH = std::max(help->size.y - 2 * margin, 1.0f);
-    const float firstW = _helpSideBySide ? std::floor(textW * 0.55f) : textW;
-    help->FindChild("Text")->SetRect(margin, margin, firstW, textH);
-    help->FindChild("Text2")->SetRect(margin + firstW, margin, std::max(textW - firstW, 1.0f), textH);
+    _helpSideBySide = landscape;
+    const float inset = std::clamp(std::floor(margin / 2), 4.0f, 16.0f);
+    const float textW = std::max(width - 2 * inset, 1.0f), textH = std::max(help->size.y - 2 * inset, 1.0f);
+    const float firstW = _helpSideBySide ? std::floor(textW * 0.5f) : textW;
+    help->FindChild("Text")->SetRect(inset, inset, firstW, textH);
+    help->FindChild("Text2")->SetRect(inset + firstW, inset, std::max(textW - firstW, 1.0f), textH);
     help->FindChild("Text2")->SetActive(_helpSideBySide);
-    _help->pixelSize = helpPx;
-    _helpSide->pixelSize = helpPx;
+    // The largest text (up to four font pixels) whose wrapped lines fit the box: one font pixel
+    // only when two would be cut off at the bottom.
+    _help->pixelSize = 4.0f;
+    _helpSide->pixelSize = 4.0f;
     ShowHelp();
-    // A short window: smaller text rather than a guide cut off at the bottom.
-    while (_help->pixelSize > 1.0f &&
-           std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y) > textH) {
+    auto fits = [&] {
+        const engine::Vec2 first = _help->PreferredSize(), side = _helpSide->PreferredSize();
+        return std::max(first.y, side.y) <= textH && first.x <= firstW &&
+               (!_helpSideBySide || side.x <= textW - firstW);
+    };
+    while (_help->pixelSize > 1.0f && !fits()) {
         _help->pixelSize -= 1.0f;
         _helpSide->pixelSize = _help->pixelSize;
     }

@@ -5,6 +5,8 @@
 #include "app/screens/PauseMenu.h"
 #include "app/screens/PlayScreen.h"
 #include "emulator/NES.h"
+#include "engine/Label.h"
+#include "engine/Object.h"
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
@@ -321,4 +323,30 @@ TEST(PlayerComfortsTest, ADamagedResumeFileIsRemovedAndTheGameStartsAfresh) {
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning() && NonBlack(app.Picture()) > 1000; }));
     EXPECT_FALSE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
     EXPECT_FALSE(std::filesystem::exists(app.Data("resume.save.png")));
+}
+
+// The settings' guide is drawn as large as its box holds: two font pixels on a phone in portrait
+// and in landscape (one only where two would be cut off), never spilling out of the box.
+TEST(PlayerComfortsTest, TheSettingsGuideUsesItsRoom) {
+    struct Case {
+        int w, h;
+        float minPx;
+    };
+    for (const Case c : {Case{540, 960, 2}, Case{960, 540, 2}, Case{1080, 1920, 3}, Case{480, 320, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        AppDriver app(c.w, c.h);
+        ASSERT_TRUE(app.Tap("SettingButton"));
+        app.driver.Step(2);
+        engine::Object* help = app.Find("Help");
+        ASSERT_NE(help, nullptr);
+        for (const char* part : {"Text", "Text2"}) {
+            engine::Object* text = help->FindChild(part);
+            if (!text->IsActiveInHierarchy()) continue;
+            const auto* label = text->GetComponent<engine::Label>();
+            EXPECT_GE(label->pixelSize, c.minPx) << part;
+            EXPECT_LE(label->PreferredSize().y, text->size.y) << part;
+            EXPECT_LE(text->ScreenRect().y + text->ScreenRect().h,
+                      help->ScreenRect().y + help->ScreenRect().h);
+        }
+    }
 }
