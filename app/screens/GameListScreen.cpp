@@ -7,11 +7,13 @@
 #include "app/navigation/SettingsPage.h"
 #include "app/screens/PlayScreen.h"
 #include "app/screens/ScreenFrame.h"
+#include "app/screens/SlotDialog.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
 #include "common/SaveUtils.h"
 #include "engine/Button.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -35,6 +37,8 @@ std::string Caption(const std::string& aName) {
 void GameListScreen::Build(engine::Object& aCanvas, Navigator& aNavigator) {
     engine::Object& screen = aCanvas.AddChild("ListGame");
     screen.AddComponent<GameListScreen>(aNavigator);
+    engine::Object& dialog = aCanvas.AddChild("ResumeDialog");
+    SlotDialog::Build(dialog);
 }
 
 void GameListScreen::InitInterface() {
@@ -57,6 +61,8 @@ void GameListScreen::InitInterface() {
         _settingButton->onClick.AddListener(
             [this] { _navigator.GoTo(std::make_unique<SettingsPage>(), false); });
     }
+    _askDialog = GetScene().Find("ResumeDialog");
+    if (_askDialog != nullptr) _askDialog->SetActive(false);
     const auto games = BuiltInGames::AllGames();
     _allItems.assign(games.begin(), games.begin() + std::min<size_t>(TOTAL_GAME, games.size()));
 }
@@ -82,9 +88,37 @@ void GameListScreen::LoadItems() {
         std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb");
         if (!thumb) continue; // a game without its thumbnail is not shown
         auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
-        _grid->AddItem("Game_" + name, sprite, Caption(name),
-                       [this, name] { _navigator.GoTo(std::make_unique<PlayPage>(name), true); });
+        _grid->AddItem("Game_" + name, sprite, Caption(name), [this, name] { StartGame(name); });
     }
+}
+
+void GameListScreen::StartGame(const std::string& aName) {
+    const std::string resume = Storage().DataFile(PlayScreen::RESUME_FILE);
+    auto* dialog = _askDialog != nullptr ? _askDialog->GetComponent<SlotDialog>() : nullptr;
+    if (dialog == nullptr || Storage().LoadStringSetting(PlayScreen::RESUME_GAME_PREF) != aName ||
+        !SaveUtils::IsFileExist(resume)) {
+        _navigator.GoTo(std::make_unique<PlayPage>(aName), true);
+        return;
+    }
+    // The resume file stays when the game starts afresh: it is replaced once that play is left.
+    _grid->SetAllEnabled(false);
+    _askDialog->SetAsLastSibling();
+    _askDialog->SetActive(true);
+    dialog->SetMessage("CONTINUE " + Caption(aName) + " WHERE YOU LEFT OFF?");
+    dialog->SetCaptions("CONTINUE", "START AFRESH", "CANCEL");
+    dialog->Layout();
+    dialog->SetAction([this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); },
+                      [this, aName] { _navigator.GoTo(std::make_unique<PlayPage>(aName), true); },
+                      [this] { CloseAsk(); });
+}
+
+bool GameListScreen::AskingToContinue() const {
+    return _askDialog != nullptr && _askDialog->ActiveSelf();
+}
+
+void GameListScreen::CloseAsk() {
+    if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _grid->SetAllEnabled(true);
 }
 
 void GameListScreen::Layout() {
@@ -93,6 +127,10 @@ void GameListScreen::Layout() {
     _frame->Layout(_canvas->size.x, _canvas->size.y);
     engine::Object& body = _frame->Body();
     _grid->GetObject().SetRect(0, 0, body.size.x, body.size.y);
+    if (_askDialog != nullptr) {
+        _askDialog->SetRect(0, 0, _canvas->size.x, _canvas->size.y);
+        if (auto* dialog = _askDialog->GetComponent<SlotDialog>()) dialog->Layout();
+    }
 }
 
 void GameListScreen::Update() {
@@ -101,6 +139,16 @@ void GameListScreen::Update() {
 
 void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!aEvent.pressed || !IsActiveAndEnabled()) return;
+    if (AskingToContinue()) {
+        // Enter (a controller's A or Start) continues, Escape (B) leaves the question.
+        using K = engine::Key;
+        auto* dialog = _askDialog->GetComponent<SlotDialog>();
+        if (aEvent.repeat) return;
+        if (aEvent.key == K::Escape || aEvent.key == K::PadB) dialog->CancelButton()->Click();
+        if (aEvent.key == K::Enter || aEvent.key == K::PadA || aEvent.key == K::PadStart)
+            dialog->SaveButton()->Click();
+        return;
+    }
     if (aEvent.key == engine::Key::Escape && _backButton->GetObject().ActiveSelf()) _backButton->Click();
     if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
     if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);

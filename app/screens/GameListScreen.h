@@ -1,6 +1,8 @@
 // The game list: the built-in games as a grid of thumbnails; a tap opens the play screen with
-// that game. At the bottom of the stack it offers the save slots (load only) and the
-// settings; stacked on the play screen it offers only the way back.
+// that game. Where the player left off comes first (CONTINUE, with that moment's picture); the
+// tile of the game that has the resume file asks first: continue it or start afresh. At the
+// bottom of the stack it offers the save slots (load only) and the settings; stacked on the play
+// screen it offers only the way back.
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -34,9 +36,14 @@ class GameListScreen : public ScreenBase {
     // Builds the grid of the games that have a thumbnail.
     void LoadItems();
     const std::vector<std::string>& AllItems() const { return _allItems; }
+    bool AskingToContinue() const;
 
   private:
     void Layout();
+    // Starts the game, or asks first when it has the resume file.
+    void StartGame(const std::string& aName);
+    void CloseAsk();
+    engine::Object* _askDialog = nullptr;
     std::unique_ptr<ScreenFrame> _frame;
     ThumbGrid* _grid = nullptr;
     engine::Button* _backButton = nullptr;

@@ -350,3 +350,48 @@ TEST(PlayerComfortsTest, TheSettingsGuideUsesItsRoom) {
         }
     }
 }
+
+// Starting the game that has the resume file from its own tile asks first: CONTINUE loads it,
+// START AFRESH plays from the start (the file stays until that play is left), CANCEL stays on
+// the list; the other games start at once.
+TEST(PlayerComfortsTest, StartingTheResumedGameAsksToContinue) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenGame(app, game);
+    app.driver.Press(engine::Key::Enter); // past the title
+    ASSERT_TRUE(app.RunFrames(30));
+    app.Restart();
+    for (const std::string choice : {"CancelButton", "Escape", "SaveButton", "Enter", "LoadButton"}) {
+        SCOPED_TRACE(choice);
+        const std::vector<uint32_t> leftAt = Decode(app.Data("resume.save.png"));
+        ASSERT_FALSE(leftAt.empty());
+        engine::Object* dialog = app.Find("ResumeDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->IsActiveInHierarchy());
+        ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(dialog->IsActiveInHierarchy()) << "no question";
+        EXPECT_EQ(app.Play(), nullptr);
+        if (choice == "Escape" || choice == "Enter")
+            app.driver.Press(choice == "Enter" ? engine::Key::Enter : engine::Key::Escape);
+        else
+            ASSERT_TRUE(app.Tap(choice));
+        app.driver.Step(3);
+        if (choice == "CancelButton" || choice == "Escape") {
+            EXPECT_FALSE(dialog->IsActiveInHierarchy());
+            EXPECT_EQ(app.Play(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+        ASSERT_TRUE(app.RunUntil([&] { return !app.Play()->TaskBusy(); }));
+        ASSERT_TRUE(app.RunFrames(2));
+        if (choice == "LoadButton") { // afresh: the title, not where it was left
+            EXPECT_EQ(app.Play()->MessageText(), "");
+            EXPECT_GT(Difference(app.Picture(), leftAt), 0.05);
+            EXPECT_TRUE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
+        } else {
+            EXPECT_EQ(app.Play()->MessageText(), "Continuing where you left off.");
+            EXPECT_LT(Difference(app.Picture(), leftAt), 0.05);
+        }
+        app.Restart(); // back on the list, the resume file now of this play
+    }
+}

@@ -64,5 +64,8 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         ASSERT_TRUE(app.Tap("BackButton"));
         ASSERT_TRUE(app.Tap("Func1Button"));
         shot("9-list-stacked");
+        ASSERT_TRUE(app.Tap("Game_" + game)); // the game left just now: continue it?
+        shot("9a-list-continue-ask");
+        ASSERT_TRUE(app.Tap("CancelButton"));
     }
 }
