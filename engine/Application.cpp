@@ -169,6 +169,18 @@ bool Application::NoDisplay() const {
     return _platform->NoDisplay();
 }
 
+bool Application::SetFullscreen(bool aFullscreen) {
+    std::string error;
+    if (_platform->SetFullscreen(aFullscreen, error)) return true;
+    Log::Write(std::string("ENGINE: cannot ") + (aFullscreen ? "go fullscreen" : "leave fullscreen") + ": " +
+               error);
+    return false;
+}
+
+bool Application::IsFullscreen() const {
+    return _platform->IsFullscreen();
+}
+
 bool Application::Init(std::string& aError) {
     if (_initialised) return true;
     if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;
@@ -371,11 +383,12 @@ void Application::Handle(const AppEvent& aEvent) {
             Deliver(*target, kPointerScroll, ev);
         }
         break;
-    case AppEvent::Type::Key:
+    case AppEvent::Type::Key: {
         for (Component* c : Active()) {
             if (c->IsActiveAndEnabled() && c->_awoken) c->OnKey(aEvent.key);
         }
         break;
+    }
     case AppEvent::Type::Resize: Resize(aEvent.width, aEvent.height); break;
     case AppEvent::Type::Background: SetBackground(true); break;
     case AppEvent::Type::Foreground: SetBackground(false); break;

@@ -1,6 +1,7 @@
 #include "app/screens/GameListScreen.h"
 
 #include "app/BuiltInGames.h"
+#include "app/input/WindowKeys.h"
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SaveSlotsPage.h"
@@ -138,7 +139,7 @@ void GameListScreen::Update() {
 }
 
 void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!aEvent.pressed || !IsActiveAndEnabled()) return;
+    if (!aEvent.pressed || !IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return;
     if (AskingToContinue()) {
         // Enter (a controller's A or Start) continues, Escape (B) leaves the question.
         using K = engine::Key;

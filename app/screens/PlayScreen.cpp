@@ -5,6 +5,7 @@
 #include "app/input/ButtonKeypad.h"
 #include "app/input/DragPadKeypad.h"
 #include "app/input/GameButtonMap.h"
+#include "app/input/WindowKeys.h"
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
@@ -247,6 +248,7 @@ void PlayScreen::Start() {
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
     _foreground = !App().IsInBackground();
     LoadBindings();
+    LoadOptions();
     UpdateRunning();
 }
 
@@ -257,6 +259,8 @@ void PlayScreen::OnNesFrame() {
     const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
     try {
         // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
+        // Each frame as the player chose it: the border lines and columns shown or blanked.
+        _nes->ppu->clipToTvSize = !_fullPicture.load(std::memory_order_relaxed);
         _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
         _failedFrames.store(0, std::memory_order_relaxed);
     } catch (const std::exception& e) {
@@ -386,6 +390,7 @@ void PlayScreen::HideOrShow(bool aIsShow) {
     // A menu entry that opened another screen: the game is back in play on the way back.
     if (!aIsShow && _menu != nullptr) _menu->Close();
     if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
+    if (aIsShow) LoadOptions();
     UpdateRunning();
 }
 
@@ -635,6 +640,11 @@ void PlayScreen::LoadBindings() {
     }
 }
 
+void PlayScreen::LoadOptions() {
+    _options = PlayOptions::Load(Storage());
+    _fullPicture.store(_options.fullPicture, std::memory_order_relaxed);
+}
+
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
     if (aButton == GameButton::Pause) {
         if (aPressed) OpenMenu();
@@ -663,7 +673,7 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return; // the window's, not the game's
     if (MenuOpen()) {
         _menu->OnMenuKey(aEvent);
         return;

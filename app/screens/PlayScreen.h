@@ -20,6 +20,7 @@
 #include "app/screens/PauseMenu.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
+#include "app/storage/PlayOptions.h"
 #include "common/IResumable.h"
 
 #include <atomic>
@@ -109,6 +110,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void OnKey(const engine::KeyEvent& aEvent) override;
 
     void SetKeypad(ButtonKeypad* aKeypad) { _keypad = aKeypad; }
+    // The picture and fast forward choices, read again whenever the screen shows.
+    const PlayOptions& Choices() const { return _options; }
     // For tests and the soak command.
     bool IsRunning() const { return _running; }
     bool GameReady() const { return _gameReady; }
@@ -136,6 +139,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void ReleaseAllInput();
     // The keyboard's and the connected controllers' bindings, from the preferences.
     void LoadBindings();
+    void LoadOptions();
     void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
     void PressJoypad(int aPlayer, GameButton aButton);
     void ReleaseJoypad(int aPlayer, GameButton aButton);
@@ -149,6 +153,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::atomic<bool> _gameLoading{false};
     std::string _romId; // the game now in the machine
     std::shared_ptr<Options> _opts;
+    PlayOptions _options;
+    std::atomic<bool> _fullPicture{false}; // set on the main thread, read by the loop thread
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
     std::mutex _pictureLock; // guards _bytesBuffer and _bufferDirty

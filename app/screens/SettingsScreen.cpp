@@ -2,6 +2,7 @@
 
 #include "app/input/InputBindings.h"
 #include "app/navigation/Navigator.h"
+#include "app/screens/PlayOptionsPanel.h"
 #include "app/screens/RemapPanel.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
@@ -88,12 +89,16 @@ void SettingsScreen::InitInterface() {
     engine::Object& self = GetObject();
     _frame = std::make_unique<ScreenFrame>(self, "SETTINGS");
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
+    _moreButton = &_frame->AddHeaderButton("MoreButton", "MORE", Theme::SECOND, Theme::SECOND_DARK);
     _backButton->onClick.AddListener([this] {
         if (_remap->IsOpen())
             OpenRemap(false);
+        else if (_options->IsOpen())
+            OpenOptions(false);
         else
             _navigator.GoBack();
     });
+    _moreButton->onClick.AddListener([this] { OpenOptions(true); });
 
     // The sound switch is the object "Toggle" directly under the screen, as the screen is known by.
     engine::Object& soundRow = self.AddChild("SoundRow");
@@ -144,6 +149,7 @@ void SettingsScreen::InitInterface() {
     _helpSide->wrap = true;
 
     _remap = &RemapPanel::Build(self);
+    _options = &PlayOptionsPanel::Build(self);
 }
 
 void SettingsScreen::Start() {
@@ -171,12 +177,13 @@ std::string SettingsScreen::HelpText() const {
            AppKey(keys, B::Func3) + "\n" + AppKey(keys, B::Pause) + "\n" + AppKey(keys, B::FastForward) +
            "    " + AppKey(keys, B::Screenshot) +
            "\n"
+           "FULLSCREEN: F11 OR ALT+ENTER\n"
            "\n"
            "CONTROLLERS: THE FIRST PLAYS PLAYER 1, THE SECOND PLAYER 2\n"
            "D-PAD OR LEFT STICK: MOVE\n"
            "A: A    B: B    X: TURBO A    Y: TURBO B\n"
            "START: START    BACK: SELECT\n"
-           "GUIDE: PAUSE\n"
+           "GUIDE: PAUSE    RIGHT TRIGGER: FAST\n"
            "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)\n"
            "\n"
            "DRAG PAD ON: A ROUND PAD TO DRAG\n"
@@ -184,11 +191,25 @@ std::string SettingsScreen::HelpText() const {
            "THE KEYPAD CHANGES WHEN A GAME STARTS";
 }
 
+void SettingsScreen::OpenOptions(bool aOpen) {
+    if (aOpen) {
+        if (_remap->IsOpen()) _remap->Close();
+        _options->Open();
+        _frame->Title().text = "PICTURE, SPEED";
+    } else {
+        _options->Close();
+        _frame->Title().text = "SETTINGS";
+    }
+    _moreButton->GetObject().SetActive(!aOpen);
+}
+
 void SettingsScreen::OpenRemap(bool aOpen) {
     if (aOpen) {
         _remap->Open();
         _frame->Title().text = "KEYS";
+        _moreButton->GetObject().SetActive(false);
     } else {
+        _moreButton->GetObject().SetActive(true);
         _remap->Close();
         _frame->Title().text = "SETTINGS";
         ShowHelp();
@@ -266,6 +287,7 @@ void SettingsScreen::Layout() {
         _helpSide->pixelSize = _help->pixelSize;
     }
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
+    _options->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 
 void SettingsScreen::ShowHelp() {

@@ -3,7 +3,10 @@
 #include "AppDriver.h"
 
 #include "app/screens/PauseMenu.h"
+#include "app/screens/PlayOptionsPanel.h"
 #include "app/screens/PlayScreen.h"
+#include "app/ui/PlayLayout.h"
+#include "emulator/Joypad.h"
 #include "emulator/NES.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
@@ -394,4 +397,101 @@ TEST(PlayerComfortsTest, StartingTheResumedGameAsksToContinue) {
         }
         app.Restart(); // back on the list, the resume file now of this play
     }
+}
+
+// F11 and Alt+Enter switch desktop fullscreen on every screen (headless records it), keep it for
+// the next start, and Alt+Enter never presses Start; the MORE page's switch does the same.
+TEST(PlayerComfortsTest, FullscreenByF11AltEnterAndTheSetting) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    app.driver.Press(engine::Key::F11); // on the list
+    EXPECT_TRUE(app.driver.App().IsFullscreen());
+    OpenGame(app, game);
+    const NES* nes = app.Play()->Machine();
+    app.driver.Key(engine::Key::LeftAlt, true);
+    app.driver.Key(engine::Key::Enter, true);
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::RELEASED) << "Alt+Enter pressed Start";
+    app.driver.Key(engine::Key::Enter, false);
+    app.driver.Key(engine::Key::LeftAlt, false);
+    app.driver.Key(engine::Key::Enter, true); // Enter alone is Start
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::PRESSED);
+    app.driver.Key(engine::Key::Enter, false);
+    app.driver.Press(engine::Key::F11);
+    EXPECT_TRUE(app.driver.App().IsFullscreen());
+    app.Restart();
+    EXPECT_TRUE(app.driver.App().IsFullscreen()) << "kept for the next start";
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    auto* panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "ON");
+    ASSERT_TRUE(app.Tap("Choice_Fullscreen"));
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "OFF");
+    app.Restart();
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+}
+
+// The MORE page's choices go round on each tap and are kept; the play screen takes them when it
+// shows: the scaling mode's picture rectangle, and the border shown or blanked.
+TEST(PlayerComfortsTest, ThePictureChoicesReachThePlayScreen) {
+    NEED_BUILT_GAME(game);
+    AppDriver app(960, 540);
+    OpenGame(app, game);
+    const auto borderLit = [&] {
+        const std::vector<uint32_t> picture = app.Picture();
+        int lit = 0;
+        for (int y = 0; y < PlayScreen::SCREEN_H; ++y)
+            for (int x = 0; x < PlayScreen::SCREEN_W; ++x)
+                if ((y < 8 || y >= 232 || x < 8 || x >= 248) &&
+                    (picture[size_t(y * 256 + x)] & 0xFFFFFFu) != 0)
+                    ++lit;
+        return lit;
+    };
+    EXPECT_EQ(borderLit(), 0) << "the border is blanked by default";
+    engine::Object* screen = app.Find("GameScreen");
+    EXPECT_FLOAT_EQ(screen->localScale.x, 2.0f);
+    ASSERT_TRUE(app.Tap("Func2Button"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    auto* panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    const std::pair<const char*, std::vector<std::string>> rows[] = {
+        {"Scaling", {"FIT", "WHOLE STEPS", "8:7 PIXELS", "FIT"}},
+        {"FullPicture", {"BLANK", "SHOWN", "BLANK"}},
+        {"FastWay", {"HOLD", "PRESS ON/OFF", "HOLD"}},
+        {"FastSpeed", {"4X", "5X", "6X", "7X", "8X", "2X", "3X", "4X"}},
+        {"FastSound", {"MUTED", "PITCHED UP", "MUTED"}},
+    };
+    for (const auto& [row, shown] : rows) {
+        SCOPED_TRACE(row);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(panel->ChoiceText(row), shown[i]);
+            if (i + 1 < shown.size()) {
+                ASSERT_TRUE(app.Tap(std::string("Choice_") + row));
+            }
+        }
+    }
+    // The pixel aspect with the border shown, kept over a restart.
+    ASSERT_TRUE(app.Tap("Choice_Scaling"));
+    ASSERT_TRUE(app.Tap("Choice_Scaling"));
+    ASSERT_TRUE(app.Tap("Choice_FullPicture"));
+    app.Restart();
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    EXPECT_EQ(panel->ChoiceText("Scaling"), "8:7 PIXELS");
+    EXPECT_EQ(panel->ChoiceText("FullPicture"), "SHOWN");
+    ASSERT_TRUE(app.Tap("BackButton"));
+    ASSERT_TRUE(app.Tap("BackButton"));
+    ASSERT_TRUE(app.Tap("Game_" + game));
+    if (engine::Object* ask = app.Find("ResumeDialog"); ask != nullptr && ask->IsActiveInHierarchy()) {
+        ASSERT_TRUE(app.Tap("LoadButton")); // afresh: the title's picture fills the border
+    }
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+    ASSERT_TRUE(app.RunFrames(120));
+    screen = app.Find("GameScreen");
+    const PlayLayout expected(960, 540, PlayLayout::Scaling::PixelAspect);
+    EXPECT_FLOAT_EQ(screen->localScale.x, expected.ScaleX());
+    EXPECT_FLOAT_EQ(screen->localScale.y, expected.Scale());
+    EXPECT_GT(borderLit(), 0) << "the border is still blank";
 }

@@ -35,6 +35,9 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         ASSERT_TRUE(app.Tap("DeviceButton"));
         shot("2c-keys-controller");
         ASSERT_TRUE(app.Tap("BackButton")); // closes the keys page
+        ASSERT_TRUE(app.Tap("MoreButton"));
+        shot("2d-more");
+        ASSERT_TRUE(app.Tap("BackButton")); // closes the page of picture and speed
         ASSERT_TRUE(app.Tap("BackButton"));
         ASSERT_TRUE(app.Tap("LoadSaveButton"));
         shot("3-slots-empty");
