@@ -28,12 +28,15 @@ PlayOptionsPanel& PlayOptionsPanel::Build(engine::Object& aParent) {
     auto& script = panel.AddComponent<PlayOptionsPanel>();
     using S = PlayLayout::Scaling;
     script.AddRow(
-        panel, "Fullscreen", "FULLSCREEN", [](const PlayOptions& o) { return std::string(OnOff(o.fullscreen)); },
+        panel, "Fullscreen", "FULLSCREEN",
+        [](const PlayOptions& o) { return std::string(OnOff(o.fullscreen)); },
         [](PlayOptions& o) { o.fullscreen = !o.fullscreen; });
     script.AddRow(
         panel, "Scaling", "SCALING",
         [](const PlayOptions& o) {
-            return std::string(o.scaling == S::Fit ? "FIT" : o.scaling == S::Integer ? "WHOLE STEPS" : "8:7 PIXELS");
+            return std::string(o.scaling == S::Fit       ? "FIT"
+                               : o.scaling == S::Integer ? "WHOLE STEPS"
+                                                         : "8:7 PIXELS");
         },
         [](PlayOptions& o) {
             o.scaling = o.scaling == S::Fit ? S::Integer : o.scaling == S::Integer ? S::PixelAspect : S::Fit;
@@ -47,7 +50,8 @@ PlayOptionsPanel& PlayOptionsPanel::Build(engine::Object& aParent) {
         [](const PlayOptions& o) { return std::string(o.fastToggle ? "PRESS ON/OFF" : "HOLD"); },
         [](PlayOptions& o) { o.fastToggle = !o.fastToggle; });
     script.AddRow(
-        panel, "FastSpeed", "FAST SPEED", [](const PlayOptions& o) { return std::to_string(o.fastSpeed) + "X"; },
+        panel, "FastSpeed", "FAST SPEED",
+        [](const PlayOptions& o) { return std::to_string(o.fastSpeed) + "X"; },
         [](PlayOptions& o) {
             o.fastSpeed = o.fastSpeed >= PlayOptions::MAX_SPEED ? PlayOptions::MIN_SPEED : o.fastSpeed + 1;
         });

@@ -39,7 +39,8 @@ class PlayOptionsPanel : public engine::Component {
         std::function<void(PlayOptions&)> next;
     };
     void AddRow(engine::Object& aSelf, const std::string& aName, const std::string& aCaption,
-                std::function<std::string(const PlayOptions&)> aShow, std::function<void(PlayOptions&)> aNext);
+                std::function<std::string(const PlayOptions&)> aShow,
+                std::function<void(PlayOptions&)> aNext);
     void Choose(Row& aRow);
     void Refresh();
     std::vector<Row> _rows;

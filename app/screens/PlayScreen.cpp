@@ -31,6 +31,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -124,8 +125,16 @@ void PlayScreen::InitInterface() {
     _opts->emulateSound = true;
     _opts->sampleRate = 44100;
     _opts->onFrame = [this](const std::vector<uint32_t>& aPixels) { OnFrame(aPixels); };
-    _opts->onAudioSample = [this](double aLeft, double aRight) {
-        if (_audioManager != nullptr) _audioManager->PutSample(float(aLeft), float(aRight));
+    _opts->onAudioSample = [this](double aLeft, double aRight) { // loop thread
+        if (_audioManager == nullptr) return;
+        // Fast forward: the sound is muted, or pitched up by keeping one sample in `speed`
+        // (so the output still gets the samples of one frame a tick).
+        const int speed = _fastSpeed.load(std::memory_order_relaxed);
+        if (speed > 1) {
+            if (!_fastPitched.load(std::memory_order_relaxed)) return;
+            if (++_fastSample % speed != 0) return;
+        }
+        _audioManager->PutSample(float(aLeft), float(aRight));
     };
     _opts->onStatusUpdate = [this](const std::string& aText) {
         if (aText == "Ready to load a ROM.") return;
@@ -256,21 +265,29 @@ void PlayScreen::Start() {
 
 void PlayScreen::OnNesFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
-    const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
-    try {
-        // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-        // Each frame as the player chose it: the border lines and columns shown or blanked.
-        _nes->ppu->clipToTvSize = !_fullPicture.load(std::memory_order_relaxed);
-        _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
-        _failedFrames.store(0, std::memory_order_relaxed);
-    } catch (const std::exception& e) {
-        if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
-            std::lock_guard<std::mutex> guard(_statusLock);
-            _statusText = std::string("The game stopped: ") + e.what();
-            _crashed = true;
+    _loopTicks.fetch_add(1, std::memory_order_relaxed);
+    // Fast forward runs several frames a tick; only the last one's picture is made, as the screen
+    // shows one picture a tick anyway.
+    const int frames = std::max(_fastSpeed.load(std::memory_order_relaxed), 1);
+    for (int i = 0; i < frames && !_crashed.load(std::memory_order_relaxed); ++i) {
+        const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
+        try {
+            // Each frame as the player chose it: the border lines and columns shown or blanked.
+            _nes->ppu->clipToTvSize = !_fullPicture.load(std::memory_order_relaxed);
+            // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
+            const bool skip =
+                i + 1 < frames || (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
+            _nes->frame(skip);
+            _failedFrames.store(0, std::memory_order_relaxed);
+        } catch (const std::exception& e) {
+            if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText = std::string("The game stopped: ") + e.what();
+                _crashed = true;
+            }
         }
+        if (_nes->cpu->crash) _crashed = true;
     }
-    if (_nes->cpu->crash) _crashed = true;
 }
 
 void PlayScreen::OnFrame(const std::vector<uint32_t>& aPixels) {
@@ -626,6 +643,7 @@ void PlayScreen::ReleaseAllInput() {
         joypad[0] = true;
         joypad[1] = true;
     }
+    SetFastForward(false); // held or toggled, it ends with the input
     _releasing = false;
 }
 
@@ -640,9 +658,15 @@ void PlayScreen::LoadBindings() {
     }
 }
 
+void PlayScreen::SetFastForward(bool aOn) {
+    _fastSpeed.store(aOn ? std::clamp(_options.fastSpeed, PlayOptions::MIN_SPEED, PlayOptions::MAX_SPEED) : 1,
+                     std::memory_order_relaxed);
+}
+
 void PlayScreen::LoadOptions() {
     _options = PlayOptions::Load(Storage());
     _fullPicture.store(_options.fullPicture, std::memory_order_relaxed);
+    _fastPitched.store(_options.fastPitched, std::memory_order_relaxed);
 }
 
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
@@ -654,7 +678,15 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) SaveScreenshot();
         return;
     }
-    if (aButton == GameButton::FastForward) return; // not built yet
+    if (aButton == GameButton::FastForward) {
+        // Held: fast while the key is down; toggled: each press switches it.
+        if (_options.fastToggle) {
+            if (aPressed) SetFastForward(!FastForward());
+        } else {
+            SetFastForward(aPressed);
+        }
+        return;
+    }
     if (aPlayer == 1) {
         if (aPressed)
             _secondJoypad.OnKeyPressed(aButton);

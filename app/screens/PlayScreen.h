@@ -1,7 +1,7 @@
-// The play screen: owns the emulated machine and runs it on its own loop thread at 60 frames
-// per second (deadline-paced), shows each finished picture in a 256 x 240 texture, sends the
-// sound to the audio output, turns keypad, keyboard and controller input into joypad presses
-// (the keypad and the keyboard's first set play joypad 1; the keyboard's second set joypad 2;
+// The play screen: owns the emulated machine and runs it on its own loop thread at 60 ticks per
+// second (deadline-paced; a tick runs one frame, or 2-8 with fast forward), shows each finished picture in a
+// 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller input into
+// joypad presses (the keypad and the keyboard's first set play joypad 1; the keyboard's second set joypad 2;
 // the first controller joypad 1 and the second joypad 2, each by its own bindings),
 // saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
 // RAM in "<game>.sav", and tells the user in a short message when something failed.
@@ -110,6 +110,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void OnKey(const engine::KeyEvent& aEvent) override;
 
     void SetKeypad(ButtonKeypad* aKeypad) { _keypad = aKeypad; }
+    // Fast forward on (at the chosen speed) or off; it ends whenever all input is let go (the
+    // menu, another screen, the background).
+    void SetFastForward(bool aOn);
+    bool FastForward() const { return _fastSpeed.load(std::memory_order_relaxed) > 1; }
+    // Loop ticks run (each runs one frame, or the fast forward speed's frames).
+    int64_t LoopTicks() const { return _loopTicks.load(); }
     // The picture and fast forward choices, read again whenever the screen shows.
     const PlayOptions& Choices() const { return _options; }
     // For tests and the soak command.
@@ -155,6 +161,10 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
     std::atomic<bool> _fullPicture{false}; // set on the main thread, read by the loop thread
+    std::atomic<int> _fastSpeed{1};        // frames a loop tick (main thread sets, loop reads)
+    std::atomic<bool> _fastPitched{false};
+    std::atomic<int64_t> _loopTicks{0};
+    int64_t _fastSample = 0; // loop thread: samples counted while fast
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
     std::mutex _pictureLock; // guards _bytesBuffer and _bufferDirty

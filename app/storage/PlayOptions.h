@@ -17,10 +17,10 @@ struct PlayOptions {
 
     bool fullscreen = false;
     PlayLayout::Scaling scaling = PlayLayout::Scaling::Fit;
-    bool fullPicture = false;  // show the border lines and columns
-    bool fastToggle = false;   // the fast forward key switches it on and off instead of holding
+    bool fullPicture = false; // show the border lines and columns
+    bool fastToggle = false;  // the fast forward key switches it on and off instead of holding
     int fastSpeed = DEFAULT_SPEED;
-    bool fastPitched = false;  // sound while fast: pitched up instead of muted
+    bool fastPitched = false; // sound while fast: pitched up instead of muted
 
     static PlayOptions Load(const EngineStorage& aStorage);
     void Store(EngineStorage& aStorage) const;

@@ -495,3 +495,56 @@ TEST(PlayerComfortsTest, ThePictureChoicesReachThePlayScreen) {
     EXPECT_FLOAT_EQ(screen->localScale.y, expected.Scale());
     EXPECT_GT(borderLit(), 0) << "the border is still blank";
 }
+
+namespace {
+
+// Frames run per loop tick over a span of ticks while the game runs (the two counters are read
+// apart, so one tick's frames of slack).
+void ExpectFramesPerTick(AppDriver& aApp, int aRate) {
+    PlayScreen* play = aApp.Play();
+    ASSERT_TRUE(aApp.RunUntil([&] { return play->IsRunning(); }));
+    aApp.RunFor(0.05); // the key has reached the loop
+    const int64_t ticks = play->LoopTicks(), frames = play->FrameCount();
+    ASSERT_TRUE(aApp.RunUntil([&] { return play->LoopTicks() >= ticks + 30; }, 10.0));
+    const int64_t dt = play->LoopTicks() - ticks, df = play->FrameCount() - frames;
+    EXPECT_NEAR(double(df), double(dt * aRate), double(2 * aRate)) << df << " frames in " << dt << " ticks";
+}
+
+} // namespace
+
+// Fast forward: held (Tab, a controller's right trigger) or toggled (the setting) at the chosen
+// speed, 4x by default; it ends when the pause menu opens.
+TEST(PlayerComfortsTest, FastForwardRunsFramesAtTheSetRate) {
+    NEED_BUILT_GAME(game);
+    struct Case {
+        int speed; // 0: the default
+        bool toggle;
+        engine::Key key;
+        int device;
+    };
+    for (const Case c :
+         {Case{0, false, engine::Key::Tab, engine::KeyEvent::kKeyboard},
+          Case{8, false, engine::Key::PadRightTrigger, 0}, Case{2, true, engine::Key::Tab, -1}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.toggle ? " toggled" : " held"));
+        AppDriver app(540, 960);
+        if (c.device == 0) app.driver.ConnectController("03000000de280000ff11000001000000", "Test pad");
+        if (c.speed != 0) app.app->App().GetPrefs().SetInt("fastForwardSpeed", c.speed);
+        if (c.toggle) app.app->App().GetPrefs().SetInt("fastForwardToggle", 1);
+        OpenGame(app, game);
+        const int rate = c.speed != 0 ? c.speed : 4;
+        ExpectFramesPerTick(app, 1);
+        app.driver.Key(c.key, true, c.device);
+        EXPECT_TRUE(app.Play()->FastForward());
+        ExpectFramesPerTick(app, rate);
+        app.driver.Key(c.key, false, c.device);
+        EXPECT_EQ(app.Play()->FastForward(), c.toggle) << "a held key's release ends it, a toggle's does not";
+        if (c.toggle) {
+            ExpectFramesPerTick(app, rate);
+            app.driver.Press(c.key, c.device); // switched off again
+        }
+        ExpectFramesPerTick(app, 1);
+        app.driver.Key(c.key, true, c.device);
+        app.driver.Press(engine::Key::Escape); // the menu ends it
+        EXPECT_FALSE(app.Play()->FastForward());
+    }
+}
