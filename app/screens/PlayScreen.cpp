@@ -706,6 +706,8 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (!IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return; // the window's, not the game's
+    // Alt+Tab is the desktop's (another window), not fast forward's.
+    if (aEvent.alt && aEvent.pressed && aEvent.key == engine::Key::Tab) return;
     if (MenuOpen()) {
         _menu->OnMenuKey(aEvent);
         return;

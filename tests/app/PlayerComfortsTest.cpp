@@ -543,6 +543,12 @@ TEST(PlayerComfortsTest, FastForwardRunsFramesAtTheSetRate) {
             app.driver.Press(c.key, c.device); // switched off again
         }
         ExpectFramesPerTick(app, 1);
+        if (c.key == engine::Key::Tab) { // Alt+Tab goes to another window, not faster
+            app.driver.Key(engine::Key::LeftAlt, true);
+            app.driver.Press(engine::Key::Tab);
+            app.driver.Key(engine::Key::LeftAlt, false);
+            EXPECT_FALSE(app.Play()->FastForward());
+        }
         app.driver.Key(c.key, true, c.device);
         app.driver.Press(engine::Key::Escape); // the menu ends it
         EXPECT_FALSE(app.Play()->FastForward());

@@ -70,5 +70,11 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         ASSERT_TRUE(app.Tap("Game_" + game)); // the game left just now: continue it?
         shot("9a-list-continue-ask");
         ASSERT_TRUE(app.Tap("CancelButton"));
+        // Back in play with the 8:7 pixels and the border shown (the MORE page's choices).
+        app.app->App().GetPrefs().SetString("scaling", "8:7");
+        app.app->App().GetPrefs().SetInt("fullPicture", 1);
+        ASSERT_TRUE(app.Tap("BackButton"));
+        app.RunFor(0.5);
+        shot("9b-play-8-7-border");
     }
 }
