@@ -550,6 +550,10 @@ void PlayScreen::OnMenuEntry(PauseMenu::Entry aEntry) {
         CloseMenu();
         SaveScreenshot();
         break;
+    case E::FastForward: // for mouse and touch: fast until the menu opens again
+        CloseMenu();
+        SetFastForward(true);
+        break;
     }
 }
 

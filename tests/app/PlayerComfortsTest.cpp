@@ -163,13 +163,14 @@ TEST(PlayerComfortsTest, EachPauseMenuEntry) {
         const char* scene; // the screen on top afterwards
         bool running;      // the game runs afterwards
         bool screenshot;   // a screenshot was written
+        bool fast = false; // fast forward is on afterwards
     };
     using E = PauseMenu::Entry;
     const Case cases[] = {
-        {E::Resume, "GameScene", true, false},     {E::Save, "SaveLoadScene", false, false},
-        {E::Load, "SaveLoadScene", false, false},  {E::Reset, "GameScene", true, false},
-        {E::Screenshot, "GameScene", true, true},  {E::Settings, "Setting", false, false},
-        {E::Games, "ListGameScene", false, false},
+        {E::Resume, "GameScene", true, false},    {E::Save, "SaveLoadScene", false, false},
+        {E::Load, "SaveLoadScene", false, false}, {E::Reset, "GameScene", true, false},
+        {E::Screenshot, "GameScene", true, true}, {E::FastForward, "GameScene", true, false, true},
+        {E::Settings, "Setting", false, false},   {E::Games, "ListGameScene", false, false},
     };
     for (const char* how : {"tap", "keyboard", "controller"}) {
         for (const Case& c : cases) {
@@ -199,6 +200,7 @@ TEST(PlayerComfortsTest, EachPauseMenuEntry) {
                 EXPECT_FALSE(play->IsRunning());
             }
             EXPECT_EQ(!FilesIn(app.Data("screenshots")).empty(), c.screenshot);
+            EXPECT_EQ(play->FastForward(), c.fast);
             if (c.entry == E::Reset) {
                 // A reset machine starts counting its own frames again; ours go on. The game's
                 // work RAM is what a reset leaves, so the check is the message.
