@@ -98,6 +98,12 @@ bool PlayOptionsPanel::IsOpen() const {
     return GetObject().ActiveSelf();
 }
 
+void PlayOptionsPanel::Update() {
+    if (_options.fullscreen == App().IsFullscreen()) return;
+    _options.fullscreen = App().IsFullscreen();
+    Refresh();
+}
+
 void PlayOptionsPanel::Choose(Row& aRow) {
     aRow.next(_options);
     EngineStorage storage(App());

@@ -26,6 +26,7 @@ class PlayOptionsPanel : public engine::Component {
     void Open();
     void Close();
     bool IsOpen() const;
+    void Update() override; // F11 or Alt+Enter while the page is open: its FULLSCREEN follows
     // Places the page in the rectangle (its parent's units).
     void Layout(float aX, float aY, float aWidth, float aHeight);
     // The caption the pill of a row shows now ("FIT", "4X", ...), for tests.

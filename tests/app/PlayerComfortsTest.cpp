@@ -431,6 +431,9 @@ TEST(PlayerComfortsTest, FullscreenByF11AltEnterAndTheSetting) {
     ASSERT_TRUE(app.Tap("Choice_Fullscreen"));
     EXPECT_FALSE(app.driver.App().IsFullscreen());
     EXPECT_EQ(panel->ChoiceText("Fullscreen"), "OFF");
+    app.driver.Press(engine::Key::F11); // the open page follows the key
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "ON");
+    app.driver.Press(engine::Key::F11);
     app.Restart();
     EXPECT_FALSE(app.driver.App().IsFullscreen());
 }
