@@ -25,6 +25,8 @@ class PlayScreen;
 class OctopadApp : public SceneHost {
   public:
     static constexpr const char* FIRST_SCENE = "FirstScene";
+    // The smallest window side: every screen lays out without overlapping text down to it.
+    static constexpr int MIN_WINDOW_SIDE = 320;
 
     explicit OctopadApp(engine::Application& aApp);
     ~OctopadApp() override;

@@ -11,6 +11,7 @@
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/screens/PlayScreen.h"
+#include "app/storage/InstanceLock.h"
 #include "common/CircularBuffer.h"
 #include "common/Log.h"
 #include "engine/Application.h"
@@ -126,6 +127,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    config.minWidth = config.minHeight = app::OctopadApp::MIN_WINDOW_SIDE;
+    if (config.width < config.minWidth || config.height < config.minHeight) {
+        std::cerr << "octopad: --size " << config.width << "x" << config.height
+                  << " is too small: the window is at least " << config.minWidth << "x" << config.minHeight
+                  << "\n";
+        return 2;
+    }
     if (!soakGame.empty() && !config.headless) {
         std::cerr << "octopad: --soak runs headless; add --headless\n";
         return 2;
@@ -136,6 +144,12 @@ int main(int argc, char** argv) {
     // failure here is told in one line.
     engine::Application app(config);
     if (!app.OpenDataFolder(error)) {
+        std::cerr << "octopad: " << error << "\n";
+        return 1;
+    }
+    // One instance per data folder, so that two never write the same saves and settings.
+    app::InstanceLock instance;
+    if (!instance.Acquire(app.DataPath(), error)) {
         std::cerr << "octopad: " << error << "\n";
         return 1;
     }

@@ -111,6 +111,11 @@ void NES::buttonUp(int32_t controller, int32_t button) {
     controllers[controller].buttonUp(button);
 }
 
+void NES::releaseAllButtons(int32_t controller) {
+    if (controller < 0 || controller >= static_cast<int32_t>(controllers.size())) return;
+    controllers[controller].releaseAll();
+}
+
 void NES::zapperMove(int32_t x, int32_t y) {
     if (!mapper) return;
     mapper->zapperX = x;
@@ -164,6 +169,8 @@ void NES::frame(bool aIsSkip) {
         if (sound) a.clockFrameCounter(cycles);
         if (p.advance(cycles * 3, aIsSkip)) {
             if (sound) a.endFrame();
+            for (Joypad& pad : controllers)
+                pad.endFrame(); // taps the game has now read may be let go
             ++fpsFrameCount;
             return;
         }

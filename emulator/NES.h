@@ -7,7 +7,8 @@
 //   loadROM(name)             load and start a game, all or nothing (raises the load failure)
 //   reloadROM(force)          load the current game again (force: read the image again)
 //   reset()                   power cycle of the loaded game; cartridge RAM survives
-//   buttonDown/buttonUp       joypad input, any thread; bad numbers are ignored
+//   buttonDown/buttonUp       joypad input, any thread; bad numbers are ignored (a tap is held
+//                             until a frame has read it; releaseAllButtons lets go at once)
 //   setFramerate(rate)        raises OptionError for rate <= 0, changing nothing
 //   frame(skip)               one video frame (the frame loop)
 //   ToBytes()                 the compressed machine snapshot; none when no game is loaded
@@ -70,6 +71,7 @@ class NES {
 
     void buttonDown(int32_t controller, int32_t button);
     void buttonUp(int32_t controller, int32_t button);
+    void releaseAllButtons(int32_t controller); // at once, taps the game has not read yet too
     void zapperMove(int32_t x, int32_t y);
     void zapperFireDown();
     void zapperFireUp();

@@ -191,6 +191,8 @@ bool Application::Init(std::string& aError) {
     opts.height = _config.height;
     opts.headless = _config.headless;
     opts.resizable = _config.resizable;
+    opts.minWidth = _config.minWidth;
+    opts.minHeight = _config.minHeight;
     if (!_platform->Init(opts, aError)) return false;
     _screenWidth = _platform->Width();
     _screenHeight = _platform->Height();

@@ -39,6 +39,8 @@ struct AppConfig {
     int height = 960;
     bool headless = false;
     bool resizable = true;
+    int minWidth = 0; // the window cannot be made smaller than this (0: no limit)
+    int minHeight = 0;
     std::string dataPath;      // empty: SDL's per-user folder for org/appName (see formerDataFolders)
     std::string resourcesPath; // empty: the first of resourceFolders that is a folder
     // Where the resource store is looked for, relative to the executable's folder: beside it (a

@@ -111,18 +111,63 @@ void ButtonKeypad::Start() {
 void ButtonKeypad::SetupButton(engine::Object& aObject, GameButton aButton) {
     auto* trigger = aObject.GetComponent<engine::EventTrigger>();
     if (trigger == nullptr) trigger = &aObject.AddComponent<engine::EventTrigger>();
-    trigger->AddEntry(engine::EventTriggerType::PointerUp, [this, aButton](const engine::PointerEvent&) {
-        // With several fingers on one button, it is released when the last one lifts; a
-        // finger lifting after ReleaseAll let go of everything changes nothing.
-        int& holds = _holds[aButton];
-        if (holds <= 0) return;
-        if (--holds > 0) return;
-        OnKeyReleased(aButton);
+    trigger->AddEntry(engine::EventTriggerType::PointerUp,
+                      [this, aButton](const engine::PointerEvent& aEvent) {
+                          // The release goes to the button the pointer went down on; it lets go of the one
+                          // the pointer holds now (an arrow it slid onto).
+                          GameButton held = aButton;
+                          if (auto it = _pointerOn.find(aEvent.pointerId); it != _pointerOn.end()) {
+                              held = it->second;
+                              _pointerOn.erase(it);
+                          }
+                          LetGo(held);
+                      });
+    trigger->AddEntry(engine::EventTriggerType::PointerDown,
+                      [this, aButton](const engine::PointerEvent& aEvent) {
+                          _pointerOn[aEvent.pointerId] = aButton;
+                          Hold(aButton);
+                      });
+    if (!IsArrow(aButton)) return;
+    // A finger sliding from one arrow onto another moves to it, as on the drag pad.
+    trigger->AddEntry(engine::EventTriggerType::Drag, [this](const engine::PointerEvent& aEvent) {
+        auto it = _pointerOn.find(aEvent.pointerId);
+        if (it == _pointerOn.end()) return;
+        const GameButton now = ArrowAt(aEvent.position);
+        if (now == GameButton::None || now == it->second) return;
+        const GameButton before = it->second;
+        it->second = now;
+        LetGo(before);
+        Hold(now);
     });
-    trigger->AddEntry(engine::EventTriggerType::PointerDown, [this, aButton](const engine::PointerEvent&) {
-        ++_holds[aButton];
-        OnKeyPressed(aButton);
-    });
+}
+
+void ButtonKeypad::Hold(GameButton aButton) {
+    ++_holds[aButton];
+    OnKeyPressed(aButton);
+}
+
+void ButtonKeypad::LetGo(GameButton aButton) {
+    // With several fingers on one button, it is released when the last one lifts; a finger
+    // lifting after ReleaseAll let go of everything changes nothing.
+    int& holds = _holds[aButton];
+    if (holds <= 0) return;
+    if (--holds > 0) return;
+    OnKeyReleased(aButton);
+}
+
+bool ButtonKeypad::IsArrow(GameButton aButton) {
+    return aButton == GameButton::Up || aButton == GameButton::Down || aButton == GameButton::Left ||
+           aButton == GameButton::Right;
+}
+
+GameButton ButtonKeypad::ArrowAt(engine::Vec2 aScreen) const {
+    for (const KeypadLayout::Key& key : Keys()) {
+        if (!IsArrow(key.button)) continue;
+        const engine::Object* object = FindButton(std::string(key.name));
+        if (object != nullptr && object->IsActiveInHierarchy() && object->ScreenRect().Contains(aScreen))
+            return key.button;
+    }
+    return GameButton::None;
 }
 
 void ButtonKeypad::OnKeyPressed(GameButton aButtonId) {
@@ -137,6 +182,7 @@ void ButtonKeypad::OnKeyReleased(GameButton aButtonId) {
 
 void ButtonKeypad::ReleaseAll() {
     _holds.clear();
+    _pointerOn.clear();
     for (GameButton button : _presses.Pressed())
         ShowPressed(button, false);
     _presses.ReleaseAll();

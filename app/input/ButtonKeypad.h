@@ -1,12 +1,14 @@
 // The on-screen keypad of plain buttons: each button object in the keypad's table turns
 // pointer down and up into presses and releases of its GameButton (shown pressed while held),
-// with turbo repeats from the held set's timer. DragPadKeypad replaces the arrows by the drag
+// with turbo repeats from the held set's timer; a pointer that slides from one arrow onto
+// another moves its press to that arrow. DragPadKeypad replaces the arrows by the drag
 // pad and adds the function buttons. The table and the placement are KeypadLayout's data.
 #pragma once
 
 #include "app/input/KeypadLayout.h"
 #include "app/input/KeypadPresses.h"
 #include "engine/Component.h"
+#include "engine/Vec2.h"
 
 #include <map>
 #include <memory>
@@ -44,6 +46,11 @@ class ButtonKeypad : public engine::Component {
     virtual engine::Object* FindButton(const std::string& aName) const;
     void SetupButton(engine::Object& aObject, GameButton aButton);
     void ShowPressed(GameButton aButton, bool aPressed);
+    void Hold(GameButton aButton);  // one more pointer on the button
+    void LetGo(GameButton aButton); // one pointer fewer: released when none is left
+    static bool IsArrow(GameButton aButton);
+    // The arrow button under a screen point, or None.
+    GameButton ArrowAt(engine::Vec2 aScreen) const;
 
     KeypadPresses _presses;
     struct Look {
@@ -53,7 +60,8 @@ class ButtonKeypad : public engine::Component {
         float drop = 0.0f;
     };
     std::map<GameButton, Look> _looks;
-    std::map<GameButton, int> _holds; // pointers holding each button (several fingers may)
+    std::map<GameButton, int> _holds;     // pointers holding each button (several fingers may)
+    std::map<int, GameButton> _pointerOn; // the button each pointer holds now
 };
 
 } // namespace octopad::app

@@ -74,12 +74,12 @@ void Navigator::OnSceneLoaded(const std::string& aName) {
     }
 }
 
-void Navigator::SetSettingSound(bool aValue) {
+bool Navigator::SetSettingSound(bool aValue) {
     _settingSound.store(aValue, std::memory_order_relaxed);
-    if (_storeSound) _storeSound(aValue);
+    return !_storeSound || _storeSound(aValue);
 }
 
-void Navigator::Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore) {
+void Navigator::Preload(const std::function<bool()>& aLoad, std::function<bool(bool)> aStore) {
     _settingSound.store(aLoad ? aLoad() : false, std::memory_order_relaxed);
     _storeSound = std::move(aStore);
 }

@@ -42,9 +42,10 @@ class Navigator {
     void OnSceneLoaded(const std::string& aName);
 
     bool SettingSound() const { return _settingSound.load(std::memory_order_relaxed); }
-    void SetSettingSound(bool aValue);
-    // Reads the stored sound preference through aLoad; aStore keeps later changes.
-    void Preload(const std::function<bool()>& aLoad, std::function<void(bool)> aStore);
+    // False when the change could not be stored (it holds for this run).
+    bool SetSettingSound(bool aValue);
+    // Reads the stored sound preference through aLoad; aStore keeps later changes (false: not stored).
+    void Preload(const std::function<bool()>& aLoad, std::function<bool(bool)> aStore);
     // The output volume, 0..100 (100 until a stored one is loaded); the audio thread reads it.
     int SettingVolume() const { return _settingVolume.load(std::memory_order_relaxed); }
     void SetSettingVolume(int aValue);
@@ -54,7 +55,7 @@ class Navigator {
     SceneHost& _host;
     std::vector<std::unique_ptr<Page>> _pages;
     std::atomic<bool> _settingSound{false};
-    std::function<void(bool)> _storeSound;
+    std::function<bool(bool)> _storeSound;
     std::atomic<int> _settingVolume{100};
     std::function<void(int)> _storeVolume;
     std::string _pendingLoad; // scene GoTo asked for, not yet loaded

@@ -9,17 +9,25 @@
 #include "app/screens/PlayScreen.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/screens/SlotDialog.h"
+#include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
+#include "common/Log.h"
 #include "common/SaveUtils.h"
+#include "engine/Application.h"
 #include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 
 namespace octopad::app {
 
@@ -48,15 +56,40 @@ void GameListScreen::InitInterface() {
     _settingButton = &_frame->AddHeaderButton("SettingButton", "SETTINGS", Theme::KEY, Theme::KEY_DARK);
     _loadSaveButton = &_frame->AddHeaderButton("LoadSaveButton", "LOAD", Theme::SECOND, Theme::SECOND_DARK);
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
+    _quitButton = &_frame->AddHeaderButton("QuitButton", "QUIT", Theme::PANEL_LIGHT, Theme::PANEL);
     engine::Object& gridObject = _frame->Body().AddChild("Grid");
     _grid = &gridObject.AddComponent<ThumbGrid>();
+    _noGames = &_frame->Body().AddChild("NoGames");
+    engine::Object& noGamesText = _noGames->AddChild("Text");
+    noGamesText.fillParent = true;
+    Widgets::Text(noGamesText, "", 2.0f, Theme::TEXT_DIM).wrap = true;
+    _noGames->SetActive(false);
+
+    // The question before quitting: over the whole screen, STAY chosen first.
+    _quitDialog = &_canvas->AddChild("QuitDialog");
+    Widgets::Panel(*_quitDialog, Theme::OUTLINE, 0.72f);
+    engine::Object& quitPanel = _quitDialog->AddChild("Panel");
+    Widgets::Panel(quitPanel, Theme::PANEL);
+    Widgets::Text(quitPanel.AddChild("Text"), "QUIT OCTOPAD?", 3.0f);
+    engine::Button& stay =
+        Widgets::Pill(quitPanel.AddChild("StayButton"), "STAY", Theme::ACCENT, Theme::ACCENT_DARK);
+    engine::Button& quit =
+        Widgets::Pill(quitPanel.AddChild("QuitNowButton"), "QUIT", Theme::KEY, Theme::KEY_DARK);
+    stay.onClick.AddListener([this] { AskToQuit(false); });
+    quit.onClick.AddListener([this] { App().Quit(); });
+    _quitDialog->SetActive(false);
+    _quitFocus.Attach(*_canvas, "QuitFocusRing");
+    _quitFocus.SetTargets({FocusRing::ButtonTarget(stay), FocusRing::ButtonTarget(quit)});
+    _focus.Attach(*_canvas);
 
     if (_navigator.CanBack()) {
         _settingButton->GetObject().SetActive(false);
         _loadSaveButton->GetObject().SetActive(false);
+        _quitButton->GetObject().SetActive(false);
         _backButton->onClick.AddListener([this] { _navigator.GoBack(); });
     } else {
         _backButton->GetObject().SetActive(false);
+        _quitButton->onClick.AddListener([this] { AskToQuit(true); });
         _loadSaveButton->onClick.AddListener(
             [this] { _navigator.GoTo(std::make_unique<SaveSlotsPage>(false), false); });
         _settingButton->onClick.AddListener(
@@ -64,6 +97,7 @@ void GameListScreen::InitInterface() {
     }
     _askDialog = GetScene().Find("ResumeDialog");
     if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _askFocus.Attach(*_canvas, "AskFocusRing");
     const auto games = BuiltInGames::AllGames();
     _allItems.assign(games.begin(), games.begin() + std::min<size_t>(TOTAL_GAME, games.size()));
 }
@@ -75,6 +109,8 @@ void GameListScreen::Start() {
 
 void GameListScreen::LoadItems() {
     _grid->Clear();
+    const engine::Resources& resources = App().GetResources();
+    std::shared_ptr<engine::Sprite> noPicture;
     // Where the player left off comes first, with the picture of that moment.
     const std::string resume = Storage().DataFile(PlayScreen::RESUME_FILE);
     const std::string resumeGame = Storage().LoadStringSetting(PlayScreen::RESUME_GAME_PREF);
@@ -86,11 +122,67 @@ void GameListScreen::LoadItems() {
                        [this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); });
     }
     for (const std::string& name : _allItems) {
-        std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb");
-        if (!thumb) continue; // a game without its thumbnail is not shown
-        auto sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
+        if (resources.ResolveBytes(name).empty()) continue; // no image: nothing to play
+        std::shared_ptr<engine::Sprite> sprite;
+        if (std::shared_ptr<engine::Texture> thumb = Storage().LoadResourcesTexture(name + "_thumb")) {
+            sprite = engine::Sprite::Whole(thumb, {0.5f, 0.5f});
+        } else {
+            if (!noPicture) noPicture = Widgets::SpriteOf(PixelArt::NoPicture());
+            sprite = noPicture;
+        }
         _grid->AddItem("Game_" + name, sprite, Caption(name), [this, name] { StartGame(name); });
     }
+    _noGamesText.clear();
+    if (_grid->Items().empty()) {
+        // Say what is missing and where it was looked for, instead of an empty grid.
+        const std::string& root = resources.Root();
+        std::error_code error;
+        std::string why;
+        if (!std::filesystem::is_directory(root, error))
+            why = "THE FOLDER DOES NOT EXIST";
+        else if (std::filesystem::is_empty(root, error))
+            why = "THE FOLDER IS EMPTY";
+        else
+            why = "IT HOLDS NONE OF THE GAMES (" +
+                  (_allItems.empty() ? std::string("NONE BUILT") : _allItems.front() + ".nes ...") + ")";
+        _noGamesText = "NO GAMES FOUND\n\nLOOKED IN THE RESOURCES FOLDER\n" + root + "\n\n" + why;
+        Log::Write("APP: no games in " + root + ": " + why);
+    }
+    if (_noGames != nullptr) {
+        _noGames->SetActive(!_noGamesText.empty());
+        if (auto* label = _noGames->FindChild("Text")->GetComponent<engine::Label>())
+            label->text = _noGamesText;
+    }
+    UpdateTargets();
+}
+
+void GameListScreen::UpdateTargets() {
+    // Reading order: the cards row by row, then the header's buttons (the first card is selected).
+    std::vector<FocusRing::Target> targets;
+    for (ThumbGrid::Item& item : _grid->Items()) {
+        FocusRing::Target target = FocusRing::ButtonTarget(*item.button);
+        engine::Object* card = item.object;
+        target.reveal = [this, card] { _grid->Reveal(*card); };
+        targets.push_back(std::move(target));
+    }
+    for (engine::Button* button : {_backButton, _loadSaveButton, _settingButton, _quitButton})
+        targets.push_back(FocusRing::ButtonTarget(*button));
+    _focus.SetTargets(std::move(targets));
+}
+
+bool GameListScreen::AsksToQuit() const {
+    return _quitDialog != nullptr && _quitDialog->ActiveSelf();
+}
+
+void GameListScreen::AskToQuit(bool aAsk) {
+    if (_quitDialog == nullptr) return;
+    _quitDialog->SetActive(aAsk);
+    if (aAsk) {
+        _quitDialog->SetAsLastSibling();
+        _quitFocus.Select(0);
+        _quitFocus.Show(); // a question: its default answer is marked
+    }
+    _quitFocus.Update();
 }
 
 void GameListScreen::StartGame(const std::string& aName) {
@@ -111,6 +203,12 @@ void GameListScreen::StartGame(const std::string& aName) {
     dialog->SetAction([this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); },
                       [this, aName] { _navigator.GoTo(std::make_unique<PlayPage>(aName), true); },
                       [this] { CloseAsk(); });
+    std::vector<FocusRing::Target> buttons;
+    for (engine::Button* button : {dialog->SaveButton(), dialog->LoadButton(), dialog->CancelButton()})
+        if (button != nullptr) buttons.push_back(FocusRing::ButtonTarget(*button));
+    _askFocus.SetTargets(std::move(buttons));
+    _askFocus.Select(0);
+    _askFocus.Show(); // a question: its default answer (CONTINUE) is marked
 }
 
 bool GameListScreen::AskingToContinue() const {
@@ -119,6 +217,7 @@ bool GameListScreen::AskingToContinue() const {
 
 void GameListScreen::CloseAsk() {
     if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _askFocus.Hide();
     _grid->SetAllEnabled(true);
 }
 
@@ -128,6 +227,33 @@ void GameListScreen::Layout() {
     _frame->Layout(_canvas->size.x, _canvas->size.y);
     engine::Object& body = _frame->Body();
     _grid->GetObject().SetRect(0, 0, body.size.x, body.size.y);
+    if (_noGames != nullptr) {
+        const float margin = _frame->HeaderHeight() * 0.5f;
+        _noGames->SetRect(margin, margin, std::max(body.size.x - 2 * margin, 1.0f),
+                          std::max(body.size.y - 2 * margin, 1.0f));
+        if (auto* label = _noGames->FindChild("Text")->GetComponent<engine::Label>())
+            label->pixelSize =
+                std::clamp(std::floor(std::min(body.size.x, body.size.y) / 240.0f), 1.0f, 4.0f);
+    }
+    if (_quitDialog != nullptr) {
+        const float w = _canvas->size.x, h = _canvas->size.y;
+        const float header = _frame->HeaderHeight();
+        _quitDialog->SetRect(0, 0, w, h);
+        engine::Object* panel = _quitDialog->FindChild("Panel");
+        const float pw = std::min(w * 0.86f, header * 7.0f), ph = header * 2.6f;
+        panel->SetRect((w - pw) / 2, (h - ph) / 2, pw, ph);
+        const float px = std::max(std::floor(header / 24.0f), 1.0f);
+        panel->FindChild("Text")->SetRect(0, header * 0.3f, pw, header * 0.8f);
+        panel->FindChild("Text")->GetComponent<engine::Label>()->pixelSize = px + 1;
+        const float bw = std::floor(pw * 0.36f), bh = std::floor(header * 0.8f);
+        for (auto [name, x] : {std::pair{"StayButton", pw * 0.5f - bw - header * 0.2f},
+                               std::pair{"QuitNowButton", pw * 0.5f + header * 0.2f}}) {
+            engine::Object* button = panel->FindChild(name);
+            button->SetRect(x, ph - bh - header * 0.35f, bw, bh);
+            button->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = Widgets::CaptionSize(bh);
+            button->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(bh / 16), 1.0f);
+        }
+    }
     if (_askDialog != nullptr) {
         _askDialog->SetRect(0, 0, _canvas->size.x, _canvas->size.y);
         if (auto* dialog = _askDialog->GetComponent<SlotDialog>()) dialog->Layout();
@@ -136,23 +262,40 @@ void GameListScreen::Layout() {
 
 void GameListScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    _focus.Update();
+    _quitFocus.Update();
+    _askFocus.Update();
+    if (AsksToQuit() || AskingToContinue()) _focus.Hide();
 }
 
 void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!aEvent.pressed || !IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return;
-    if (AskingToContinue()) {
-        // Enter (a controller's A or Start) continues, Escape (B) leaves the question.
-        using K = engine::Key;
-        auto* dialog = _askDialog->GetComponent<SlotDialog>();
-        if (aEvent.repeat) return;
-        if (aEvent.key == K::Escape || aEvent.key == K::PadB) dialog->CancelButton()->Click();
-        if (aEvent.key == K::Enter || aEvent.key == K::PadA || aEvent.key == K::PadStart)
-            dialog->SaveButton()->Click();
+    if (!IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return;
+    if (AsksToQuit()) {
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            AskToQuit(false);
+        else
+            _quitFocus.OnKey(aEvent);
         return;
     }
-    if (aEvent.key == engine::Key::Escape && _backButton->GetObject().ActiveSelf()) _backButton->Click();
-    if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
-    if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);
+    if (AskingToContinue()) {
+        // Escape or B leaves the question; the selection (CONTINUE first) takes the rest.
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            CloseAsk();
+        else
+            _askFocus.OnKey(aEvent);
+        return;
+    }
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (aEvent.repeat) return;
+        if (_backButton->GetObject().ActiveSelf())
+            _backButton->Click();
+        else
+            AskToQuit(true); // the first screen: leaving it quits
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

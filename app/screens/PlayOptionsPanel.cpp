@@ -88,17 +88,33 @@ void PlayOptionsPanel::Open() {
     Refresh();
     GetObject().SetActive(true);
     GetObject().SetAsLastSibling();
+    _focus.Select(0);
 }
 
 void PlayOptionsPanel::Close() {
     GetObject().SetActive(false);
+    _focus.Hide();
 }
 
 bool PlayOptionsPanel::IsOpen() const {
     return GetObject().ActiveSelf();
 }
 
+void PlayOptionsPanel::AttachFocus(engine::Object& aCanvas) {
+    _focus.Attach(aCanvas, "OptionsFocusRing");
+    std::vector<FocusRing::Target> targets;
+    for (const Row& r : _rows)
+        if (auto* button = r.choice->GetObject().Parent()->GetComponent<engine::Button>())
+            targets.push_back(FocusRing::ButtonTarget(*button));
+    _focus.SetTargets(std::move(targets));
+}
+
+bool PlayOptionsPanel::HandleKey(const engine::KeyEvent& aEvent) {
+    return IsOpen() && _focus.OnKey(aEvent);
+}
+
 void PlayOptionsPanel::Update() {
+    _focus.Update();
     if (_options.fullscreen == App().IsFullscreen()) return;
     _options.fullscreen = App().IsFullscreen();
     Refresh();

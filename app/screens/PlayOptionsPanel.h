@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/storage/PlayOptions.h"
+#include "app/ui/FocusRing.h"
 #include "engine/Component.h"
 
 #include <functional>
@@ -27,6 +28,10 @@ class PlayOptionsPanel : public engine::Component {
     void Close();
     bool IsOpen() const;
     void Update() override; // F11 or Alt+Enter while the page is open: its FULLSCREEN follows
+    // Keyboard and controller: the selection over the choices (its ring on aCanvas); a key for
+    // the open page (Up / Down move, Enter or A chooses).
+    void AttachFocus(engine::Object& aCanvas);
+    bool HandleKey(const engine::KeyEvent& aEvent);
     // Places the page in the rectangle (its parent's units).
     void Layout(float aX, float aY, float aWidth, float aHeight);
     // The caption the pill of a row shows now ("FIT", "4X", ...), for tests.
@@ -46,6 +51,7 @@ class PlayOptionsPanel : public engine::Component {
     void Refresh();
     std::vector<Row> _rows;
     PlayOptions _options;
+    FocusRing _focus;
 };
 
 } // namespace octopad::app

@@ -76,6 +76,12 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
     messageText.fillParent = true;
     Widgets::Text(messageText, "", 2.0f).wrap = true;
     message.SetActive(false);
+    engine::Object& hint = aCanvas.AddChild("Hint");
+    Widgets::Panel(hint, Theme::PANEL, 0.85f);
+    engine::Object& hintText = hint.AddChild("Text");
+    hintText.fillParent = true;
+    Widgets::Text(hintText, SOUND_OFF_HINT, 1.0f);
+    hint.SetActive(false);
     PauseMenu::Build(aCanvas.AddChild("PauseMenu"));
     aCanvas.AddChild("GameTheme").AddComponent<PlayScreenLayout>();
     // The sound output sits outside the canvas: hiding the screen must not destroy it.
@@ -255,6 +261,12 @@ void PlayScreen::Start() {
         if (_menu != nullptr) _menu->SetHandler([this](PauseMenu::Entry aEntry) { OnMenuEntry(aEntry); });
     }
     if (_backToListAt == 0) _backToListAt = App().Time() + MESSAGE_SECONDS;
+    // Sound is off until the player switches it on: say so, and where, as the game opens.
+    _hint = GetScene().Find("Hint");
+    if (_hint != nullptr && _gameReady && !_navigator.SettingSound()) {
+        _hint->SetActive(true);
+        _hintUntil = App().Time() + SOUND_HINT_SECONDS;
+    }
     _foreground = !App().IsInBackground();
     LoadBindings();
     LoadOptions();
@@ -324,6 +336,10 @@ void PlayScreen::Tick() {
         _statusLabel->text = status + "\n\nPRESS GAMES OR SAVE TO GO ON";
         _statusLabel->GetObject().Parent()->SetActive(true);
         _statusShown = true;
+    }
+    if (_hint != nullptr && _hintUntil >= 0 && (App().Time() > _hintUntil || _navigator.SettingSound())) {
+        _hint->SetActive(false);
+        _hintUntil = -1;
     }
     if (_messageLabel != nullptr && !_messageText.empty() && App().Time() > _messageUntil) {
         _messageLabel->GetObject().Parent()->SetActive(false);
@@ -636,12 +652,11 @@ void PlayScreen::ReleaseAllInput() {
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
     _secondJoypad.ReleaseAll();
-    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone).
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone, a tap
+    // the game has not read yet): let go at once.
     if (_nes) {
-        for (int player = 0; player < 2; ++player) {
-            for (int b = 0; b < 8; ++b)
-                _nes->buttonUp(player, b);
-        }
+        for (int player = 0; player < 2; ++player)
+            _nes->releaseAllButtons(player);
     }
     for (auto& joypad : _repeatIsUp) {
         joypad[0] = true;

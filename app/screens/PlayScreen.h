@@ -56,6 +56,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr int32_t BUFFER_BYTES = SCREEN_W * SCREEN_H * 4;
     static constexpr int32_t MAX_FAILED_FRAMES = 30; // consecutive failing frames that stop the game
     static constexpr double MESSAGE_SECONDS = 2.5;
+    // While sound is off, a game opens with this small hint for a few seconds (top of the picture).
+    static constexpr const char* SOUND_OFF_HINT = "SOUND OFF - F2 or SETUP";
+    static constexpr double SOUND_HINT_SECONDS = 4.0;
     // Where the player left off: the snapshot (with its picture beside it, ".png"), and the
     // preference naming its game. Written on close, on going to the background, when the screen
     // hides (the grid, a menu screen) and every RESUME_FRAMES frames of play.
@@ -210,6 +213,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     MessageSeverity _messageSeverity = MessageSeverity::Info;
     double _messageUntil = 0;
     double _backToListAt = -1; // a game that cannot run: back to the list at this time
+    double _hintUntil = -1;    // the sound-off hint shows until then
+    engine::Object* _hint = nullptr;
     engine::Label* _messageLabel = nullptr;
     engine::Label* _statusLabel = nullptr;
     TickRelay* _relay = nullptr;

@@ -61,6 +61,11 @@ void PlayScreenLayout::Layout() {
         if (auto* label = message->FindChild("Text")->GetComponent<engine::Label>())
             label->pixelSize = textPx;
     }
+    if (engine::Object* hint = canvas->FindChild("Hint")) {
+        const float px = std::max(textPx - 1.0f, 1.0f);
+        hint->SetRect(pic.x + pic.w * 0.05f, pic.y + pic.h * 0.04f, pic.w * 0.9f, px * 14);
+        if (auto* label = hint->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = px;
+    }
     if (engine::Object* status = canvas->FindChild("Status")) {
         status->SetRect(pic.x, pic.y + pic.h * 0.3f, pic.w, pic.h * 0.4f);
         if (auto* label = status->FindChild("Text")->GetComponent<engine::Label>()) label->pixelSize = textPx;

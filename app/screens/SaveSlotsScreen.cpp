@@ -6,6 +6,7 @@
 #include "app/screens/ScreenFrame.h"
 #include "app/screens/SlotDialog.h"
 #include "app/storage/EngineStorage.h"
+#include "app/storage/SlotInfo.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,6 +49,8 @@ void SaveSlotsScreen::InitInterface() {
 
     _askDialog = GetScene().Find("AskDialog");
     if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _focus.Attach(*_canvas);
+    _dialogFocus.Attach(*_canvas, "DialogFocusRing");
 
     int used = 0;
     _allItems.clear();
@@ -76,24 +80,46 @@ void SaveSlotsScreen::Start() {
 
 void SaveSlotsScreen::LoadItems() {
     _grid->Clear();
+    _grid->SetCaptionLines(2);
     auto freeSprite = Widgets::SpriteOf(PixelArt::FreeSlot());
+    auto damagedSprite = Widgets::SpriteOf(PixelArt::DamagedSlot());
+    auto noPicture = Widgets::SpriteOf(PixelArt::NoPicture());
+    const std::time_t now = std::time(nullptr);
+    _slots.clear();
     for (int32_t i = 0; i < int32_t(_allItems.size()); ++i) {
         const bool blank = _allItems[i] == EMPTY;
+        const SlotInfo info = blank ? SlotInfo{} : SlotInfo::Read(_allItems[i]);
+        _slots.push_back(info);
         std::shared_ptr<engine::Sprite> picture = freeSprite;
-        if (!blank) {
+        if (info.state == SlotInfo::State::Used) {
             auto texture = engine::Texture::Create(1, 1);
-            texture->Fill(0xFF000000u);
-            EngineStorage::LoadTexture(_allItems[i] + ".png", *texture); // unreadable: stays black
-            picture = engine::Sprite::Whole(texture);
+            picture = EngineStorage::LoadTexture(_allItems[i] + ".png", *texture)
+                          ? engine::Sprite::Whole(texture)
+                          : noPicture;
+        } else if (info.state != SlotInfo::State::Free) {
+            picture = damagedSprite;
         }
+        // A file of any kind may be loaded (a damaged one says so then) or saved over.
         const bool hasAction = !blank || _canSave;
-        const std::string caption = "SLOT " + std::to_string(i) + (blank ? "  FREE" : "");
-        ThumbGrid::Item& item = _grid->AddItem("Slot" + std::to_string(i), picture, caption,
+        ThumbGrid::Item& item = _grid->AddItem("Slot" + std::to_string(i), picture, info.Caption(i + 1, now),
                                                hasAction ? std::function<void()>([this, i] { SlotAction(i); })
                                                          : std::function<void()>());
-        if (blank) item.caption->color = Widgets::ColorOf(Theme::TEXT_DIM);
+        if (info.state == SlotInfo::State::Free) item.caption->color = Widgets::ColorOf(Theme::TEXT_DIM);
+        if (info.state == SlotInfo::State::Empty || info.state == SlotInfo::State::Damaged)
+            item.caption->color = Widgets::ColorOf(Theme::DANGER);
     }
     ReloadButtons(false);
+    std::vector<FocusRing::Target> targets;
+    for (size_t i = 0; i < _grid->Items().size(); ++i) {
+        ThumbGrid::Item& item = _grid->Items()[i];
+        if (i < _allItems.size() && _allItems[i] == EMPTY && !_canSave) continue; // nothing to do there
+        FocusRing::Target target = FocusRing::ButtonTarget(*item.button);
+        engine::Object* card = item.object;
+        target.reveal = [this, card] { _grid->Reveal(*card); };
+        targets.push_back(std::move(target));
+    }
+    targets.push_back(FocusRing::ButtonTarget(*_backButton));
+    _focus.SetTargets(std::move(targets));
 }
 
 void SaveSlotsScreen::SlotAction(int32_t aIndex) {
@@ -113,13 +139,24 @@ void SaveSlotsScreen::SlotAction(int32_t aIndex) {
     _askDialog->SetAsLastSibling();
     _askDialog->SetActive(true);
     if (auto* dialog = _askDialog->GetComponent<SlotDialog>()) {
-        dialog->SetMessage("SLOT " + std::to_string(aIndex) + " IS IN USE");
+        const SlotInfo::State state =
+            size_t(aIndex) < _slots.size() ? _slots[size_t(aIndex)].state : SlotInfo::State::Used;
+        const char* what = state == SlotInfo::State::Damaged ? " IS DAMAGED"
+                           : state == SlotInfo::State::Empty ? " IS AN EMPTY FILE"
+                                                             : " IS IN USE";
+        dialog->SetMessage("SLOT " + std::to_string(aIndex + 1) + what);
         dialog->Layout();
         dialog->SetAction([this, slot] { Save(slot); }, [this, name] { Load(name); },
                           [this] {
                               ReloadButtons(false);
                               _askDialog->SetActive(false);
                           });
+        std::vector<FocusRing::Target> buttons;
+        for (engine::Button* button : {dialog->SaveButton(), dialog->LoadButton(), dialog->CancelButton()})
+            if (button != nullptr) buttons.push_back(FocusRing::ButtonTarget(*button));
+        _dialogFocus.SetTargets(std::move(buttons));
+        _dialogFocus.Select(0);
+        _dialogFocus.Show(); // a question: its default answer is marked
     }
 }
 
@@ -170,20 +207,32 @@ void SaveSlotsScreen::Layout() {
 
 void SaveSlotsScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    const bool asking = _askDialog != nullptr && _askDialog->ActiveSelf();
+    if (asking) _focus.Hide();
+    if (!asking) _dialogFocus.Hide();
+    _focus.Update();
+    _dialogFocus.Update();
 }
 
 void SaveSlotsScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!aEvent.pressed || !IsActiveAndEnabled()) return;
-    if (aEvent.key == engine::Key::Escape) {
-        if (_askDialog != nullptr && _askDialog->ActiveSelf()) {
+    if (!IsActiveAndEnabled()) return;
+    const bool asking = _askDialog != nullptr && _askDialog->ActiveSelf();
+    if (asking) {
+        if (aEvent.pressed && FocusRing::IsBackKey(aEvent.key)) {
             ReloadButtons(false);
             _askDialog->SetActive(false);
         } else {
-            _backButton->Click();
+            _dialogFocus.OnKey(aEvent);
         }
+        return;
     }
-    if (aEvent.key == engine::Key::Down) _grid->ScrollBy(60);
-    if (aEvent.key == engine::Key::Up) _grid->ScrollBy(-60);
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (!aEvent.repeat) _backButton->Click();
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

@@ -1,10 +1,14 @@
-// The save slot screen: ten slots as a grid of pictures (a used slot shows the picture saved
-// with it, a free one a frame with a plus). Opened from the play screen it saves and loads
+// The save slot screen: ten slots as a grid of pictures, numbered from 1 (a used slot shows
+// the picture saved with it, or a crossed-out frame when that does not decode, and its game
+// and when it was saved; a free one a frame with a plus; an empty or damaged file a red
+// crossed-out frame). Opened from the play screen it saves and loads
 // (a used slot asks first); opened from the game list it only loads. A slot acts once: the
 // screen leaves right after.
 #pragma once
 
 #include "app/screens/ScreenBase.h"
+#include "app/storage/SlotInfo.h"
+#include "app/ui/FocusRing.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +46,8 @@ class SaveSlotsScreen : public ScreenBase {
     void ReloadButtons(bool aIsHideAll);
     const std::vector<std::string>& AllItems() const { return _allItems; }
     bool CanSave() const { return _canSave; }
+    FocusRing& Focus() { return _focus; }
+    FocusRing& DialogFocus() { return _dialogFocus; }
 
   private:
     void SlotAction(int32_t aIndex);
@@ -54,6 +60,9 @@ class SaveSlotsScreen : public ScreenBase {
     bool _canSave = false;
     bool _acted = false; // a slot already chose: later taps are ignored
     std::vector<std::string> _allItems;
+    std::vector<SlotInfo> _slots; // what each slot's file holds, as the cards show it
+    FocusRing _focus;             // the cards and BACK
+    FocusRing _dialogFocus;       // the dialog's buttons
     engine::Vec2 _laidOut{-1, -1};
 };
 

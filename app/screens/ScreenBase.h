@@ -9,6 +9,7 @@
 #include "app/navigation/Page.h"
 #include "app/storage/EngineStorage.h"
 #include "engine/Component.h"
+#include "engine/KeyEvent.h"
 
 namespace octopad::app {
 
@@ -36,6 +37,10 @@ class ScreenBase : public engine::Component {
     void OnDestroy() override;
 
   protected:
+    // F1 (games), F2 (settings), F3 (save slots, load only) on a menu screen: opens that screen
+    // over this one, or goes back to it when it is right below (a screen is never on the stack
+    // twice). True when the key was one of them.
+    bool OnFunctionKey(const engine::KeyEvent& aEvent);
     Navigator& _navigator;
     engine::Object* _canvas = nullptr;
     Page* _option = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/KeyNames.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/ScrollRect.h"
 #include "engine/Toggle.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ void SettingsScreen::InitInterface() {
     _soundToggle = &MakeSwitch(soundRow, "SOUND");
     soundRow.FindChild("Toggle")->SetParent(self);
     _soundToggle->SetIsOnWithoutNotify(_navigator.SettingSound());
-    _soundToggle->onValueChanged.AddListener([this](bool aOn) { _navigator.SetSettingSound(aOn); });
+    _soundToggle->onValueChanged.AddListener([this](bool aOn) { Stored(_navigator.SetSettingSound(aOn)); });
 
     // The volume, in steps of 5, scales the sound output; the switch still turns it on and off.
     engine::Object& volumeRow = self.AddChild("VolumeRow");
@@ -124,7 +125,7 @@ void SettingsScreen::InitInterface() {
     _padToggle = &MakeSwitch(padRow, "DRAG PAD");
     _padToggle->SetIsOnWithoutNotify(Storage().LoadIntSetting(KEYPAD_PREF, 1) > 0);
     _padToggle->onValueChanged.AddListener(
-        [this](bool aOn) { Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0); });
+        [this](bool aOn) { Stored(Storage().SaveIntSetting(KEYPAD_PREF, aOn ? 1 : 0)); });
 
     engine::Object& keysRow = self.AddChild("KeysRow");
     engine::Object& keysCaption = keysRow.AddChild("Caption");
@@ -135,8 +136,11 @@ void SettingsScreen::InitInterface() {
         OpenRemap(true);
     });
 
-    engine::Object& help = self.AddChild("Help");
-    Widgets::Panel(help, Theme::PANEL);
+    // The guide scrolls when a small window cannot show it whole.
+    engine::Object& helpPanel = self.AddChild("Help");
+    Widgets::Panel(helpPanel, Theme::PANEL);
+    engine::Object& help = helpPanel.AddChild("Body");
+    helpPanel.AddComponent<engine::ScrollRect>().content = &help;
     engine::Object& helpText = help.AddChild("Text");
     _help = &Widgets::Text(helpText, "", 2.0f, Theme::TEXT_DIM);
     _help->hAlign = engine::Label::HAlign::Left;
@@ -150,6 +154,21 @@ void SettingsScreen::InitInterface() {
 
     _remap = &RemapPanel::Build(self);
     _options = &PlayOptionsPanel::Build(self);
+
+    // Keyboard and controller: top to bottom, then BACK.
+    _focus.Attach(*_canvas);
+    std::vector<FocusRing::Target> targets = {FocusRing::ToggleTarget(*_soundToggle)};
+    FocusRing::Target volume;
+    volume.object = &_volumeSlider->GetObject();
+    volume.adjust = [this](int aSteps) { _volumeSlider->Step(aSteps); };
+    targets.push_back(std::move(volume));
+    targets.push_back(FocusRing::ToggleTarget(*_padToggle));
+    if (auto* change = remapButton.GetComponent<engine::Button>())
+        targets.push_back(FocusRing::ButtonTarget(*change));
+    targets.push_back(FocusRing::ButtonTarget(*_moreButton));
+    targets.push_back(FocusRing::ButtonTarget(*_backButton));
+    _focus.SetTargets(std::move(targets));
+    _options->AttachFocus(*_canvas);
 }
 
 void SettingsScreen::Start() {
@@ -223,12 +242,12 @@ void SettingsScreen::Layout() {
     _frame->Layout(w, h);
     engine::Object& self = GetObject();
     const float top = _frame->HeaderHeight();
-    // Rows as high as the window allows without taking the guide's room: in portrait no higher
-    // than the width suggests, in landscape a little tighter (the guide stands in two columns).
+    // Rows as high as the window allows; the gaps between them are tighter than they were so the
+    // guide below has room for its text at two font pixels on a phone, in portrait and landscape
+    // (where the rows are lower too: the guide stands in two columns there).
     const bool landscape = w > h;
-    const float rowH =
-        std::clamp(std::floor(landscape ? h * 0.068f : std::min(h * 0.08f, w * 0.11f)), 24.0f, 88.0f);
-    const float margin = std::floor(rowH * (landscape ? 0.3f : 0.4f));
+    const float rowH = std::clamp(std::floor(h * (landscape ? 0.068f : 0.08f)), 24.0f, 88.0f);
+    const float margin = std::floor(rowH * (landscape ? 0.3f : 0.22f));
     const float textPx = std::clamp(std::floor(rowH / 22.0f), 1.0f, 4.0f);
     const float switchW = rowH * 2.0f;
     const float width = std::min(w - 2 * margin, 900.0f);
@@ -241,8 +260,9 @@ void SettingsScreen::Layout() {
     engine::Object* volumeRow = self.FindChild("VolumeRow");
     volumeRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
     _volumeLabel->pixelSize = textPx + 1;
+    // The slider on the right half, under the switches (Down from the sound switch comes to it).
     const float captionW =
-        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.3f, width * 0.6f));
+        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.55f, width * 0.6f));
     volumeRow->FindChild("Caption")->SetRect(0, 0, captionW, rowH);
     volumeRow->FindChild("VolumeSlider")
         ->SetRect(captionW, std::floor(rowH * 0.2f), width - captionW, std::floor(rowH * 0.6f));
@@ -261,9 +281,11 @@ void SettingsScreen::Layout() {
     remapButton->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize =
         Widgets::CaptionSize(buttonH);
     remapButton->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(buttonH / 16), 1.0f);
-    engine::Object* help = self.FindChild("Help");
+    engine::Object* helpPanel = self.FindChild("Help");
     const float helpY = top + 5 * margin + 4 * rowH;
-    help->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
+    helpPanel->SetRect(x, helpY, width, std::max(h - helpY - margin, 1.0f));
+    engine::Object* help = helpPanel->FindChild("Body");
+    help->SetRect(0, 0, width, helpPanel->size.y);
     // Wider than high, the controllers' part stands beside the keyboard's.
     _helpSideBySide = landscape;
     const float inset = std::clamp(std::floor(margin / 2), 4.0f, 16.0f);
@@ -286,19 +308,41 @@ void SettingsScreen::Layout() {
         _help->pixelSize -= 1.0f;
         _helpSide->pixelSize = _help->pixelSize;
     }
+    ShowHelp(); // at one font pixel still too long: the panel scrolls through it
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
     _options->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 
+void SettingsScreen::Stored(bool aWritten) {
+    _storeFailed = !aWritten;
+    ShowHelp();
+}
+
 void SettingsScreen::ShowHelp() {
-    const std::string text = HelpText();
+    std::string text = HelpText();
+    if (_storeFailed) text = std::string(STORE_FAILED) + "\n\n" + text;
     const size_t split = text.find("\n\nCONTROLLERS");
     _help->text = _helpSideBySide ? text.substr(0, split) : text;
     _helpSide->text = _helpSideBySide && split != std::string::npos ? text.substr(split + 2) : "";
+    // The body as tall as its longer text (at least the panel): the panel scrolls through it.
+    engine::Object& body = *_help->GetObject().Parent();
+    const engine::Object& panel = *body.Parent();
+    const float margin = _help->GetObject().localPosition.y;
+    const float textH = std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y);
+    const float bodyH = std::max(panel.size.y, textH + 2 * margin + _help->pixelSize * 4);
+    body.SetRect(0, 0, panel.size.x, bodyH);
+    _help->GetObject().size.y = std::max(bodyH - 2 * margin, 1.0f);
+    _helpSide->GetObject().size.y = _help->GetObject().size.y;
+}
+
+std::string SettingsScreen::ShownHelp() const {
+    return _help->text + (_helpSide->text.empty() ? "" : "\n\n" + _helpSide->text);
 }
 
 void SettingsScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
+    if (_remap->IsOpen() || _options->IsOpen()) _focus.Hide();
+    _focus.Update();
 }
 
 void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
@@ -308,7 +352,20 @@ void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
         if (!_remap->IsOpen()) OpenRemap(false);
         return;
     }
-    if (aEvent.pressed && aEvent.key == engine::Key::Escape) _backButton->Click();
+    if (_options->IsOpen()) {
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            OpenOptions(false);
+        else
+            _options->HandleKey(aEvent);
+        return;
+    }
+    if (OnFunctionKey(aEvent)) return;
+    if (!aEvent.pressed) return;
+    if (FocusRing::IsBackKey(aEvent.key)) {
+        if (!aEvent.repeat) _backButton->Click();
+        return;
+    }
+    _focus.OnKey(aEvent);
 }
 
 } // namespace octopad::app

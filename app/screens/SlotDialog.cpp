@@ -79,6 +79,10 @@ void SlotDialog::SetCaptions(const std::string& aSave, const std::string& aLoad,
     }
 }
 
+std::string SlotDialog::Message() const {
+    return _message != nullptr ? _message->text : std::string();
+}
+
 void SlotDialog::Layout() {
     engine::Object& self = GetObject();
     const float w = std::max(self.size.x, 1.0f), h = std::max(self.size.y, 1.0f);

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 
 #include <functional>
+#include <string>
 
 namespace octopad::engine {
 class Button;
@@ -26,6 +27,7 @@ class SlotDialog : public engine::Component {
     void SetupButton(engine::Button* aButton, Action aAction);
     void SetMessage(const std::string& aText);
     void SetCaptions(const std::string& aSave, const std::string& aLoad, const std::string& aCancel);
+    std::string Message() const;
     // Places the panel in the middle of the dialog's rectangle.
     void Layout();
     engine::Button* SaveButton() const { return _saveButton; }

@@ -11,7 +11,7 @@ namespace octopad::app {
 void StartScreen::Start() {
     EngineStorage storage(App());
     _navigator.Preload([storage] { return storage.LoadBoolSetting("sound"); },
-                       [storage](bool aOn) mutable { storage.SaveBoolSetting("sound", aOn); });
+                       [storage](bool aOn) mutable { return storage.SaveBoolSetting("sound", aOn); });
     _navigator.PreloadVolume(storage.LoadIntSetting("volume", 100),
                              [storage](int aVolume) mutable { storage.SaveIntSetting("volume", aVolume); });
     if (PlayOptions::Load(storage).fullscreen) App().SetFullscreen(true);

@@ -9,16 +9,16 @@
 
 namespace octopad::app {
 
-void EngineStorage::SaveBoolSetting(const std::string& aName, bool aValue) {
-    _app.GetPrefs().SetInt(aName, aValue ? 1 : 0);
+bool EngineStorage::SaveBoolSetting(const std::string& aName, bool aValue) {
+    return _app.GetPrefs().SetInt(aName, aValue ? 1 : 0);
 }
 
 bool EngineStorage::LoadBoolSetting(const std::string& aName) const {
     return _app.GetPrefs().GetInt(aName, 0) > 0;
 }
 
-void EngineStorage::SaveIntSetting(const std::string& aName, int32_t aValue) {
-    _app.GetPrefs().SetInt(aName, aValue);
+bool EngineStorage::SaveIntSetting(const std::string& aName, int32_t aValue) {
+    return _app.GetPrefs().SetInt(aName, aValue);
 }
 
 int32_t EngineStorage::LoadIntSetting(const std::string& aName, int32_t aDefault) const {

@@ -22,9 +22,9 @@ class EngineStorage {
   public:
     explicit EngineStorage(engine::Application& aApp) : _app(aApp) {}
 
-    void SaveBoolSetting(const std::string& aName, bool aValue);
+    bool SaveBoolSetting(const std::string& aName, bool aValue); // false: not written (kept for this run)
     bool LoadBoolSetting(const std::string& aName) const;
-    void SaveIntSetting(const std::string& aName, int32_t aValue);
+    bool SaveIntSetting(const std::string& aName, int32_t aValue);
     int32_t LoadIntSetting(const std::string& aName, int32_t aDefault) const;
     void SaveStringSetting(const std::string& aName, const std::string& aValue);
     std::string LoadStringSetting(const std::string& aName) const;

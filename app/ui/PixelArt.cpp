@@ -184,6 +184,41 @@ Picture PixelArt::FreeSlot() {
     return p;
 }
 
+namespace {
+// A 64 x 60 card: a frame (dashed or solid) and a cross through its middle, in one colour.
+Picture CrossedCard(Rgb aColor, bool aDashed) {
+    Picture p = PixelArt::Blank(64, 60);
+    p.Fill(Theme::PANEL);
+    for (int i = 0; i < 64; ++i) {
+        if (!aDashed || (i / 3) % 2 == 0) {
+            p.Set(i, 2, aColor);
+            p.Set(i, 57, aColor);
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        if (!aDashed || (i / 3) % 2 == 0) {
+            p.Set(2, i, aColor);
+            p.Set(61, i, aColor);
+        }
+    }
+    for (int i = -8; i <= 8; ++i) {
+        for (int t = 0; t <= 1; ++t) {
+            p.Set(32 + i + t, 30 + i, aColor);
+            p.Set(32 - i + t, 30 + i, aColor);
+        }
+    }
+    return p;
+}
+} // namespace
+
+Picture PixelArt::NoPicture() {
+    return CrossedCard(Theme::TEXT_DIM, false);
+}
+
+Picture PixelArt::DamagedSlot() {
+    return CrossedCard(Theme::DANGER, true);
+}
+
 Picture PixelArt::Switch(bool aOn) {
     Picture p = Blank(32, 16);
     const Rgb track = aOn ? Theme::SECOND : Theme::KEY_DARK;

@@ -36,6 +36,10 @@ class PixelArt {
     static Picture DragKnob(bool aPressed);
     // A free save slot: dashed frame with a plus.
     static Picture FreeSlot();
+    // In place of a picture that is missing or does not decode: a frame crossed out.
+    static Picture NoPicture();
+    // A save slot whose file is empty or damaged: a dashed frame crossed out in the danger colour.
+    static Picture DamagedSlot();
     // An on/off switch.
     static Picture Switch(bool aOn);
     // A one-colour square (panels and backgrounds, tinted by the image colour).

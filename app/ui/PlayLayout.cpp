@@ -29,6 +29,9 @@ float PlayLayout::PictureScale(float aWidth, float aHeight, bool aLandscape, Sca
     if (aLandscape) {
         s = (h - 20.0f) / PICTURE_H;
         if (double(s) * pictureW > double(w) * 0.55) s = float(w * 0.55 / pictureW);
+        // Each side keeps at least SIDE_MIN for the keypad's groups (their captions stay one
+        // screen pixel per font pixel however small the buttons get).
+        if (s * pictureW > w - 2 * SIDE_MIN && w > 3 * SIDE_MIN) s = float((w - 2 * SIDE_MIN) / pictureW);
     } else {
         s = float((w - 20.0f) / pictureW);
         if (double(s) * PICTURE_H > double(h) * 0.55) s = float(h * 0.55 / PICTURE_H);
@@ -51,11 +54,13 @@ PlayLayout::PlayLayout(float aWidth, float aHeight, Scaling aScaling) {
     const float margin = std::max(std::min(w, h) * 0.02f, 2.0f);
     if (!_landscape) {
         _picture = {(w - pw) / 2, margin, pw, ph};
-        const float funcH = std::clamp(h * 0.06f, 8.0f, 64.0f);
+        const float funcH = std::clamp(h * 0.06f, std::min(26.0f, h * 0.08f), 64.0f);
         _function = {margin, _picture.y + ph + margin, w - 2 * margin, funcH};
         const float top = _function.y + funcH + margin;
         const float rest = std::max(h - top - margin, 4.0f);
-        const float ssH = std::clamp(rest * 0.16f, 4.0f, 56.0f);
+        // (at least 24 pixels high while there is room: smaller, SELECT and START would not fit
+        // their captions, which stay one screen pixel per font pixel)
+        const float ssH = std::clamp(rest * 0.16f, std::min(24.0f, rest * 0.3f), 56.0f);
         const float side = std::max(std::min({rest - ssH - margin, (w - 3 * margin) / 2, w * 0.46f}), 2.0f);
         const float groupsY = top + std::max((rest - ssH - margin - side) / 2, 0.0f);
         _direction = {margin * 1.5f, groupsY, side, side};

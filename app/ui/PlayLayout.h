@@ -1,11 +1,12 @@
 // Layout arithmetic of the play screen: the picture's scale (the height of the layout less a
 // margin in landscape, its width less a margin in portrait, capped at 55 % of the other
-// side) by the scaling mode, and where the picture and the keypad's button groups go. Fit: the
-// largest scale, whole multiples from 2 up so every console pixel is the same size; Integer:
-// whole multiples only (from 1 up; a window too small for 1 still gets a smaller picture);
-// PixelAspect: as Fit, with each console pixel 8/7 as wide as it is high, as a television
-// showed it (the scale is then the height's). Coordinates: canvas units, origin top-left,
-// y down. A tiny or zero-sized window gives small positive sizes, never negative ones.
+// side and, in landscape, leaving SIDE_MIN on each side) by the scaling mode, and where the
+// picture and the keypad's button groups go. Fit: the largest scale, whole multiples from 2 up so
+// every console pixel is the same size; Integer: whole multiples only (from 1 up; a window too
+// small for 1 still gets a smaller picture); PixelAspect: as Fit, with each console pixel 8/7 as
+// wide as it is high, as a television showed it (the scale is then the height's). Coordinates:
+// canvas units, origin top-left, y down. A tiny or zero-sized window gives small positive sizes,
+// never negative ones.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ class PlayLayout {
     static constexpr float PICTURE_W = 256.0f;
     static constexpr float PICTURE_H = 240.0f;
     static constexpr float MIN_SCALE = 0.05f;
+    static constexpr float SIDE_MIN = 150.0f; // landscape: the least width beside the picture
     static constexpr float PIXEL_ASPECT = 8.0f / 7.0f;
 
     enum class Scaling { Fit, Integer, PixelAspect };

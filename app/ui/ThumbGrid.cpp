@@ -95,7 +95,7 @@ void ThumbGrid::Relayout() {
     // Caption height: two font pixels per unit of a 10-unit line, scaled with the items.
     const GridLayout probe(width, height, int32_t(_items.size()));
     const float textPx = std::clamp(std::floor(probe.ItemSize() / 90.0f), 1.0f, 4.0f);
-    const int32_t reserve = int32_t(textPx * 12);
+    const int32_t reserve = int32_t(textPx * 12 * std::max(_captionLines, 1));
     const GridLayout grid(width, height, int32_t(_items.size()), reserve);
     _content->SetRect(0, 0, float(width), float(grid.ContentHeight()));
     const float side = float(grid.ItemSize());

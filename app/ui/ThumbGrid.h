@@ -39,6 +39,8 @@ class ThumbGrid : public engine::Component {
     std::vector<Item>& Items() { return _items; }
     // Enables or dims every card (a dimmed card ignores taps).
     void SetAllEnabled(bool aEnabled);
+    // Lines of caption text under each card (1 unless set).
+    void SetCaptionLines(int32_t aLines) { _captionLines = aLines; }
     float Scroll() const;
     void ScrollBy(float aDelta);
     // Scrolls the least amount that shows the whole card of aItem.
@@ -54,6 +56,7 @@ class ThumbGrid : public engine::Component {
     std::vector<Item> _items;
     engine::ScrollRect* _scrollRect = nullptr;
     engine::Vec2 _laidOutSize{-1, -1};
+    int32_t _captionLines = 1;
 };
 
 } // namespace octopad::app

@@ -18,6 +18,11 @@ void Mmc5::write(int32_t address, int32_t value) {
         Mapper::write(address, value);
         return;
     }
+    if (address >= 0x6000 && address < 0x8000) {
+        // Work RAM takes writes only while both protect registers hold their unlock values.
+        if (sram_we_a == 2 && sram_we_b == 1) Mapper::write(address, value);
+        return;
+    }
     value &= 0xFF;
     switch (address) {
     case 0x5100: prg_size = value & 3; break;
@@ -50,7 +55,7 @@ void Mmc5::write(int32_t address, int32_t value) {
             chr_page[1][address & 3] = value;
             chr_page[1][(address & 3) + 4] = value;
         }
-        // Everything else from $5000 up is ignored, work RAM and $8000-$FFFF included.
+        // Everything else from $5000 up is ignored, $8000-$FFFF included.
         break;
     }
 }

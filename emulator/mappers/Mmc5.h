@@ -1,7 +1,8 @@
 // Nintendo MMC5 (iNES mapper 5), a small subset: the last 8 KiB program page in all four
-// program slots, the first pattern banks, and the configuration registers recorded in fields.
-// Left out: program and pattern bank switching, extended RAM, work RAM at $6000-$7FFF (writes
-// there are dropped), split screen, the multiplier result, the scanline interrupt.
+// program slots, the first pattern banks, the configuration registers recorded in fields, and
+// one 8 KiB page of work RAM at $6000-$7FFF that takes writes only while $5102 = 2 and $5103 = 1.
+// Left out: program and pattern bank switching, work RAM paging, extended RAM, split screen,
+// the multiplier result, the scanline interrupt.
 #pragma once
 
 #include "emulator/mappers/Mapper.h"

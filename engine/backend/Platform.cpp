@@ -187,6 +187,8 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     Uint32 flags = SDL_WINDOW_SHOWN | (aOptions.resizable ? SDL_WINDOW_RESIZABLE : 0);
     _impl->window = SDL_CreateWindow(aOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      _width, _height, flags);
+    if (_impl->window && (aOptions.minWidth > 0 || aOptions.minHeight > 0))
+        SDL_SetWindowMinimumSize(_impl->window, aOptions.minWidth, aOptions.minHeight);
     if (!_impl->window) {
         aError = std::string("cannot open a window: ") + SDL_GetError() +
                  " (is a display available? use --headless to run without one)";

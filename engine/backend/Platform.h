@@ -21,6 +21,8 @@ class Platform {
         int height = 960;
         bool headless = false;
         bool resizable = true;
+        int minWidth = 0; // the smallest window (0: no limit)
+        int minHeight = 0;
     };
 
     Platform();

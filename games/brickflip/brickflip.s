@@ -11,7 +11,7 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB = two 32 KiB program banks
   .byte 0                ; pattern RAM
-  .byte $70              ; mapper 7 (low nibble in bits 4-7); one-screen mirroring by the board
+  .byte $72              ; mapper 7 (low nibble in bits 4-7); one-screen mirroring by the board, battery
   .byte $00
   .res 8, 0
 
@@ -60,7 +60,6 @@ level:    .res 1
 lives:    .res 1
 left:     .res 1         ; bricks still standing
 score:    .res 2
-best:     .res 2
 timer:    .res 1
 cx:       .res 1
 cy:       .res 1
@@ -78,6 +77,7 @@ empty_hooks boot, nmi, irq
 
 .proc game_main
   bank_start 0
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ; the pattern art from bank 1 into pattern RAM
@@ -745,15 +745,9 @@ zone_spd: .byte 250, 150, 70, 150, 250
   lda #2
   jsr music_play
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: print_at NT_ADDR(0, 11, 16), txt_over
+  ldy score+1
+  jsr best_update
+  print_at NT_ADDR(0, 11, 16), txt_over
   lda #90
   sta timer
   lda #240

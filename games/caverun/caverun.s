@@ -10,7 +10,7 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB program ROM
   .byte 0                ; pattern RAM
-  .byte $21              ; mapper 2, vertical mirroring (two tables side by side)
+  .byte $23              ; mapper 2, vertical mirroring (two tables side by side), battery
   .byte $00
   .res 8, 0
 
@@ -49,7 +49,6 @@ on_ground: .res 1
 jump_hold: .res 1
 anim:     .res 1
 score:    .res 2
-best:     .res 2
 dist_sub: .res 1
 dead_t:   .res 1
 gem_t:    .res 1
@@ -80,6 +79,7 @@ bank_table: .byte 0, 1, 2, 3
 empty_hooks boot, nmi, irq
 
 .proc game_main
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ; fill the pattern RAM from bank 0
@@ -929,15 +929,9 @@ pause_check_at NT_ADDR(0, 13, 2)
   jsr music_stop
   ; a new best?
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: lda #1
+  ldy score+1
+  jsr best_update
+  lda #1
   sta score_dirty
   rts
 .endproc

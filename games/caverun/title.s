@@ -47,10 +47,15 @@
   sta PPUDATA
   dex
   bne :-
-  ; logo rows in palette 3
+  ; logo rows 4-13 in palette 3 (rows 14 and 15 keep palette 0 for the text)
   ppu_addr $23C8
   lda #$FF
   ldx #16
+: sta PPUDATA
+  dex
+  bne :-
+  lda #$0F
+  ldx #8
 : sta PPUDATA
   dex
   bne :-
@@ -63,12 +68,13 @@
 .endmacro
 
 title_rows:
-  at 1, 8,  " aa  a  a a aaa  aa  a a a  a"
-  at 1, 9,  "a   a a a a a    a a a a aa a"
-  at 1, 10, "a   aaa a a aa   aa  a a a aa"
-  at 1, 11, "a   a a a a a    a a a a a  a"
-  at 1, 12, " aa a a  a  aaa  a a  a  a  a"
-  at 6, 16, "RUN, JUMP THE PITS AND"
+  ; (from column 2: column 0 is hidden under the left edge, and the logo keeps a column's gap)
+  at 2, 8,  " aa  a  a a aaa  aa  a a a  a"
+  at 2, 9,  "a   a a a a a    a a a a aa a"
+  at 2, 10, "a   aaa a a aa   aa  a a a aa"
+  at 2, 11, "a   a a a a a    a a a a a  a"
+  at 2, 12, " aa a a  a  aaa  a a  a  a  a"
+  at 6, 15, "RUN, JUMP THE PITS AND"
   at 6, 17, "SPIKES, GRAB THE GEMS"
   at 3, 19, "A JUMPS, HOLD TO GO HIGHER"
   at 9, 24, "OCTOPAD  2026"

@@ -7,13 +7,26 @@ VRAM_BUF_SIZE = 192
 .segment "BSS"
 vram_buf: .res VRAM_BUF_SIZE
 vram_idx: .res 1
+vram_drop: .res 1        ; 1 = the last header was refused: vram_byte drops its bytes
 
 .segment "CODE"
 
 ; Queue entry header: A = PPU address high, X = low, Y = byte count (1-127), +$80 for a
 ; column (address step 32). Append the bytes with vram_byte. The queue stays terminated.
+; An entry that does not fit into the queue whole is refused (carry set; vram_byte then drops
+; its bytes), so the queue never runs over and never holds half an update; carry clear when
+; queued. Clobbers X; keeps Y.
 .proc vram_hdr
   pha
+  tya
+  and #$7F
+  sec                    ; count + 1 (the end mark after the entry)
+  adc vram_idx
+  bcs @refuse
+  adc #3                 ; + the header
+  bcs @refuse
+  cmp #VRAM_BUF_SIZE + 1
+  bcs @refuse
   txa
   ldx vram_idx
   sta vram_buf+1,x
@@ -27,17 +40,29 @@ vram_idx: .res 1
   stx vram_idx
   lda #VRAM_END
   sta vram_buf,x
+  lda #0
+  sta vram_drop
+  clc
+  rts
+@refuse:
+  pla
+  lda #1
+  sta vram_drop
+  sec
   rts
 .endproc
 
-; Appends A to the queue. Clobbers X; keeps Y.
+; Appends A to the queue (nothing when its entry was refused). Clobbers X; keeps Y.
 .proc vram_byte
+  ldx vram_drop
+  bne @done
   ldx vram_idx
   sta vram_buf,x
   inx
   stx vram_idx
   lda #VRAM_END
   sta vram_buf,x
+@done:
   rts
 .endproc
 

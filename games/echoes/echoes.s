@@ -11,7 +11,7 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB = two 32 KiB program banks
   .byte 4                ; 4 x 8 KiB pattern banks
-  .byte $21              ; mapper 66 (low nibble 2 in bits 4-7), vertical mirroring
+  .byte $23              ; mapper 66 (low nibble 2 in bits 4-7), vertical mirroring, battery
   .byte $40              ; mapper high nibble 4
   .res 8, 0
 
@@ -44,7 +44,6 @@ lit_time: .res 1
 idle:     .res 1         ; frames without a press while the player is asked
 lives:    .res 1
 score:    .res 2
-best:     .res 2
 pressed:  .res 1         ; pad the player pressed last
 dirty:    .res 1
 
@@ -72,6 +71,7 @@ empty_hooks irq
 
 .proc game_main
   bank_start 0
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   lda #NO_PAD
@@ -469,15 +469,9 @@ txt_good:   .byte "   GOOD!     ", 0
   lda #SFX_OVER
   jsr sfx_play
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: print_at NT_ADDR(0, 10, 25), txt_over
+  ldy score+1
+  jsr best_update
+  print_at NT_ADDR(0, 10, 25), txt_over
   lda #90
   sta timer
   rts

@@ -8,7 +8,7 @@
   .byte "NES", $1A
   .byte 1                ; 1 x 16 KiB program ROM (only its last 8 KiB page is used)
   .byte 1                ; 1 x 8 KiB pattern ROM
-  .byte $51              ; mapper 5 (low nibble 5 in bits 4-7), vertical mirroring
+  .byte $53              ; mapper 5 (low nibble 5 in bits 4-7), vertical mirroring, battery
   .byte $00
   .res 8, 0
 
@@ -51,7 +51,6 @@ timer:    .res 1
 food_x:   .res 1
 food_y:   .res 1
 score:    .res 2
-best:     .res 2
 level:    .res 1
 eaten:    .res 1         ; apples in this level
 nx:       .res 1
@@ -68,16 +67,20 @@ occupied: .res 32 * 4    ; one bit per cell, 4 bytes a row
 .segment "CODE"
 
 ; MMC5 set-up: 8 KiB program pages with the last ROM page at $E000, 1 KiB pattern pages
-; 0-7 in order, work RAM write-protected, expansion RAM as plain RAM, vertical name tables.
+; 0-7 in order, work RAM page 0 at $6000 and writable (the best score lives there), expansion
+; RAM as plain RAM, vertical name tables.
 .proc game_boot
   lda #3
   sta $5100
   sta $5101
   lda #$FF
   sta $5117
-  lda #0
-  sta $5102
+  lda #2
+  sta $5102              ; work RAM unlocked: $5102 = 2 and $5103 = 1
+  lsr a
   sta $5103
+  lda #0
+  sta $5113
   sta $5130
   lda #2
   sta $5104
@@ -99,6 +102,7 @@ occupied: .res 32 * 4    ; one bit per cell, 4 bytes a row
 empty_hooks nmi, irq
 
 .proc game_main
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ld_ptr0 palette
@@ -553,15 +557,9 @@ dy_tab: .byte <-1, 1, 0, 0
   jsr music_play
   ; a new best score?
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: print_at NT_ADDR(0, 11, 14), txt_over
+  ldy score+1
+  jsr best_update
+  print_at NT_ADDR(0, 11, 14), txt_over
   lda #90
   sta timer
   rts

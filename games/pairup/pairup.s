@@ -11,7 +11,7 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB = two 32 KiB program banks
   .byte 4                ; 4 x 8 KiB pattern banks
-  .byte $B1              ; mapper 11 (low nibble in bits 4-7), vertical mirroring
+  .byte $B3              ; mapper 11 (low nibble in bits 4-7), vertical mirroring, battery
   .byte $00
   .res 8, 0
 
@@ -57,7 +57,6 @@ time:     .res 1         ; seconds left
 frames:   .res 1
 pairs:    .res 1
 score:    .res 2
-best:     .res 2
 dirty:    .res 1
 card:     .res 1         ; card being drawn
 nt_hi:    .res 1
@@ -76,6 +75,7 @@ empty_hooks boot, nmi, irq
 
 .proc game_main
   bank_start 0
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   jsr show_title
@@ -797,15 +797,9 @@ txt_clear: .byte " ALL  PAIRS!  ", 0
   lda #2
   jsr music_play
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: print_at NT_ADDR(0, 9, 26), txt_over
+  ldy score+1
+  jsr best_update
+  print_at NT_ADDR(0, 9, 26), txt_over
   lda #90
   sta timer
   rts

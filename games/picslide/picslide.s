@@ -12,7 +12,7 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB = two 32 KiB program banks
   .byte 0                ; pattern RAM
-  .byte $21              ; mapper 34 (low nibble 2 in bits 4-7), vertical mirroring
+  .byte $23              ; mapper 34 (low nibble 2 in bits 4-7), vertical mirroring, battery
   .byte $20              ; mapper high nibble 2
   .res 8, 0
 
@@ -45,7 +45,6 @@ moves:    .res 2
 time:     .res 1         ; seconds left
 frames:   .res 1
 score:    .res 2
-best:     .res 2
 timer:    .res 1
 last_dir: .res 1         ; shuffle: the direction not to undo
 pic:      .res 1         ; picture of the round
@@ -68,6 +67,7 @@ empty_hooks boot, nmi, irq
 
 .proc game_main
   bank_start 0
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ; font and frame tiles from bank 1 into pattern RAM
@@ -792,14 +792,12 @@ DIR_RIGHT = 3
 ; START in play pauses and resumes. Returns with Z clear while paused.
 pause_check_at NT_ADDR(0, 13, 20)
 
+; The last slide has already queued its pieces and numbers this frame: the rest of the
+; picture's end comes over the next frames (solved_frame), so that no frame queues more than
+; fits into one vertical blank.
 .proc solved
   lda #ST_SOLVED
   sta state
-  ; the missing piece drops in
-  lda #15
-  sta slot
-  sta piece
-  jsr queue_piece
   lda #SFX_SOLVE
   jsr sfx_play
   lda #1
@@ -817,13 +815,11 @@ pause_check_at NT_ADDR(0, 13, 20)
   jsr add_score
   dex
   bne :-
-  jsr draw_numbers
-  print_at NT_ADDR(0, 4, 22), txt_whole
-  print_at NT_ADDR(0, 4, 24), txt_next
-  lda #150
+  lda #SOLVED_FRAMES
   sta timer
   rts
 .endproc
+SOLVED_FRAMES = 150
 txt_whole: .byte "      WELL DONE!         ", 0
 txt_next:  .byte "   NEXT PICTURE COMING   ", 0
 
@@ -837,10 +833,26 @@ txt_next:  .byte "   NEXT PICTURE COMING   ", 0
 : rts
 .endproc
 
+; One update a frame: the missing piece drops in with the new score, then the two lines.
 .proc solved_frame
   dec timer
   bne :+
   jmp next_round
+: lda timer
+  cmp #SOLVED_FRAMES - 1
+  bne :+
+  lda #15
+  sta slot
+  sta piece
+  jsr queue_piece
+  jmp draw_numbers
+: cmp #SOLVED_FRAMES - 2
+  bne :+
+  print_at NT_ADDR(0, 4, 22), txt_whole
+  rts
+: cmp #SOLVED_FRAMES - 3
+  bne :+
+  print_at NT_ADDR(0, 4, 24), txt_next
 : rts
 .endproc
 
@@ -855,15 +867,9 @@ txt_next:  .byte "   NEXT PICTURE COMING   ", 0
   jsr music_play
   jsr draw_numbers
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: print_at NT_ADDR(0, 4, 22), txt_over
+  ldy score+1
+  jsr best_update
+  print_at NT_ADDR(0, 4, 22), txt_over
   print_at NT_ADDR(0, 4, 24), txt_blank2
   lda #90
   sta timer

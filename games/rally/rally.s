@@ -8,7 +8,7 @@
   .byte "NES", $1A
   .byte 2                ; 2 x 16 KiB program ROM
   .byte 1                ; 1 x 8 KiB pattern ROM
-  .byte $01              ; mapper 0, vertical mirroring, no battery
+  .byte $03              ; mapper 0, vertical mirroring, battery
   .byte $00
   .res 8, 0
 
@@ -50,7 +50,7 @@ timer:    .res 1
 serve_dir: .res 1        ; 0 = towards player 1, 1 = towards player 2
 paused:   .res 1
 ai_aim:   .res 1         ; signed offset the computer aims at
-rally:    .res 1         ; returns in the current point
+rally:    .res 1         ; returns in the current point (holds at 255)
 spark_t:  .res 1
 spark_x:  .res 1
 spark_y:  .res 1
@@ -61,6 +61,7 @@ winner:   .res 1
 empty_hooks boot, nmi, irq
 
 .proc game_main
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ld_ptr0 palette
@@ -114,6 +115,18 @@ done:
   ppu_addr NT_ADDR(0, 8, 26)
   ld_ptr0 txt_credit
   jsr print_direct
+  ppu_addr NT_ADDR(0, 7, 2)
+  ld_ptr0 txt_best
+  jsr print_direct
+  lda best
+  ldx best+1
+  jsr num_to_dec
+  ldx #2
+: lda num_buf,x
+  sta PPUDATA
+  inx
+  cpx #5
+  bne :-
   ; logo rows use palette 1 (attribute rows 1-2)
   ppu_addr $23C8
   lda #$55
@@ -148,6 +161,7 @@ txt_1p:     .byte "  1 PLAYER  ", 0
 txt_2p:     .byte "  2 PLAYERS ", 0
 txt_hint:   .byte "FIRST TO 7 POINTS WINS", 0
 txt_credit: .byte "OCTOPAD  2026", 0
+txt_best:   .byte "LONGEST RALLY ", 0
 txt_start:  .byte "PRESS START", 0
 txt_blank:  .byte "           ", 0
 
@@ -692,7 +706,9 @@ txt_cpu: .byte "CPU", 0
   lda speed+1
   sta vx+1
   inc rally
-  lda bx+1
+  bne :+
+  dec rally
+: lda bx+1
   sta spark_x
   lda by+1
   sta spark_y
@@ -705,6 +721,10 @@ slope_lo: .lobytes -$200, -$180, -$100, -$A0, -$40, $40, $A0, $100, $180, $200
 slope_hi: .hibytes -$200, -$180, -$100, -$A0, -$40, $40, $A0, $100, $180, $200
 
 .proc point
+  ; the longest rally is the game's best score
+  lda rally
+  ldy #0
+  jsr best_update
   lda #SFX_SCORE
   jsr sfx_play
   lda #SFX_BOOM

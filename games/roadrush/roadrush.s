@@ -9,7 +9,7 @@
   .byte "NES", $1A
   .byte 2                ; 2 x 16 KiB program ROM
   .byte 8                ; 8 x 8 KiB pattern ROM
-  .byte $31              ; mapper 3, vertical mirroring
+  .byte $33              ; mapper 3, vertical mirroring, battery
   .byte $00
   .res 8, 0
 
@@ -46,7 +46,6 @@ spawn_t:  .res 1
 bank:     .res 1
 score_dirty: .res 1
 over_t:   .res 1
-best:     .res 2
 i_tmp:    .res 1
 turbo:    .res 1
 
@@ -77,6 +76,7 @@ bank_table: .byte 0, 1, 2, 3, 4, 5, 6, 7
 empty_hooks irq
 
 .proc game_main
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   ld_ptr0 palette
@@ -645,15 +645,9 @@ lane_t: .res MAX_CARS
   lda #2
   jsr music_play
   lda score
-  cmp best
-  lda score+1
-  sbc best+1
-  bcc :+
-  lda score
-  sta best
-  lda score+1
-  sta best+1
-: stx i_tmp
+  ldy score+1
+  jsr best_update
+  stx i_tmp
   print_at NT_ADDR(0, 11, 2), txt_over
   ldx i_tmp
 @done:

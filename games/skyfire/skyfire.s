@@ -12,13 +12,14 @@
   .byte "NES", $1A
   .byte 4                ; 4 x 16 KiB program ROM (8 pages of 8 KiB)
   .byte 2                ; 2 x 8 KiB pattern ROM
-  .byte $41              ; mapper 4, vertical mirroring
+  .byte $43              ; mapper 4, vertical mirroring, battery
   .byte $00
   .res 8, 0
 
 MMC3_SELECT  = $8000
 MMC3_DATA    = $8001
 MMC3_MIRROR  = $A000
+MMC3_RAM     = $A001
 MMC3_LATCH   = $C000
 MMC3_RELOAD  = $C001
 MMC3_IRQ_OFF = $E000
@@ -104,6 +105,8 @@ row_buf: .res 32
   lda #0
   sta MMC3_MIRROR        ; vertical: the playfield table wraps onto itself going up
   sta MMC3_IRQ_OFF
+  lda #$80
+  sta MMC3_RAM           ; work RAM on and writable (the best score lives there)
   ldx #0
 @regs:
   stx MMC3_SELECT
@@ -164,6 +167,7 @@ boot_banks: .byte 0, 2, 6, 7, 9, 10, 0, 1   ; R0-R5 pattern pages, R6-R7 program
 .endproc
 
 .proc game_main
+  jsr best_check          ; the best score kept in battery RAM
   lda #CTRL_NMI | CTRL_SPR_1000
   sta ppu_ctrl
   cli                    ; the split needs the scanline interrupt
@@ -203,6 +207,21 @@ done:
   ppu_addr NT_ADDR(1, 0, 1)
   ld_ptr0 txt_title_bar
   jsr print_direct
+  ; the best score (tens of points, as in the score bar) on the title
+  ppu_addr NT_ADDR(0, 10, 21)
+  ld_ptr0 txt_best
+  jsr print_direct
+  lda best
+  ldx best+1
+  jsr num_to_dec
+  ldx #0
+: lda num_buf,x
+  sta PPUDATA
+  inx
+  cpx #5
+  bne :-
+  lda #'0'
+  sta PPUDATA
   lda #ST_TITLE
   sta state
   lda #0
@@ -224,6 +243,7 @@ done:
 .endproc
 txt_push:  .byte "PUSH START  ", 0
 txt_title_bar: .byte "                                ", 0
+txt_best:  .byte "BEST ", 0
 txt_blank: .byte "            ", 0
 
 .proc start_game
@@ -1073,6 +1093,9 @@ enemy_score: .byte 1, 2, 5
   sta over_t
   lda #2
   jsr music_play
+  lda score
+  ldy score+1
+  jsr best_update
   jsr draw_status        ; the final score now, then the message over ships and wave
   print_at NT_ADDR(1, 15, 1), txt_over
   jmp @done

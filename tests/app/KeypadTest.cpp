@@ -111,6 +111,44 @@ TEST(KeypadTest, DragPadPathsHoldTheirDirections) {
     }
 }
 
+// The arrow keypad (cells of 80 units around the centre of the 240-unit group): a finger that
+// slides from one arrow onto another moves its press there; off the arrows it keeps the last.
+TEST(KeypadTest, ArrowKeypadPathsMoveToTheArrowUnderTheFinger) {
+    struct Path {
+        const char* what;
+        std::vector<std::pair<char, std::pair<float, float>>> steps; // d(own) m(ove) u(p), pad units
+        std::vector<std::string> events;
+    };
+    const Path paths[] = {
+        {"up, slide onto right, release there",
+         {{'d', {0, -80}}, {'m', {80, 0}}, {'u', {80, 0}}},
+         {P(B::Up), R(B::Up), P(B::Right), R(B::Right)}},
+        {"left, over the centre onto right",
+         {{'d', {-80, 0}}, {'m', {0, 0}}, {'m', {80, 0}}, {'u', {80, 0}}},
+         {P(B::Left), R(B::Left), P(B::Right), R(B::Right)}},
+        {"down, wobbling inside it",
+         {{'d', {0, 80}}, {'m', {10, 90}}, {'u', {10, 90}}},
+         {P(B::Down), R(B::Down)}},
+        {"up, out of the keypad: up is held until the release",
+         {{'d', {0, -80}}, {'m', {0, -400}}, {'u', {0, -400}}},
+         {P(B::Up), R(B::Up)}},
+        {"right, onto down, back onto right",
+         {{'d', {80, 0}}, {'m', {0, 80}}, {'m', {80, 0}}, {'u', {80, 0}}},
+         {P(B::Right), R(B::Right), P(B::Down), R(B::Down), P(B::Right), R(B::Right)}},
+    };
+    for (const Path& path : paths) {
+        KeypadScene scene(false);
+        for (auto [kind, at] : path.steps) {
+            const engine::Vec2 p = scene.PadPoint(at.first, at.second);
+            if (kind == 'd') scene.driver.Down(p);
+            if (kind == 'm') scene.driver.Move(p);
+            if (kind == 'u') scene.driver.Up(p);
+        }
+        EXPECT_EQ(scene.recorder.Take(), path.events) << path.what;
+        EXPECT_TRUE(scene.keypad->Presses().Pressed().empty()) << path.what;
+    }
+}
+
 TEST(KeypadTest, AThumbOnThePadAndAnotherOnAWorkTogether) {
     KeypadScene scene(true);
     scene.driver.Down(scene.PadPoint(100, 0), 0); // finger 0: right

@@ -141,7 +141,11 @@ TEST(NavigatorTest, SoundPreferenceMissingMeansOffAndChangesAreStored) {
     RecordingHost host;
     Navigator gm(host, [] { return uint64_t(1); });
     std::vector<bool> stored;
-    gm.Preload([] { return false; }, [&](bool v) { stored.push_back(v); });
+    gm.Preload([] { return false; },
+               [&](bool v) {
+                   stored.push_back(v);
+                   return true;
+               });
     EXPECT_FALSE(gm.SettingSound());
     gm.SetSettingSound(true);
     EXPECT_TRUE(gm.SettingSound());

@@ -3,6 +3,7 @@
 #include "AppDriver.h"
 
 #include "app/BuiltInGames.h"
+#include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SettingsPage.h"
 #include "app/storage/EngineStorage.h"
@@ -211,4 +212,27 @@ TEST(PlayScreenTest, StorageEdgeCases) {
         EXPECT_FALSE(storage.LoadResources("rally_thumb").has_value()); // a picture is no byte asset
     }
     std::filesystem::remove_all(root);
+}
+
+// While sound is off (as it starts), a game opens with a hint that says so and where to switch
+// it on; with sound on there is none.
+TEST(PlayScreenTest, AGameOpensWithASoundOffHintWhileSoundIsOff) {
+    NEED_BUILT_GAME(game);
+    for (const bool soundOn : {false, true}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        AppDriver app;
+        app.app->Manager().SetSettingSound(soundOn);
+        ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+        engine::Object* hint = app.Find("Hint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->IsActiveInHierarchy(), !soundOn);
+        EXPECT_EQ(app.Play()->MessageText(), "") << "the message strip stays free";
+        if (!soundOn) {
+            // Sound switched on meanwhile (in the settings): the hint goes.
+            app.app->Manager().SetSettingSound(true);
+            app.driver.Step(1);
+            EXPECT_FALSE(hint->IsActiveInHierarchy());
+        }
+    }
 }

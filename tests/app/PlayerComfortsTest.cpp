@@ -331,7 +331,8 @@ TEST(PlayerComfortsTest, ADamagedResumeFileIsRemovedAndTheGameStartsAfresh) {
 }
 
 // The settings' guide is drawn as large as its box holds: two font pixels on a phone in portrait
-// and in landscape (one only where two would be cut off), never spilling out of the box.
+// and in landscape, whole in its box (one font pixel, and the box scrolling, only where two do
+// not fit).
 TEST(PlayerComfortsTest, TheSettingsGuideUsesItsRoom) {
     struct Case {
         int w, h;
@@ -344,14 +345,19 @@ TEST(PlayerComfortsTest, TheSettingsGuideUsesItsRoom) {
         app.driver.Step(2);
         engine::Object* help = app.Find("Help");
         ASSERT_NE(help, nullptr);
+        engine::Object* body = help->FindChild("Body");
+        ASSERT_NE(body, nullptr);
         for (const char* part : {"Text", "Text2"}) {
-            engine::Object* text = help->FindChild(part);
+            engine::Object* text = body->FindChild(part);
+            ASSERT_NE(text, nullptr);
             if (!text->IsActiveInHierarchy()) continue;
             const auto* label = text->GetComponent<engine::Label>();
             EXPECT_GE(label->pixelSize, c.minPx) << part;
-            EXPECT_LE(label->PreferredSize().y, text->size.y) << part;
-            EXPECT_LE(text->ScreenRect().y + text->ScreenRect().h,
-                      help->ScreenRect().y + help->ScreenRect().h);
+            if (c.minPx >= 2) { // whole in the box, nothing to scroll to
+                EXPECT_LE(text->ScreenRect().y + label->PreferredSize().y,
+                          help->ScreenRect().y + help->ScreenRect().h)
+                    << part;
+            }
         }
     }
 }

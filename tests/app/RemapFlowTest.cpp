@@ -178,12 +178,16 @@ TEST(RemapFlowTest, ARebindingSurvivesARestart) {
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::PRESSED);
     app.driver.Key(K::C, false);
     app.driver.Key(K::X, true);
-    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_A), Joypad::RELEASED) << "X lost A";
+    // (a release reaches the joypad once a frame has read the press)
+    const auto releasedSoon = [&](int32_t aButton) {
+        return app.RunUntil([&] { return nes->controllers[0].read(aButton) == Joypad::RELEASED; }, 2.0);
+    };
+    EXPECT_TRUE(releasedSoon(Joypad::BUTTON_A)) << "X lost A";
     app.driver.Key(K::X, false);
     app.driver.Key(K::PadRightShoulder, true, pad);
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::PRESSED);
     app.driver.Key(K::PadRightShoulder, false, pad);
-    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::RELEASED);
+    EXPECT_TRUE(releasedSoon(Joypad::BUTTON_START));
 }
 
 // Rally for two: the keyboard's second set moves the right (green) paddle, and so does the
@@ -240,7 +244,9 @@ TEST(RemapFlowTest, TwoPlayersMoveRallysPaddles) {
         3.0))
         << "turbo A of player 2 presses and releases A in turn";
     app.driver.Key(K::U, false);
-    EXPECT_EQ(nes->controllers[1].read(Joypad::BUTTON_A), Joypad::RELEASED);
+    // (a turbo press no frame has read yet is let go after the next frame)
+    EXPECT_TRUE(
+        app.RunUntil([&] { return nes->controllers[1].read(Joypad::BUTTON_A) == Joypad::RELEASED; }, 2.0));
 
     const int pad1 = app.driver.ConnectController(PAD_GUID, "First");
     const int pad2 = app.driver.ConnectController(OTHER_GUID, "Second");

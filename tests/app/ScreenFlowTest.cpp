@@ -151,7 +151,9 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
         // Ten changes in a second at 100 ms; the timer thread may be late on a busy machine.
         EXPECT_GE(changes, 6) << name;
         EXPECT_LE(changes, 12) << name;
-        EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED) << name << ": released with the finger";
+        // (a turbo press the game has not read in a whole frame yet is let go after that frame)
+        EXPECT_TRUE(app.RunUntil([&] { return nes->controllers[0].read(joypad) == Joypad::RELEASED; }, 2.0))
+            << name << ": released with the finger";
         app.RunFor(0.3);
         EXPECT_EQ(nes->controllers[0].read(joypad), Joypad::RELEASED)
             << name << ": the timer presses no more";
@@ -385,7 +387,9 @@ TEST(ScreenFlowTest, TheArrowKeypadPlaysAndLeadsOffThePlayScreen) {
     app.driver.Down(app.CenterOf("ButtonRight"));
     EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_RIGHT), Joypad::PRESSED);
     app.driver.Up(app.CenterOf("ButtonRight"));
-    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_RIGHT), Joypad::RELEASED);
+    // (a press the game has not read in a whole frame yet is let go after that frame)
+    EXPECT_TRUE(app.RunUntil(
+        [&] { return nes->controllers[0].read(Joypad::BUTTON_RIGHT) == Joypad::RELEASED; }, 2.0));
     for (const auto& [button, scene] :
          {std::pair{"Func1Button", "ListGameScene"}, std::pair{"Func2Button", "Setting"},
           std::pair{"ButtonChangeGame", "SaveLoadScene"}}) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace octopad::app::test;
 
@@ -17,14 +18,22 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         env != nullptr && *env != 0 ? env : std::string(OCTOPAD_BINARY_DIR) + "/screenshots";
     NEED_BUILT_GAME(game);
     std::filesystem::create_directories(folder);
-    for (auto [w, h, tag] : {std::tuple{540, 960, "portrait"}, std::tuple{960, 540, "landscape"}}) {
+    for (auto [w, h, tag] : {std::tuple{540, 960, "portrait"}, std::tuple{960, 540, "landscape"},
+                             std::tuple{320, 320, "smallest"}}) {
         AppDriver app(w, h);
         auto shot = [&](const std::string& aName) {
             app.driver.Step(2);
             EXPECT_TRUE(app.driver.SaveScreenshot(folder + "/" + tag + "-" + aName + ".png"));
         };
         shot("1-list");
+        app.driver.Press(octopad::engine::Key::Right); // the keyboard's selection
+        app.driver.Press(octopad::engine::Key::Right);
+        shot("1-list-keys");
+        app.driver.Press(octopad::engine::Key::Escape);
+        shot("1-list-quit");
+        app.driver.Press(octopad::engine::Key::Escape);
         ASSERT_TRUE(app.Tap("SettingButton"));
+        app.driver.Press(octopad::engine::Key::Down);
         shot("2-settings");
         ASSERT_TRUE(app.Tap("RemapButton"));
         shot("2a-keys");
@@ -59,6 +68,11 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         app.RunUntil([&] { return app.Play()->IsRunning() && !app.Play()->TaskBusy(); });
         app.RunFor(0.5);
         shot("6-play-saved-message");
+        // Beside the saved one: a damaged slot, an empty file, a save whose picture is broken.
+        std::ofstream(app.Data("slot4.save")) << "not a snapshot";
+        std::ofstream(app.Data("slot5.save")).close();
+        std::filesystem::copy_file(app.Data("slot2.save"), app.Data("slot6.save"));
+        std::ofstream(app.Data("slot6.save.png")) << "not a picture";
         ASSERT_TRUE(app.Tap("Func3Button"));
         shot("7-slots");
         ASSERT_TRUE(app.Tap("Slot2"));

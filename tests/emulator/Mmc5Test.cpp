@@ -1,4 +1,5 @@
-// MMC5 subset: the last program page everywhere, recorded registers that load nothing.
+// MMC5 subset: the last program page everywhere, recorded registers that load nothing, work RAM
+// behind its protect registers.
 #include "emulator/mappers/Mmc5.h"
 #include "emulator/snapshot/RecordCodec.h"
 
@@ -45,7 +46,7 @@ TEST(Mmc5Test, RegistersAreRecordedAndLoadNothing) {
     nes->mapper->write(0x5202, 0xFF);
     EXPECT_EQ(m.split_page, 0x3F);
 
-    // Work RAM is not part of the subset: the write is dropped.
+    // Work RAM stays write-protected until $5102 = 2 and $5103 = 1: the write is dropped.
     nes->mapper->write(0x6000, 0x55);
     EXPECT_EQ(nes->cpu->mem[0x6000], 0);
     // Below $5000 the plain memory map still serves RAM and registers.
@@ -73,6 +74,25 @@ TEST(Mmc5Test, RegistersRoundTripAndRangeChecks) {
     RecordReader rb(bad);
     EXPECT_THROW(other->mapper->readRegisters(rb), RecordError);
     EXPECT_EQ(b.prg_size, 0);
+}
+
+// Work RAM at $6000-$7FFF takes writes only with both protect registers unlocked.
+TEST(Mmc5Test, WorkRamTakesWritesOnlyWhenUnlocked) {
+    struct Case {
+        int32_t weA, weB;
+        bool stored;
+    } cases[] = {{2, 1, true}, {0, 0, false}, {2, 0, false}, {0, 1, false}, {3, 1, false}, {2, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.weA << "/" << c.weB);
+        auto nes = makeMachine(makeBankImage(5, 8, 1));
+        nes->mapper->write(0x5102, c.weA);
+        nes->mapper->write(0x5103, c.weB);
+        nes->mapper->write(0x6000, 0x55);
+        nes->mapper->write(0x7FFF, 0xAA);
+        EXPECT_EQ(nes->cpu->mem[0x6000], c.stored ? 0x55 : 0);
+        EXPECT_EQ(nes->cpu->mem[0x7FFF], c.stored ? 0xAA : 0);
+        EXPECT_EQ(nes->mapper->load(0x6000), c.stored ? 0x55 : 0) << "read back";
+    }
 }
 
 } // namespace

@@ -29,16 +29,17 @@ struct Board {
 };
 
 const Board kBoards[] = {
-    {"rally", 0, 2, 2, 1, false},     // NROM-256: two players, 32 KiB + 8 KiB
-    {"stacker", 1, 4, 2, 0, true},    // MMC1 with battery RAM for the score table
-    {"caverun", 2, 4, 0, 1, false},   // UNROM, pattern RAM, side-by-side tables for scrolling
-    {"roadrush", 3, 2, 16, 1, false}, // CNROM with eight 8 KiB pattern banks
-    {"skyfire", 4, 4, 4, 1, false},   // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
-    {"hiss", 5, 1, 2, 1, false},      // MMC5, one 16 KiB program ROM (only its last 8 KiB used)
-    {"brickflip", 7, 4, 0, 0, false}, // AxROM, two 32 KiB banks, pattern RAM, one-screen mirroring
-    {"picslide", 34, 4, 0, 1, false}, // BNROM, two 32 KiB banks, pattern RAM
-    {"echoes", 66, 4, 8, 1, false},   // GxROM, two 32 KiB banks, four 8 KiB pattern banks
-    {"pairup", 11, 4, 8, 1, false},   // Color Dreams, two 32 KiB banks, four 8 KiB pattern banks
+    // every game keeps its best score in battery RAM
+    {"rally", 0, 2, 2, 1, true},     // NROM-256: two players, 32 KiB + 8 KiB
+    {"stacker", 1, 4, 2, 0, true},   // MMC1, the score table in battery RAM
+    {"caverun", 2, 4, 0, 1, true},   // UNROM, pattern RAM, side-by-side tables for scrolling
+    {"roadrush", 3, 2, 16, 1, true}, // CNROM with eight 8 KiB pattern banks
+    {"skyfire", 4, 4, 4, 1, true},   // MMC3, 64 KiB + 16 KiB in 8 KiB / 1 KiB pages
+    {"hiss", 5, 1, 2, 1, true},      // MMC5, one 16 KiB program ROM (only its last 8 KiB used)
+    {"brickflip", 7, 4, 0, 0, true}, // AxROM, two 32 KiB banks, pattern RAM, one-screen mirroring
+    {"picslide", 34, 4, 0, 1, true}, // BNROM, two 32 KiB banks, pattern RAM
+    {"echoes", 66, 4, 8, 1, true},   // GxROM, two 32 KiB banks, four 8 KiB pattern banks
+    {"pairup", 11, 4, 8, 1, true},   // Color Dreams, two 32 KiB banks, four 8 KiB pattern banks
 };
 
 TEST(GameImagesTest, HeadersDescribeTheirBoards) {

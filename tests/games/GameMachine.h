@@ -30,8 +30,13 @@ class GameMachine {
   public:
     static constexpr uint32_t BLACK = 0x000000FF;
 
-    explicit GameMachine(const std::string& name) : _name(name) {
-        std::ifstream in(gameImagePath(name), std::ios::binary);
+    explicit GameMachine(const std::string& name)
+        : GameMachine(name, gameImagePath(name),
+                      std::string(OCTOPAD_BINARY_DIR) + "/games/" + name + "/" + name + ".labels") {}
+    // Another image built with the toolkit (a test fixture), with its ld65 label file.
+    GameMachine(const std::string& name, const std::string& imagePath, const std::string& labelsPath)
+        : _name(name) {
+        std::ifstream in(imagePath, std::ios::binary);
         _image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         opts = std::make_shared<Options>();
         opts->loadRom = [this](const std::string&) { return std::optional<std::vector<uint8_t>>(_image); };
@@ -44,7 +49,7 @@ class GameMachine {
         };
         nes = std::make_unique<NES>(opts);
         nes->loadROM(name);
-        readLabels();
+        readLabels(labelsPath);
     }
 
     bool loaded() const { return !_image.empty(); }
@@ -81,6 +86,8 @@ class GameMachine {
             if (nes->opts->emulateSound) nes->apu->clockFrameCounter(cycles);
             if (nes->ppu->advance(cycles * 3, false)) break;
         }
+        for (Joypad& pad : nes->controllers)
+            pad.endFrame();
         ++frameCount;
     }
     // Runs frames; returns how many of them had sound.
@@ -112,6 +119,17 @@ class GameMachine {
     }
     void setVar(const std::string& label, int offset, int32_t value) {
         nes->cpu->write(addressOf(label) + offset, value);
+    }
+
+    // Tiles of name table 0 at a row from a column as text (the toolkit's font is ASCII; other
+    // tiles read as '.').
+    std::string screenText(int row, int column, int length) const {
+        std::string text;
+        for (int c = column; c < column + length; ++c) {
+            int32_t tile = nes->ppu->mirroredLoad(0x2000 + row * 32 + c);
+            text += tile >= 0x20 && tile < 0x60 ? static_cast<char>(tile) : '.';
+        }
+        return text;
     }
 
     int nonBlackPixels() const {
@@ -150,8 +168,8 @@ class GameMachine {
         return bits;
     }
 
-    void readLabels() {
-        std::ifstream in(std::string(OCTOPAD_BINARY_DIR) + "/games/" + _name + "/" + _name + ".labels");
+    void readLabels(const std::string& path) {
+        std::ifstream in(path);
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream s(line);

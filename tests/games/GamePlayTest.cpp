@@ -283,6 +283,81 @@ TEST(GamePlayTest, StackerBestScoreSurvivesResetAndPowerOffInBatteryRam) {
     EXPECT_EQ(table(damaged, 4), (std::vector<int32_t>{0, 0, 0, 5, 0, 0}));
 }
 
+// Every other game keeps its best score in battery RAM (the toolkit's best.s): a finished
+// game's score is the best, read back by a new machine given the battery RAM (a power cycle);
+// a damaged record, or none, starts at 0. Rally's best is its longest rally.
+TEST(GamePlayTest, EachGameKeepsItsBestScoreAcrossAPowerCycle) {
+    const struct {
+        const char* game;
+        const char* scoreVar;                    // what becomes the best
+        std::function<void(GameMachine&)> hurry; // each frame, towards the end
+    } cases[] = {
+        {"rally", "rally", [](GameMachine&) {}},   // the player misses the serve
+        {"caverun", "score", [](GameMachine&) {}}, // the runner falls into the first pit
+        {"roadrush", "score", [](GameMachine& m) { m.setVar("lives", 0, std::min(m.var("lives"), 1)); }},
+        {"skyfire", "score", [](GameMachine& m) { m.setVar("lives", 0, std::min(m.var("lives"), 1)); }},
+        {"hiss", "score", [](GameMachine&) {}}, // the snake runs into the right wall
+        {"brickflip", "score",
+         [](GameMachine& m) {
+             m.setVar("lives", 0, std::min(m.var("lives"), 1));
+             m.setVar("px", 0, m.var("bx") < 128 ? 208 : 16);
+         }},
+        {"picslide", "score", [](GameMachine& m) { m.setVar("time", 0, std::min(m.var("time"), 2)); }},
+        {"echoes", "score", [](GameMachine& m) { m.setVar("lives", 0, std::min(m.var("lives"), 1)); }},
+        {"pairup", "score", [](GameMachine& m) { m.setVar("time", 0, std::min(m.var("time"), 2)); }},
+    };
+    auto best = [](GameMachine& m) { return m.var("best") | m.var("best", 1) << 8; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        GameMachine m(c.game);
+        ASSERT_TRUE(m.nes->rom->batteryRam) << "the header's battery flag";
+        m.run(130);
+        EXPECT_EQ(best(m), 0) << "no record yet";
+        startGame(m);
+        const bool wide = std::string(c.scoreVar) == "score";
+        for (int f = 0; f < 6000 && best(m) == 0; ++f) {
+            m.setVar(c.scoreVar, 0, wide ? 0x34 : 42);
+            if (wide) m.setVar(c.scoreVar, 1, 0x12);
+            c.hurry(m);
+            m.run(1);
+        }
+        const int32_t kept = best(m);
+        ASSERT_GE(kept, wide ? 0x1234 : 42) << "the finished game's score is the best";
+        m.run(200);
+
+        std::vector<uint8_t> battery = m.nes->getBatteryRam();
+        GameMachine next(c.game);
+        ASSERT_TRUE(next.nes->setBatteryRam(battery));
+        next.run(130);
+        EXPECT_EQ(best(next), kept) << "read back after a power cycle";
+        EXPECT_EQ(next.var("state"), 0);
+
+        battery[next.addressOf("best") - 0x6000] ^= 0x10; // one bit of the score damaged
+        GameMachine damaged(c.game);
+        ASSERT_TRUE(damaged.nes->setBatteryRam(battery));
+        damaged.run(130);
+        EXPECT_EQ(best(damaged), 0) << "a damaged record starts afresh";
+        EXPECT_FALSE(m.nes->cpu->crash || next.nes->cpu->crash || damaged.nes->cpu->crash);
+    }
+}
+
+// Picslide's lines after a solved picture come out whole: the solve spreads its updates over
+// frames instead of queueing more than a vertical blank can copy.
+TEST(GamePlayTest, PicslideShowsItsSolvedLinesWhole) {
+    GameMachine m("picslide");
+    startGame(m);
+    for (int i = 0; i < 16; ++i)
+        m.setVar("board", i, i);
+    m.setVar("board", 14, 15);
+    m.setVar("board", 15, 14);
+    m.setVar("blank", 0, 14);
+    m.tap(Joypad::BUTTON_LEFT);
+    ASSERT_EQ(m.var("state"), 2) << "solved";
+    EXPECT_EQ(m.screenText(22, 4, 25), "      WELL DONE!         ");
+    EXPECT_EQ(m.screenText(24, 4, 25), "   NEXT PICTURE COMING   ");
+    EXPECT_EQ(m.var("board", 15), 15) << "the missing piece is in";
+}
+
 // Skyfire: the scanline interrupt holds the score bar still while the playfield scrolls.
 TEST(GamePlayTest, SkyfireScoreBarStaysStillOverTheScrollingField) {
     GameMachine m("skyfire");

@@ -1,6 +1,7 @@
 // The game toolkit (games/common) as the games use it, watched through Rally's copy of its
 // variables: both joypads read as held / pressed / released, and the sound engine's effect
-// priorities, the channel going back to the music when an effect ends, and DMC samples.
+// priorities, the channel going back to the music when an effect ends, and DMC samples; and
+// the VRAM queue's guard, with a fixture that overfills it.
 #include "GameMachine.h"
 
 #include "emulator/Joypad.h"
@@ -96,6 +97,36 @@ TEST(GameToolkitTest, DmcSamplePlaysOnRequest) {
     m.run(2);
     EXPECT_GT(m.channelFrames[GameMachine::DMC], 0);
     EXPECT_EQ(m.var("dmc_req"), 0);
+}
+
+// tests/fixtures/vram_overfill.s queues seven entries in one frame: the sixth does not fit
+// into the 192-byte queue and is refused whole; the queue neither runs over nor loses the
+// entries before it, and the smaller seventh still fits.
+TEST(GameToolkitTest, TheVramQueueRefusesAnUpdateThatDoesNotFitWhole) {
+    const std::string dir = std::string(OCTOPAD_BINARY_DIR) + "/tests/fixtures/";
+    GameMachine m("vram_overfill", dir + "vram_overfill.nes", dir + "vram_overfill.labels");
+    ASSERT_TRUE(m.loaded()) << "the fixture builds with the games";
+    for (int f = 0; f < 10 && m.var("fx_done") != 1; ++f)
+        m.run(1);
+    ASSERT_EQ(m.var("fx_done"), 1);
+    std::vector<int32_t> refused;
+    for (int i = 0; i < 7; ++i)
+        refused.push_back(m.var("fx_results", i));
+    EXPECT_EQ(refused, (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(m.var("fx_queued"), 5 * 33 + 23) << "the accepted entries, nothing of the refused one";
+    const int lengths[7] = {30, 30, 30, 30, 30, 0, 20};
+    for (int row = 0; row < 7; ++row) {
+        SCOPED_TRACE(row);
+        std::string expected = std::string(lengths[row], static_cast<char>(row + 1));
+        expected.resize(32, '\0');
+        std::string shown;
+        for (int c = 0; c < 32; ++c)
+            shown += static_cast<char>(m.nes->ppu->mirroredLoad(0x2000 + row * 32 + c));
+        EXPECT_EQ(shown, expected);
+    }
+    EXPECT_EQ(m.var("vram_idx"), 0) << "emptied by the NMI";
+    EXPECT_EQ(m.var("vram_buf"), 0xFF) << "and terminated";
+    EXPECT_FALSE(m.nes->cpu->crash);
 }
 
 } // namespace

@@ -225,6 +225,7 @@ TEST(NesrunFramesTest, InputScriptEventsAndBadLines) {
     EXPECT_EQ(a(), octopad::Joypad::RELEASED);
     script.apply(nes, 3);
     EXPECT_EQ(a(), octopad::Joypad::PRESSED);
+    nes.controllers[0].endFrame(); // frame 3 ran and read A: the release is not held back
     script.apply(nes, 4);
     EXPECT_EQ(a(), octopad::Joypad::RELEASED);
 
