@@ -5,7 +5,8 @@
 //
 // Without a display (and without --headless) it says so and exits with status 2.
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
-// the frames run, the audio ring's underruns, overruns and fill range, and the CPU time used.
+// the frames run, the audio ring's underruns, overruns and fill range, the most sound buffered
+// in milliseconds with the blocks the reader dropped or repeated to bound it, and the CPU time.
 #include "app/OctopadApp.h"
 #include "app/audio/SoundOutput.h"
 #include "app/navigation/Navigator.h"
@@ -85,6 +86,12 @@ int Soak(engine::Application& aApp, app::OctopadApp& aOctopad, double aSeconds, 
                     static_cast<unsigned long long>(s.blocks), static_cast<unsigned long long>(s.underruns),
                     static_cast<unsigned long long>(s.droppedPairs), s.minFill, s.maxFill,
                     app::SoundOutput::RING_FLOATS);
+        std::printf("sound latency: fill at most %.1f ms (lowest %.1f ms), %llu blocks dropped, %llu blocks "
+                    "repeated to hold it\n",
+                    app::SoundOutput::Stats::Milliseconds(s.maxFill),
+                    app::SoundOutput::Stats::Milliseconds(s.minFill),
+                    static_cast<unsigned long long>(s.droppedBlocks),
+                    static_cast<unsigned long long>(s.repeatedBlocks));
     }
     std::printf("cpu: %.2f s for %.1f s (%.1f %% of one core)%s\n", cpu, wall, 100.0 * cpu / wall,
                 screen->Crashed() ? ", the game crashed" : "");

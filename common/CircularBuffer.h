@@ -1,5 +1,6 @@
-// The ring of interleaved stereo floats between the emulation loop (one writer) and the audio
-// device's callback (one reader). Standard library only; no locks, so neither side ever waits.
+// The ring of interleaved stereo floats between the thread that runs the frames (one writer)
+// and the audio device's callback (one reader). Standard library only; no locks, so neither side
+// ever waits.
 //
 //   CircularBuffer(maxSize)     capacity in floats, even and at least 2
 //   Put(left, right)            writer: store one pair; a full ring drops it (returns false)
@@ -31,7 +32,7 @@ class CircularBuffer {
     CircularBuffer(const CircularBuffer&) = delete;
     CircularBuffer& operator=(const CircularBuffer&) = delete;
 
-    // Writer side: one thread at a time (the emulation loop).
+    // Writer side: one thread at a time (the thread that runs the frames).
     bool Put(float aLef, float aRight);
     bool Put(float aValue);
 

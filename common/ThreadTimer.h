@@ -1,5 +1,5 @@
-// Runs an action over and over on a thread of its own, paced to a fixed period; the emulation
-// loop of the play screen. Standard library only.
+// Runs an action over and over on a thread of its own, paced to a fixed period; the keypad's
+// turbo repeat. Standard library only.
 //
 //   ThreadTimer(action, seconds)     period in seconds (1/60 for one NES frame per tick)
 //   ThreadTimer(action, period, time) the same with an injected clock and sleeper (tests)

@@ -9,6 +9,7 @@
 #include "common/Log.h"
 #include "common/SaveUtils.h"
 #include "engine/Component.h"
+#include "engine/FrameLog.h"
 #include "engine/Texture.h"
 #include "engine/backend/Platform.h"
 #include "engine/backend/Renderer.h"
@@ -75,7 +76,7 @@ bool AppConfig::ParseArgs(int aArgc, const char* const* aArgv, AppConfig& aConfi
 
 Application::Application(AppConfig aConfig)
     : _config(std::move(aConfig)), _platform(std::make_unique<backend::Platform>()),
-      _scenes(std::make_unique<SceneManager>(*this)) {}
+      _frameLog(std::make_unique<FrameLog>()), _scenes(std::make_unique<SceneManager>(*this)) {}
 
 Application::~Application() {
     // Scenes go first (their OnDestroy may still use audio, prefs or the renderer), then SDL.
@@ -222,16 +223,24 @@ int Application::Run() {
         Log::Write("ENGINE: Application::Run called before a successful Init(); call Init first");
         return 1;
     }
-    constexpr double kFrameTarget = 1.0 / 60.0; // the frame limiter when vsync does not pace us
+    // Frames start on deadlines one fixed tick apart (when vsync does not hold us back longer),
+    // so each frame runs one tick: the tick that reads a frame's input is drawn in that frame.
+    // The tick accumulator starts half a tick in, so a frame that starts a little late or early
+    // still runs exactly one. A loop that fell behind by more than a few ticks (a stall) starts
+    // a new schedule from now; in the background a frame every 50 ms is enough.
+    const double period = _config.fixedDeltaTime;
+    _fixedAccumulator = std::max(_fixedAccumulator, 0.5 * period);
     double last = backend::Platform::Now();
+    double deadline = last;
     while (!_quit) {
         const double start = backend::Platform::Now();
         const double dt = std::min(start - last, 0.25);
         last = start;
         RunFrame(dt);
-        const double spent = backend::Platform::Now() - start;
-        const double target = _inBackground ? 0.05 : kFrameTarget;
-        if (spent < target) backend::Platform::Sleep(target - spent);
+        const double now = backend::Platform::Now();
+        deadline += _inBackground ? 0.05 : period;
+        if (now - deadline > 3 * period || deadline - now > 0.05) deadline = now;
+        if (deadline > now) backend::Platform::SleepUntil(deadline);
     }
     return 0;
 }
@@ -295,8 +304,11 @@ void Application::RunFrame(double aDeltaSeconds) {
 
     // 6. drawing
     if (!_inBackground || IsHeadless()) {
-        Render();
-        _platform->GetRenderer().Present();
+        // A frame the same as the one on screen is neither composed nor presented.
+        if (Render(false)) {
+            _platform->GetRenderer().Present();
+            if (_frameLog->On()) _frameLog->Present(_platform->GetRenderer().LiveDrawn());
+        }
     }
 }
 
@@ -313,7 +325,7 @@ void Application::StartPending() {
     }
 }
 
-void Application::Render() {
+bool Application::Render(bool aForce) {
     backend::Renderer& r = _platform->GetRenderer();
     r.BeginFrame(_config.clearColor);
     std::vector<Object*> roots;
@@ -334,12 +346,18 @@ void Application::Render() {
     } walk{r};
     for (Object* root : roots)
         walk.Draw(*root);
+    return r.EndFrame(aForce);
+}
+
+Application::DrawStats Application::GetDrawStats() const {
+    const auto& s = _platform->GetRenderer().GetStats();
+    return {s.framesComposed, s.interfaceRedraws};
 }
 
 std::shared_ptr<Texture> Application::Screenshot() {
     if (!_initialised) return nullptr;
     Layout();
-    Render();
+    Render(true);
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = _platform->GetRenderer().ReadPixels(w, h);
     auto shot = std::make_shared<Texture>(w, h);
@@ -385,12 +403,12 @@ void Application::Handle(const AppEvent& aEvent) {
             Deliver(*target, kPointerScroll, ev);
         }
         break;
-    case AppEvent::Type::Key: {
+    case AppEvent::Type::Key:
+        if (!aEvent.key.repeat) _frameLog->Key(aEvent.key.pressed);
         for (Component* c : Active()) {
             if (c->IsActiveAndEnabled() && c->_awoken) c->OnKey(aEvent.key);
         }
         break;
-    }
     case AppEvent::Type::Resize: Resize(aEvent.width, aEvent.height); break;
     case AppEvent::Type::Background: SetBackground(true); break;
     case AppEvent::Type::Foreground: SetBackground(false); break;
@@ -419,6 +437,7 @@ void Application::SetBackground(bool aBackground) {
     if (aBackground == _inBackground) return;
     _inBackground = aBackground;
     if (aBackground) ReleaseAllPointers(); // a finger held when the app left must not stay down
+    if (!aBackground) _platform->GetRenderer().InvalidateScreen(); // the window is drawn anew
     Log::Write(aBackground ? "ENGINE: sent to the background" : "ENGINE: back in the foreground");
     for (Component* c : Active()) {
         if (c->IsActiveAndEnabled() && c->_awoken) c->OnApplicationPause(aBackground);

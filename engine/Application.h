@@ -7,7 +7,9 @@
 //   4. Update;
 //   5. scene loads/unloads and destroyed objects (end of frame), then Awake/Start for what
 //      they created;
-//   6. layout and drawing.
+//   6. layout and drawing: the interface is cached and drawn again only when a draw in it
+//      changed; each frame composes it with the live pictures (the game's), and a frame with
+//      nothing changed is not drawn at all.
 // Headless, nothing needs a display or a sound card; the test driver (TestDriver) steps
 // frames with a fixed time each, so everything is deterministic.
 #pragma once
@@ -28,6 +30,7 @@
 
 namespace octopad::engine {
 
+class FrameLog;
 class Texture;
 namespace backend {
 class Platform;
@@ -129,6 +132,15 @@ class Application {
     void ReleaseAllPointers();
     int PointersDown() const;
 
+    // Frames drawn to the screen, and of them those that drew the interface again (the rest
+    // composed the cached interface with the live pictures; a frame the same as the last one
+    // draws nothing).
+    struct DrawStats {
+        uint64_t framesComposed = 0;
+        uint64_t interfaceRedraws = 0;
+    };
+    DrawStats GetDrawStats() const;
+
     // Draws the current state and returns it as a texture of the screen's size.
     std::shared_ptr<Texture> Screenshot();
     // The topmost object that catches pointers at a screen position, or null.
@@ -152,11 +164,12 @@ class Application {
     void Resize(int aWidth, int aHeight);
     void Layout();
     void StartPending();
-    void Render();
+    bool Render(bool aForce); // false when nothing changed and nothing was drawn
     std::vector<Component*> Active() const;
 
     AppConfig _config;
     std::unique_ptr<backend::Platform> _platform;
+    std::unique_ptr<FrameLog> _frameLog;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Prefs> _prefs;
     Resources _resources;

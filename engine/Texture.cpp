@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 namespace octopad::engine {
 
 namespace {
+std::atomic<uint64_t> gNextId{1};
 int ClampSide(int aSide) {
     return std::clamp(aSide, 1, Texture::kMaxSide);
 }
@@ -20,7 +22,8 @@ int ClampSide(int aSide) {
 
 Texture::Texture(int aWidth, int aHeight)
     : _width(ClampSide(aWidth)), _height(ClampSide(aHeight)),
-      _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
+      _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u),
+      _id(gNextId.fetch_add(1, std::memory_order_relaxed)) {
     if (static_cast<int64_t>(_width) * _height > kMaxPixels) {
         _width = _height = 1;
         _pixels.assign(1, 0u);

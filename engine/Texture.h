@@ -38,6 +38,9 @@ class Texture {
     int Width() const { return _width; }
     int Height() const { return _height; }
     Filter filter = Filter::Nearest; // nearest keeps pixel art crisp at any scale
+    // A picture that changes (nearly) every frame, such as the game picture: the renderer draws
+    // it over the cached interface each frame instead of redrawing the interface for it.
+    bool live = false;
 
     // Raw upload: width*height*4 bytes, A,R,G,B per pixel, top row first. False (and the
     // texture unchanged) when the length does not match.
@@ -65,12 +68,14 @@ class Texture {
 
     // For the renderer.
     uint64_t Version() const { return _version; }
+    uint64_t Id() const { return _id; } // unique in the process: no two textures share one
     std::shared_ptr<TextureGpu>& Gpu() { return _gpu; }
 
   private:
     int _width;
     int _height;
     std::vector<uint32_t> _pixels;
+    uint64_t _id;
     uint64_t _version = 1;
     std::shared_ptr<TextureGpu> _gpu;
 };

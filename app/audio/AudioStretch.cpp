@@ -7,21 +7,45 @@
 
 namespace octopad::app {
 
-AudioStretch::AudioStretch() : _scratch(SCRATCH_FLOATS) {}
+AudioStretch::AudioStretch() : _scratch(SCRATCH_FLOATS), _last(SCRATCH_FLOATS) {}
 
 bool AudioStretch::Read(CircularBuffer& aRing, std::span<float> aBlock) {
-    const int32_t fill = aRing.Size();
+    int32_t fill = aRing.Size();
     if (!_primed.load(std::memory_order_relaxed)) {
         // The ring fills up to the target first; the blocks until then are silence, the
         // ordinary start-up latency.
+        _lastFloats = 0;
         if (fill < TargetFill(aBlock.size())) {
             std::fill(aBlock.begin(), aBlock.end(), 0.0f);
             return true;
         }
         _primed.store(true, std::memory_order_relaxed);
     }
-    if (ReadStretched(aRing, aBlock, fill)) return true;
+    const bool canRepeat = _lastFloats == aBlock.size();
+    if (fill < RepeatFill(aBlock.size()) && canRepeat) {
+        // The output reads faster than the machine makes sound: this block once more, and the
+        // ring gains a block.
+        std::copy(_last.begin(), _last.begin() + std::ptrdiff_t(aBlock.size()), aBlock.begin());
+        _lastFloats = 0; // never the same block three times in a row
+        _repeatedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (fill > DropFill(aBlock.size())) {
+        // The output reads slower: the oldest block of sound goes, so the sound stays close.
+        const size_t drop = std::min(aBlock.size(), _scratch.size());
+        if (static_cast<size_t>(aRing.ReadToArray(std::span<float>(_scratch.data(), drop), 0)) == drop)
+            _droppedBlocks.fetch_add(1, std::memory_order_relaxed);
+        fill = aRing.Size();
+    }
+    if (ReadStretched(aRing, aBlock, fill)) {
+        if (aBlock.size() <= _last.size()) {
+            std::copy(aBlock.begin(), aBlock.end(), _last.begin());
+            _lastFloats = aBlock.size();
+        }
+        return true;
+    }
     _primed.store(false, std::memory_order_relaxed);
+    _lastFloats = 0;
     return false;
 }
 

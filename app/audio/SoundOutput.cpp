@@ -96,6 +96,8 @@ SoundOutput::Stats SoundOutput::GetStats() const {
     const int32_t low = _minFill.load();
     s.minFill = low == INT32_MAX ? 0 : low;
     s.maxFill = _maxFill.load();
+    s.droppedBlocks = _reader.DroppedBlocks() - _droppedBlocksBase;
+    s.repeatedBlocks = _reader.RepeatedBlocks() - _repeatedBlocksBase;
     return s;
 }
 
@@ -105,6 +107,8 @@ void SoundOutput::ResetStats() {
     _minFill = INT32_MAX;
     _maxFill = 0;
     _droppedBase = _soundBuffer->DroppedFloats();
+    _droppedBlocksBase = _reader.DroppedBlocks();
+    _repeatedBlocksBase = _reader.RepeatedBlocks();
 }
 
 } // namespace octopad::app

@@ -18,7 +18,6 @@
 #include "app/ui/Widgets.h"
 #include "common/Log.h"
 #include "common/SaveUtils.h"
-#include "common/ThreadTimer.h"
 #include "emulator/NES.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
@@ -32,7 +31,6 @@
 #include "engine/Texture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -100,7 +98,6 @@ PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
 
 PlayScreen::~PlayScreen() {
     // OnDestroy has stopped every thread; this covers a screen destroyed without it.
-    if (_gameThread) _gameThread->PauseAndWait();
     if (_tasks) _tasks->Finish();
 }
 
@@ -131,13 +128,13 @@ void PlayScreen::InitInterface() {
     _opts->emulateSound = true;
     _opts->sampleRate = 44100;
     _opts->onFrame = [this](const std::vector<uint32_t>& aPixels) { OnFrame(aPixels); };
-    _opts->onAudioSample = [this](double aLeft, double aRight) { // loop thread
+    _opts->onAudioSample = [this](double aLeft, double aRight) {
         if (_audioManager == nullptr) return;
         // Fast forward: the sound is muted, or pitched up by keeping one sample in `speed`
         // (so the output still gets the samples of one frame a tick).
-        const int speed = _fastSpeed.load(std::memory_order_relaxed);
+        const int speed = _fastSpeed;
         if (speed > 1) {
-            if (!_fastPitched.load(std::memory_order_relaxed)) return;
+            if (!_fastPitched) return;
             if (++_fastSample % speed != 0) return;
         }
         _audioManager->PutSample(float(aLeft), float(aRight));
@@ -157,15 +154,14 @@ void PlayScreen::InitInterface() {
     }
     _texture = engine::Texture::Create(SCREEN_W, SCREEN_H);
     _texture->Fill(0xFF000000u);
-    _bytesBuffer.assign(BUFFER_BYTES, 0);
-    _bufferDirty = false;
+    _texture->live = true; // a new picture every frame, drawn over the cached interface
     if (auto* renderer = GetObject().GetComponent<engine::SpriteRenderer>())
         renderer->sprite = engine::Sprite::Whole(_texture, {0.5f, 0.0f}, 1.0f);
 
     SnapshotTasks::Hooks hooks;
     hooks.pauseLoop = [this] { Pause(); };
     hooks.takeSnapshot = [this]() -> std::optional<std::vector<uint8_t>> {
-        UploadPicture(); // the slot picture shows the last frame of the saved state
+        // The texture holds the last frame of the saved state: the slot picture shows it.
         if (!_gameReady) return std::nullopt;
         return _nes->ToBytes();
     };
@@ -226,8 +222,6 @@ void PlayScreen::InitInterface() {
 
     LoadGame();
     _frameCount = 0;
-    _gameThread = std::make_unique<ThreadTimer>([this] { OnNesFrame(); },
-                                                std::chrono::nanoseconds(1'000'000'000LL / 60));
     if (loadSnapshot) _tasks->RequestLoad(option);
 }
 
@@ -273,19 +267,19 @@ void PlayScreen::Start() {
     UpdateRunning();
 }
 
-// ---- loop thread ---------------------------------------------------------------------------
+// ---- frames --------------------------------------------------------------------------------
 
-void PlayScreen::OnNesFrame() {
+void PlayScreen::RunMachineFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
-    _loopTicks.fetch_add(1, std::memory_order_relaxed);
+    ++_machineTicks;
     // Fast forward runs several frames a tick; only the last one's picture is made, as the screen
     // shows one picture a tick anyway.
-    const int frames = std::max(_fastSpeed.load(std::memory_order_relaxed), 1);
+    const int frames = std::max(_fastSpeed, 1);
     for (int i = 0; i < frames && !_crashed.load(std::memory_order_relaxed); ++i) {
         const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
         try {
             // Each frame as the player chose it: the border lines and columns shown or blanked.
-            _nes->ppu->clipToTvSize = !_fullPicture.load(std::memory_order_relaxed);
+            _nes->ppu->clipToTvSize = !_fullPicture;
             // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
             const bool skip =
                 i + 1 < frames || (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
@@ -303,33 +297,30 @@ void PlayScreen::OnNesFrame() {
 }
 
 void PlayScreen::OnFrame(const std::vector<uint32_t>& aPixels) {
-    std::lock_guard<std::mutex> guard(_pictureLock);
-    const size_t bytes = std::min(_bytesBuffer.size(), aPixels.size() * 4);
-    std::memcpy(_bytesBuffer.data(), aPixels.data(), bytes); // little-endian: A, R, G, B per pixel
-    _bufferDirty = true;
+    // Straight into the texture, in the same tick: little-endian, each pixel's bytes are
+    // A, R, G, B. A picture of another size is copied as far as it fits, the rest black.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(aPixels.data());
+    if (aPixels.size() * 4 == size_t(BUFFER_BYTES)) {
+        _texture->LoadRawTextureData(std::span<const uint8_t>(bytes, size_t(BUFFER_BYTES)));
+        return;
+    }
+    std::vector<uint8_t> fitted(size_t(BUFFER_BYTES), 0);
+    std::memcpy(fitted.data(), bytes, std::min(fitted.size(), aPixels.size() * 4));
+    _texture->LoadRawTextureData(fitted);
 }
 
-// ---- main thread ---------------------------------------------------------------------------
-
-void PlayScreen::UploadPicture() {
-    std::lock_guard<std::mutex> guard(_pictureLock);
-    if (!_bufferDirty) return;
-    _bufferDirty = false;
-    _texture->LoadRawTextureData(_bytesBuffer);
-    _texture->Apply();
-}
+// ---- ticks ---------------------------------------------------------------------------------
 
 void PlayScreen::Tick() {
     if (FixedUpdateDispatchTask()) return;
     UpdateRunning();
+    // Input of this main-loop frame has reached the joypad already; the picture this frame
+    // makes is drawn at the end of the same main-loop frame.
+    if (_running && !_gameLoading) RunMachineFrame();
     // Every interval of play a resume file, so a crash or a kill loses at most that much. The
-    // loop stops for the snapshot only; the sound goes on from its ring.
-    if (_running && _frameCount.load() - _resumeWrittenAt >= _resumeInterval) {
-        _gameThread->PauseAndWait();
-        WriteResume();
-        _gameThread->Resume();
-    }
-    if (!_gameLoading) UploadPicture();
+    // snapshot is taken between two frames (they run on this thread); the sound goes on from
+    // its ring.
+    if (_running && _frameCount.load() - _resumeWrittenAt >= _resumeInterval) WriteResume();
     // The machine's crash or failure text, shown once it appears.
     const std::string status = StatusText();
     if (_statusLabel != nullptr && _crashed && !status.empty() && !_statusShown) {
@@ -363,7 +354,7 @@ bool PlayScreen::TaskBusy() const {
 
 void PlayScreen::UpdateRunning() {
     const bool want = _gameReady && !_crashed && IsShown() && _foreground && !TaskBusy() && !MenuOpen() &&
-                      _gameThread != nullptr;
+                      _tasks != nullptr;
     if (want && !_running)
         Resume();
     else if (!want && _running)
@@ -371,7 +362,7 @@ void PlayScreen::UpdateRunning() {
 }
 
 void PlayScreen::Pause() {
-    if (_gameThread) _gameThread->PauseAndWait(); // no frame runs after this
+    // Frames run only on the tick, on this thread: none runs after this.
     if (_audioManager != nullptr) _audioManager->Pause();
     const bool wasRunning = _running;
     _running = false;
@@ -379,9 +370,8 @@ void PlayScreen::Pause() {
 }
 
 void PlayScreen::Resume() {
-    if (!_gameThread) return;
+    if (!_tasks) return;                                   // not set up yet
     if (_audioManager != nullptr) _audioManager->Resume(); // empties the ring before the writer starts
-    _gameThread->Resume();
     _running = true;
 }
 
@@ -400,7 +390,6 @@ bool PlayScreen::WriteResume() {
         Log::Write(std::string("SAVE: resume snapshot failed: ") + e.what());
     }
     if (!bytes) return false;
-    UploadPicture();
     const std::string path = Storage().DataFile(RESUME_FILE);
     std::string error;
     // The snapshot first, then its picture: a kill between them leaves an older picture, never a
@@ -416,7 +405,7 @@ bool PlayScreen::WriteResume() {
 void PlayScreen::HideOrShow(bool aIsShow) {
     ScreenBase::HideOrShow(aIsShow);
     if (!aIsShow) ReleaseAllInput();
-    if (!aIsShow && _gameThread) {
+    if (!aIsShow && _tasks) {
         UpdateRunning(); // stops the loop
         WriteResume();
     }
@@ -435,11 +424,11 @@ void PlayScreen::OnApplicationPause(bool aPaused) {
 }
 
 void PlayScreen::OnDestroy() {
-    // Threads end before the memory they use: the loop, then a save or load in flight (which
-    // completes), then the keypad's timer; the sound output stops in its own OnDestroy.
+    // Frames stop with the tick; threads end before the memory they use: a save or load in
+    // flight (which completes), then the keypad's timer; the sound output stops in its own
+    // OnDestroy.
     if (_relay != nullptr) _relay->fixed = nullptr;
     ReleaseAllInput();
-    if (_gameThread) _gameThread->PauseAndWait();
     const bool wasRunning = _running;
     _running = false;
     if (_tasks) _tasks->Finish();
@@ -494,7 +483,6 @@ std::string PlayScreen::SaveScreenshot() {
         ShowMessage("No screenshot: no game is running.", MessageSeverity::Error);
         return "";
     }
-    UploadPicture(); // the last finished frame
     const std::string folder = Storage().DataFile("screenshots");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -604,6 +592,7 @@ void PlayScreen::PressJoypad(int aPlayer, GameButton aButton) {
 }
 
 void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton) {
+    // (the joypad itself holds a press the game has not read yet until a frame has read it)
     const int joypad = GameButtonMap::JoypadButton(aButton);
     if (joypad < 0 || !_nes) return;
     _nes->buttonUp(aPlayer, joypad);
@@ -631,6 +620,7 @@ void PlayScreen::OnRepeated(GameButton aButton) {
 }
 
 void PlayScreen::RepeatJoypad(int aPlayer, GameButton aButton) {
+    // The turbo's phases (the repeat timer's thread) last longer than a frame: at once.
     if (!GameButtonMap::IsTurbo(aButton)) return;
     if (_repeatIsUp[aPlayer][aButton == GameButton::ActionAA ? 0 : 1])
         PressJoypad(aPlayer, aButton);
@@ -652,8 +642,7 @@ void PlayScreen::ReleaseAllInput() {
     _keyboard.ReleaseAll(sink);
     if (_keypad != nullptr) _keypad->ReleaseAll();
     _secondJoypad.ReleaseAll();
-    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone, a tap
-    // the game has not read yet): let go at once.
+    // Whatever else reached the joypads (a turbo phase, a press from a keypad now gone).
     if (_nes) {
         for (int player = 0; player < 2; ++player)
             _nes->releaseAllButtons(player);
@@ -678,14 +667,13 @@ void PlayScreen::LoadBindings() {
 }
 
 void PlayScreen::SetFastForward(bool aOn) {
-    _fastSpeed.store(aOn ? std::clamp(_options.fastSpeed, PlayOptions::MIN_SPEED, PlayOptions::MAX_SPEED) : 1,
-                     std::memory_order_relaxed);
+    _fastSpeed = aOn ? std::clamp(_options.fastSpeed, PlayOptions::MIN_SPEED, PlayOptions::MAX_SPEED) : 1;
 }
 
 void PlayScreen::LoadOptions() {
     _options = PlayOptions::Load(Storage());
-    _fullPicture.store(_options.fullPicture, std::memory_order_relaxed);
-    _fastPitched.store(_options.fastPitched, std::memory_order_relaxed);
+    _fullPicture = _options.fullPicture;
+    _fastPitched = _options.fastPitched;
 }
 
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {

@@ -1,16 +1,23 @@
-// The play screen: owns the emulated machine and runs it on its own loop thread at 60 ticks per
-// second (deadline-paced; a tick runs one frame, or 2-8 with fast forward), shows each finished picture in a
-// 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller input into
-// joypad presses (the keypad and the keyboard's first set play joypad 1; the keyboard's second set joypad 2;
-// the first controller joypad 1 and the second joypad 2, each by its own bindings),
-// saves and loads snapshots into slot files (one task at a time, on a worker), keeps battery
-// RAM in "<game>.sav", and tells the user in a short message when something failed.
+// The play screen: owns the emulated machine and runs one frame of it on each fixed tick of the
+// main loop (60 a second, paced to deadlines by the engine; 2-8 with fast forward), shows each finished
+// picture in a 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller
+// input into joypad presses (the keypad and the keyboard's first set play joypad 1; the
+// keyboard's second set joypad 2; the first controller joypad 1 and the second joypad 2, each by
+// its own bindings), saves and loads snapshots into slot files (one task at a time, on a
+// worker), keeps battery RAM in "<game>.sav", and tells the user in a short message when
+// something failed.
 //
-// Threads: the main thread does everything but the frames; the loop thread runs frames and
-// fills the picture buffer (handed over under a lock) and the audio ring; the keypad's repeat
-// timer presses and releases the turbo buttons. The loop runs only while a game is loaded and
-// has not crashed, the screen is shown, the application is in the foreground and no save or
-// load is under way; every change of those re-decides (so a hidden game never resumes).
+// One clock: input read at the start of a main-loop frame reaches the machine before that
+// frame's tick runs the machine, and the picture the tick makes is drawn in the same frame. The
+// machine runs only while a game is loaded and has not crashed, the screen is shown, the
+// application is in the foreground and no save or load is under way; every change of those
+// re-decides (so a hidden game never resumes).
+// A press and its release that arrive before one frame could read them hold the button for that
+// one frame.
+//
+// Threads: the main thread runs the frames, fills the picture texture and writes the audio
+// ring; the audio thread empties the ring; the keypad's repeat timer presses and releases the
+// turbo buttons; a save or load does its file work on a worker.
 #pragma once
 
 #include "app/input/KeyboardInput.h"
@@ -35,7 +42,6 @@
 namespace octopad {
 class NES;
 class Options;
-class ThreadTimer;
 } // namespace octopad
 namespace octopad::engine {
 class Label;
@@ -91,7 +97,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Writes the game picture as a PNG into the data folder's screenshots/ ("<game>-<date>-<time>.png",
     // atomically) and tells the user; returns the file's path, or "" when it could not be written.
     std::string SaveScreenshot();
-    // Writes the resume snapshot and its picture (the loop must be stopped); false when it failed.
+    // Writes the resume snapshot and its picture (between frames, on the main thread); false when
+    // it failed.
     bool WriteResume();
     // For tests: frames of play between two resume writes.
     void SetResumeInterval(int64_t aFrames) { _resumeInterval = aFrames; }
@@ -116,9 +123,9 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Fast forward on (at the chosen speed) or off; it ends whenever all input is let go (the
     // menu, another screen, the background).
     void SetFastForward(bool aOn);
-    bool FastForward() const { return _fastSpeed.load(std::memory_order_relaxed) > 1; }
-    // Loop ticks run (each runs one frame, or the fast forward speed's frames).
-    int64_t LoopTicks() const { return _loopTicks.load(); }
+    bool FastForward() const { return _fastSpeed > 1; }
+    // Ticks that ran the machine (each runs one frame, or the fast forward speed's frames).
+    int64_t MachineTicks() const { return _machineTicks; }
     // The picture and fast forward choices, read again whenever the screen shows.
     const PlayOptions& Choices() const { return _options; }
     // For tests and the soak command.
@@ -136,21 +143,21 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // Every frame is drawn: measured with the soak command, drawing them all costs about 1 % more
     // CPU than skipping every second picture (well under the 10 % that would keep the skip).
     // The soak command's --skip-alternate measures the skipping way.
-    // Safe while the loop runs (the loop thread reads it every frame).
+    // Read by each frame (on the main thread).
     void SetDrawEveryFrame(bool aEvery) { _drawEveryFrame.store(aEvery, std::memory_order_relaxed); }
 
   private:
     void LoadGame();
-    void OnNesFrame();                                  // loop thread
-    void OnFrame(const std::vector<uint32_t>& aPixels); // loop thread
+    void RunMachineFrame();
+    void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
-    void UploadPicture();
     void ReleaseAllInput();
     // The keyboard's and the connected controllers' bindings, from the preferences.
     void LoadBindings();
     void LoadOptions();
     void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
     void PressJoypad(int aPlayer, GameButton aButton);
+    // Lets go of a joypad button (the joypad keeps an unread press down until a frame read it).
     void ReleaseJoypad(int aPlayer, GameButton aButton);
     void RepeatJoypad(int aPlayer, GameButton aButton);
     void ShowMessage(const std::string& aText, MessageSeverity aSeverity);
@@ -163,20 +170,16 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::string _romId; // the game now in the machine
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
-    std::atomic<bool> _fullPicture{false}; // set on the main thread, read by the loop thread
-    std::atomic<int> _fastSpeed{1};        // frames a loop tick (main thread sets, loop reads)
-    std::atomic<bool> _fastPitched{false};
-    std::atomic<int64_t> _loopTicks{0};
-    int64_t _fastSample = 0; // loop thread: samples counted while fast
+    bool _fullPicture = false; // the border shown (the tick sets the machine's picture to it)
+    int _fastSpeed = 1;        // frames a tick
+    bool _fastPitched = false;
+    int64_t _machineTicks = 0;
+    int64_t _fastSample = 0; // samples counted while fast
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
-    std::mutex _pictureLock; // guards _bytesBuffer and _bufferDirty
-    std::vector<uint8_t> _bytesBuffer;
-    bool _bufferDirty = false;
     std::shared_ptr<engine::Texture> _texture;
     std::atomic<bool> _repeatIsUp[2][2]; // per joypad: ActionA, ActionB turbo phase
     std::unique_ptr<SnapshotTasks> _tasks;
-    std::unique_ptr<ThreadTimer> _gameThread;
     SoundOutput* _audioManager = nullptr;
     ButtonKeypad* _keypad = nullptr;
     PauseMenu* _menu = nullptr;
@@ -199,11 +202,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     KeypadPresses _secondJoypad;
     BatteryFile _battery;
 
-    bool _gameReady = false; // a game is in the machine
-    bool _running = false;   // the loop runs (main thread's view)
+    bool _gameReady = false;           // a game is in the machine
+    std::atomic<bool> _running{false}; // the machine runs a frame on each tick (read by the turbo timer)
     bool _foreground = true;
     bool _releasing = false;                 // letting go of all input: function buttons do not navigate
-    std::atomic<bool> _drawEveryFrame{true}; // set on the main thread, read by the loop thread
+    std::atomic<bool> _drawEveryFrame{true}; // cleared by the soak command's --skip-alternate
     std::atomic<bool> _crashed{false};
     std::atomic<int32_t> _failedFrames{0};
     mutable std::mutex _statusLock;

@@ -11,9 +11,12 @@
 #include "engine/backend/Platform.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "common/Log.h"
 #include "engine/PointerEvent.h"
@@ -81,6 +84,28 @@ bool DriverRequested(const char* aDriver) {
         if (end == std::string::npos) end = list.size();
         if (SDL_strcasecmp(list.substr(start, end - start).c_str(), aDriver) == 0) return true;
         start = end + 1;
+    }
+    return false;
+}
+
+// The OpenGL implementation behind a renderer just made (its context is current), or "" when
+// the renderer does not draw with OpenGL.
+std::string OpenGlName(SDL_Renderer* aRenderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(aRenderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+        return {};
+    if (SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// OpenGL drawn by the processor (no graphics card: a virtual machine, a remote or virtual
+// display). Through it each frame costs several times what SDL's software renderer does.
+bool SoftwareOpenGl(const std::string& aName) {
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (aName.find(soft) != std::string::npos) return true;
     }
     return false;
 }
@@ -196,6 +221,17 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     }
     SDL_Renderer* r =
         SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Unless the user chose a render driver (SDL_RENDER_DRIVER), OpenGL that the processor draws
+    // gives way to SDL's software renderer on the window's own pixels.
+    const std::string gl =
+        r != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr ? OpenGlName(r) : "";
+    if (SoftwareOpenGl(gl)) {
+        SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
+        Log::Write("ENGINE: OpenGL is drawn by the processor (" + gl +
+                   "): drawing with SDL's software renderer");
+    }
     if (!r) r = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         aError = std::string("cannot create a renderer for the window: ") + SDL_GetError();
@@ -264,6 +300,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                     ev.height = h;
                     push(ev);
                 }
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && _renderer) {
+                _renderer->InvalidateScreen(); // the window's pixels must be drawn again
             } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 _impl->minimised = true;
                 ev.type = AppEvent::Type::Background;
@@ -276,6 +314,10 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
                 ev.type = AppEvent::Type::Foreground;
                 push(ev);
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (_renderer) _renderer->InvalidateAll(); // the cached interface is lost
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -454,6 +496,16 @@ double Platform::Now() {
 
 void Platform::Sleep(double aSeconds) {
     if (aSeconds > 0) SDL_Delay(static_cast<Uint32>(aSeconds * 1000.0));
+}
+
+void Platform::SleepUntil(double aTime) {
+    // SDL_Delay sleeps whole milliseconds: the last part is waited out in short sleeps.
+    for (double left = aTime - Now(); left > 0; left = aTime - Now()) {
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 std::string Platform::PrefPath(const std::string& aOrg, const std::string& aApp) {

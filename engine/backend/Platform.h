@@ -49,9 +49,11 @@ class Platform {
     // Headless: a new size for the off-screen picture (a window resizes by itself).
     void ResizeOffscreen(int aWidth, int aHeight);
 
-    // A monotonic clock in seconds and a sleep.
+    // A monotonic clock in seconds, a sleep, and a sleep until a time of that clock (returns
+    // at it or shortly after, never before).
     static double Now();
     static void Sleep(double aSeconds);
+    static void SleepUntil(double aTime);
     // SDL's per-user writable folder for this application (created), or empty on failure.
     static std::string PrefPath(const std::string& aOrg, const std::string& aApp);
     // The folder of the executable (with a trailing separator), or empty when unknown.

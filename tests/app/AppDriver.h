@@ -1,6 +1,6 @@
 // A headless Octopad for screen-flow tests: the engine's test driver with the application on
-// it, the built games as the resource store, and helpers that wait in real time (the
-// emulation loop runs on its own thread at 60 frames per second).
+// it, the built games as the resource store, and helpers that step frames for a while (the
+// play screen runs one emulated frame on each step's tick) or until something holds.
 #pragma once
 
 #include "app/BuiltInGames.h"

@@ -1,5 +1,6 @@
 // The audio thread's ring reader: in ten simulated minutes of steady play with the machine's and
-// the output's rates apart, the ring neither runs dry nor fills up; start-up waits for the
+// the output's rates apart, the ring neither runs dry nor fills up; an output device 2 % slow
+// or fast keeps the buffered sound under 100 ms without a dry block; start-up waits for the
 // target fill; a dry ring is reported; stretching keeps the signal's shape.
 #include "app/audio/AudioStretch.h"
 #include "common/CircularBuffer.h"
@@ -18,18 +19,20 @@ struct Played {
     int underruns = 0;
     int dropped = 0;
     int32_t minFill = INT32_MAX, maxFill = 0;
+    uint64_t droppedBlocks = 0, repeatedBlocks = 0;
 };
 
 // Simulates aSeconds of play: the machine puts its pairs in bursts of one video frame at 60 per
-// second, at aPairsPerSecond; the output takes blocks of aFrames pairs at 44100 per second.
-Played Simulate(double aPairsPerSecond, int aFrames, double aSeconds) {
+// second, at aPairsPerSecond; the output (a fake device) takes blocks of aFrames pairs at
+// aOutputRate pairs per second.
+Played Simulate(double aPairsPerSecond, int aFrames, double aSeconds, double aOutputRate = 44100.0) {
     CircularBuffer ring(50000);
     AudioStretch reader;
     std::vector<float> block(size_t(aFrames) * 2);
     Played run;
     double produced = 0; // pairs owed to the ring so far
     int64_t frame = 0, blocks = 0;
-    const double blockTime = aFrames / 44100.0;
+    const double blockTime = aFrames / aOutputRate;
     while (frame / 60.0 < aSeconds) {
         const double nextFrame = (frame + 1) / 60.0, nextBlock = (blocks + 1) * blockTime;
         if (nextFrame <= nextBlock) {
@@ -38,15 +41,19 @@ Played Simulate(double aPairsPerSecond, int aFrames, double aSeconds) {
                 run.dropped += ring.Put(0.25f, -0.25f) ? 0 : 1;
             ++frame;
         } else {
+            // The fill a block finds, as the sound output counts it.
             const bool wasPrimed = reader.Primed();
+            const int32_t fill = ring.Size();
             if (!reader.Read(ring, block)) ++run.underruns;
             if (wasPrimed && blocks > 100) {
-                run.minFill = std::min(run.minFill, ring.Size());
-                run.maxFill = std::max(run.maxFill, ring.Size());
+                run.minFill = std::min(run.minFill, fill);
+                run.maxFill = std::max(run.maxFill, fill);
             }
             ++blocks;
         }
     }
+    run.droppedBlocks = reader.DroppedBlocks();
+    run.repeatedBlocks = reader.RepeatedBlocks();
     return run;
 }
 
@@ -71,6 +78,30 @@ TEST(AudioStretchTest, SteadyPlayNeitherRunsDryNorFillsUp) {
         EXPECT_EQ(run.dropped, 0) << c.what;
         EXPECT_GT(run.minFill, 0) << c.what;
         EXPECT_LT(run.maxFill, 3 * AudioStretch::TargetFill(size_t(c.frames) * 2)) << c.what;
+    }
+}
+
+TEST(AudioStretchTest, AnOutputTwoPerCentOffKeepsTheSoundUnder100Milliseconds) {
+    // Beyond what the rate control makes up (1 %), whole blocks are dropped or played twice.
+    constexpr double machine = 44100.0 * 60.0 / 60.0988;
+    constexpr int32_t floats100ms = 2 * 4410;
+    struct Case {
+        const char* what;
+        double outputRate;
+        bool drops;
+    };
+    const Case cases[] = {{"an output 2 % slow", 44100.0 * 0.98, true},
+                          {"an output 2 % fast", 44100.0 * 1.02, false}};
+    for (const Case& c : cases) {
+        const Played run = Simulate(machine, 1024, 600, c.outputRate);
+        EXPECT_EQ(run.underruns, 0) << c.what;
+        EXPECT_EQ(run.dropped, 0) << c.what;
+        EXPECT_LT(run.maxFill, floats100ms) << c.what;
+        EXPECT_GT(run.minFill, 2 * 1024) << c.what << ": a whole block is always there";
+        // About 1 % of the blocks (the part the rate control does not cover).
+        const uint64_t adjusted = c.drops ? run.droppedBlocks : run.repeatedBlocks;
+        EXPECT_GT(adjusted, 100u) << c.what;
+        EXPECT_EQ(c.drops ? run.repeatedBlocks : run.droppedBlocks, 0u) << c.what;
     }
 }
 
@@ -99,11 +130,12 @@ TEST(AudioStretchTest, StartWaitsForTheTargetAndADryRingIsReported) {
 }
 
 TEST(AudioStretchTest, StretchingKeepsTheSignalsShape) {
-    // A ramp (left) and its negation (right), far above the target: the block is squeezed.
+    // A ramp (left) and its negation (right), well above the target (below the drop mark): the
+    // block is squeezed.
     CircularBuffer ring(50000);
     AudioStretch reader;
     std::vector<float> block(2048);
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < AudioStretch::DropFill(block.size()) / 2 - 1; ++i)
         ring.Put(float(i), -float(i));
     const int32_t before = ring.Size();
     ASSERT_TRUE(reader.Read(ring, block));

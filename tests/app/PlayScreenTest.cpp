@@ -236,3 +236,55 @@ TEST(PlayScreenTest, AGameOpensWithASoundOffHintWhileSoundIsOff) {
         }
     }
 }
+
+// One clock: a key delivered in a main-loop frame reaches the machine before that frame's tick
+// runs it, so the game reads it in that tick's frame; the game draws what it read in its next
+// frame (its own frame of delay), which is drawn at the next tick. So the picture changes in the
+// frame after the press, every time. Picslide is a still picture until a piece slides, and Left
+// and Right in turn slide a piece there and back.
+TEST(PlayScreenTest, AKeyShowsInTheFrameAfterThePress) {
+    if (!HaveGame("picslide")) GTEST_SKIP() << "this build has no Picslide";
+    AppDriver app;
+    ASSERT_TRUE(app.Tap("Game_picslide"));
+    ASSERT_NE(app.Play(), nullptr);
+    app.driver.Step(60);
+    app.driver.Press(engine::Key::Enter); // the title: start a round
+    app.driver.Step(90);
+    std::vector<int> delays;
+    for (int press = 0; press < 6; ++press) {
+        const std::vector<uint32_t> before = app.Picture();
+        const int64_t frame = app.Play()->FrameCount();
+        app.driver.Key(press % 2 == 0 ? engine::Key::Left : engine::Key::Right, true); // one frame
+        ASSERT_EQ(app.Play()->FrameCount(), frame + 1) << "the frame of the press ran in its tick";
+        int delay = 0;
+        while (app.Picture() == before && delay < 20) {
+            app.driver.Step(1);
+            ++delay;
+        }
+        app.driver.Key(press % 2 == 0 ? engine::Key::Left : engine::Key::Right, false);
+        app.driver.Step(20);
+        if (delay < 20) delays.push_back(delay);
+    }
+    ASSERT_GE(delays.size(), 5u) << "the pieces did not move";
+    for (int delay : delays)
+        EXPECT_EQ(delay, 1) << "frames after the press's own until the picture changed";
+}
+
+// A key's down and up read in the same main-loop frame (a tap shorter than a frame) hold the
+// button for that frame, so the game sees it: Start on Picslide's title begins a round.
+TEST(PlayScreenTest, ATapShorterThanAFrameStillReachesTheGame) {
+    if (!HaveGame("picslide")) GTEST_SKIP() << "this build has no Picslide";
+    AppDriver app;
+    ASSERT_TRUE(app.Tap("Game_picslide"));
+    ASSERT_NE(app.Play(), nullptr);
+    app.driver.Step(60);
+    const std::vector<uint32_t> title = app.Picture();
+    for (bool pressed : {true, false}) {
+        engine::AppEvent e;
+        e.type = engine::AppEvent::Type::Key;
+        e.key = {engine::Key::Enter, pressed, false, engine::KeyEvent::kKeyboard};
+        app.driver.App().InjectEvent(e);
+    }
+    app.driver.Step(60);
+    EXPECT_GT(Difference(title, app.Picture()), 0.2) << "the round did not start";
+}

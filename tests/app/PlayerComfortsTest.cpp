@@ -509,16 +509,16 @@ TEST(PlayerComfortsTest, ThePictureChoicesReachThePlayScreen) {
 
 namespace {
 
-// Frames run per loop tick over a span of ticks while the game runs (the two counters are read
-// apart, so one tick's frames of slack).
+// Frames the machine runs per tick over a span of the driver's ticks (one clock: each main-loop
+// tick runs the machine once).
 void ExpectFramesPerTick(AppDriver& aApp, int aRate) {
     PlayScreen* play = aApp.Play();
     ASSERT_TRUE(aApp.RunUntil([&] { return play->IsRunning(); }));
-    aApp.RunFor(0.05); // the key has reached the loop
-    const int64_t ticks = play->LoopTicks(), frames = play->FrameCount();
-    ASSERT_TRUE(aApp.RunUntil([&] { return play->LoopTicks() >= ticks + 30; }, 10.0));
-    const int64_t dt = play->LoopTicks() - ticks, df = play->FrameCount() - frames;
-    EXPECT_NEAR(double(df), double(dt * aRate), double(2 * aRate)) << df << " frames in " << dt << " ticks";
+    const int64_t ticks = play->MachineTicks(), frames = play->FrameCount();
+    aApp.driver.Step(30);
+    const int64_t dt = play->MachineTicks() - ticks, df = play->FrameCount() - frames;
+    EXPECT_GE(dt, 30);
+    EXPECT_EQ(df, dt * aRate) << df << " frames in " << dt << " ticks";
 }
 
 } // namespace

@@ -70,13 +70,16 @@ TEST(ScreenFlowTest, TheListShowsEveryBuiltGameAndOpensIt) {
     EXPECT_FALSE(app.Find("BackButton")->ActiveSelf());
     EXPECT_TRUE(app.Find("LoadSaveButton")->ActiveSelf());
     OpenFirstGame(app, game, 1.0); // a picture within a second of play
-    // Moving: the game runs at its pace and the picture changes within a second of ticks.
+    // Moving: the game runs at its pace (one frame on every tick of the main loop, which the
+    // engine paces to 60 a second) and the picture changes within a second of ticks.
     const auto before = app.Picture();
     const int64_t frames = app.Play()->FrameCount();
+    const uint64_t ticks = app.driver.App().FixedTickCount();
     EXPECT_TRUE(app.RunUntil([&] { return Difference(before, app.Picture()) > 0; }, 1.0))
         << "the picture stands still";
     app.RunFor(1.0);
-    EXPECT_GT(app.Play()->FrameCount() - frames, 40);
+    EXPECT_EQ(app.Play()->FrameCount() - frames, int64_t(app.driver.App().FixedTickCount() - ticks));
+    EXPECT_GT(app.Play()->FrameCount() - frames, 20);
 }
 
 // The game reacts as its input should make it: in Rally the drag pad moves the left (red)
@@ -142,6 +145,9 @@ TEST(ScreenFlowTest, TurboButtonsAlternateAtTheRepeatRate) {
         int32_t last = nes->controllers[0].read(joypad);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         while (std::chrono::steady_clock::now() < end) {
+            // Frames run on the main loop's ticks: a turbo phase's release waits for the end of a
+            // frame that read the press.
+            app.driver.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             const int32_t now = nes->controllers[0].read(joypad);
             changes += now != last;

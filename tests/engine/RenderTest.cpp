@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -115,6 +116,74 @@ TEST(RenderTest, LabelDrawsCrispGlyphsAndClipStopsChildren) {
     EXPECT_EQ(shot->GetPixel(79, 19), 0xFF00FF00u);
     EXPECT_EQ(shot->GetPixel(80, 0), 0xFF000000u);
     EXPECT_EQ(shot->GetPixel(60, 20), 0xFF000000u);
+}
+
+// The interface is kept in a render target and drawn again only when one of its draws changes;
+// a live picture (the game's) is composed over it each frame it changes, with what lies over
+// it still on top; a frame with nothing changed draws nothing.
+TEST(RenderTest, TheInterfaceIsDrawnAgainOnlyWhenAWidgetChanges) {
+    TestDriver::Options o;
+    o.width = 100;
+    o.height = 60;
+    TestDriver t(o);
+    auto picture = Texture::Create(8, 8);
+    picture->live = true;
+    picture->Fill(0xFF0000FFu);
+    t.Show("S", [&](Scene& s) {
+        Object& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        Object& panel = canvas.AddChild("Panel");
+        panel.SetRect(0, 0, 40, 20);
+        panel.AddComponent<Image>(Color::FromRGB(0xFF0000));
+        Object& text = canvas.AddChild("Text");
+        text.SetRect(50, 0, 40, 20);
+        text.AddComponent<Label>("A", 2.0f, Color::White());
+        Object& game = canvas.AddChild("Game");
+        game.SetRect(0, 30, 40, 20);
+        game.AddComponent<Image>(Sprite::Whole(picture));
+        Object& over = canvas.AddChild("Over"); // a message over the picture
+        over.SetRect(10, 35, 10, 10);
+        over.AddComponent<Image>(Color::FromRGB(0x00FF00));
+        Object& beside = canvas.AddChild("Beside"); // after the picture, but not over it
+        beside.SetRect(60, 30, 20, 20);
+        beside.AddComponent<Image>(Color::FromRGB(0xFFFF00));
+    });
+    auto stats = [&] { return t.App().GetDrawStats(); };
+    t.Step(2);
+    const auto settled = stats();
+    t.Step(5);
+    EXPECT_EQ(stats().framesComposed, settled.framesComposed) << "an unchanged screen draws nothing";
+    EXPECT_EQ(stats().interfaceRedraws, settled.interfaceRedraws);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a label's text", [&] { t.Get("Text").GetComponent<Label>()->text = "B"; }},
+        {"a panel's colour", [&] { t.Get("Panel").GetComponent<Image>()->color = Color::FromRGB(0x800000); }},
+        {"a widget hidden", [&] { t.Get("Beside").SetActive(false); }},
+    };
+    uint64_t redraws = settled.interfaceRedraws, composed = settled.framesComposed;
+    for (const Change& c : changes) {
+        c.apply();
+        t.Step(3);
+        EXPECT_EQ(stats().interfaceRedraws, ++redraws) << c.what << ": drawn again once";
+        EXPECT_EQ(stats().framesComposed, ++composed) << c.what;
+    }
+    // The live picture changes every frame: composed each frame, the interface left as it is.
+    for (int i = 0; i < 4; ++i) {
+        picture->SetPixel(i, 0, 0xFFFFFFFFu);
+        t.Step(1);
+    }
+    EXPECT_EQ(stats().framesComposed, composed + 4);
+    EXPECT_EQ(stats().interfaceRedraws, redraws);
+    // The composed picture is the one drawn in order.
+    EXPECT_EQ(t.PixelAt(5, 5), 0xFF800000u);
+    EXPECT_EQ(t.PixelAt(2, 45), 0xFF0000FFu) << "the game picture";
+    EXPECT_EQ(t.PixelAt(0, 30), 0xFFFFFFFFu) << "its newest pixels";
+    EXPECT_EQ(t.PixelAt(15, 40), 0xFF00FF00u) << "the message over the picture stays on top";
+    EXPECT_EQ(t.PixelAt(70, 40), 0xFF000000u) << "the hidden widget is gone";
 }
 
 TEST(RenderTest, ShowcaseScreenshot) {
