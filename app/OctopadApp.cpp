@@ -1,5 +1,6 @@
 #include "app/OctopadApp.h"
 
+#include "app/input/WindowKeys.h"
 #include "app/navigation/Navigator.h"
 #include "app/screens/GameListScreen.h"
 #include "app/screens/PlayScreen.h"
@@ -56,6 +57,7 @@ engine::Object& OctopadApp::Canvas(engine::Scene& aScene, const std::string& aNa
     canvas.scaleMode = engine::Canvas::ScaleMode::ConstantPixelSize;
     canvas.scaleFactor = 1.0f;
     Widgets::Panel(root, Theme::BACKGROUND);
+    root.AddComponent<WindowKeys>();
     return root;
 }
 

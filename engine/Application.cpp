@@ -170,6 +170,18 @@ bool Application::NoDisplay() const {
     return _platform->NoDisplay();
 }
 
+bool Application::SetFullscreen(bool aFullscreen) {
+    std::string error;
+    if (_platform->SetFullscreen(aFullscreen, error)) return true;
+    Log::Write(std::string("ENGINE: cannot ") + (aFullscreen ? "go fullscreen" : "leave fullscreen") + ": " +
+               error);
+    return false;
+}
+
+bool Application::IsFullscreen() const {
+    return _platform->IsFullscreen();
+}
+
 bool Application::Init(std::string& aError) {
     if (_initialised) return true;
     if (!(_config.fixedDeltaTime > 0)) _config.fixedDeltaTime = 1.0 / 60.0;

@@ -111,6 +111,10 @@ class Application {
     int ScreenWidth() const { return _screenWidth; }
     int ScreenHeight() const { return _screenHeight; }
     bool IsInBackground() const { return _inBackground; }
+    // Desktop fullscreen or the window (headless: only recorded, for tests); false (logged) when
+    // the window could not change.
+    bool SetFullscreen(bool aFullscreen);
+    bool IsFullscreen() const;
     // The game controllers plugged in, in the order they came.
     const std::vector<ControllerInfo>& Controllers() const { return _controllers; }
     // The connected controller of a device number, or null.

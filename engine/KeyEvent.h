@@ -86,6 +86,8 @@ enum class Key {
     PadDown,
     PadLeft,
     PadRight,
+    PadLeftTrigger, // a trigger pressed past half its travel
+    PadRightTrigger,
 };
 
 struct KeyEvent {
@@ -95,6 +97,7 @@ struct KeyEvent {
     bool pressed = false; // true when going down, false when released
     bool repeat = false;  // a key held down repeating (keyboard only)
     int device = kKeyboard;
+    bool alt = false; // keyboard: an Alt key is held
 };
 
 } // namespace octopad::engine

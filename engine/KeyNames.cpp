@@ -93,9 +93,11 @@ constexpr std::array kNames{
     KeyName{Key::PadDown, "PadDown", "PAD DOWN"},
     KeyName{Key::PadLeft, "PadLeft", "PAD LEFT"},
     KeyName{Key::PadRight, "PadRight", "PAD RIGHT"},
+    KeyName{Key::PadLeftTrigger, "PadLeftTrigger", "LEFT TRIGGER"},
+    KeyName{Key::PadRightTrigger, "PadRightTrigger", "RIGHT TRIGGER"},
 };
 
-static_assert(kNames.size() == static_cast<size_t>(Key::PadRight) + 1, "a name for every key");
+static_assert(kNames.size() == static_cast<size_t>(Key::PadRightTrigger) + 1, "a name for every key");
 
 constexpr bool InOrder() {
     for (size_t i = 0; i < kNames.size(); ++i) {
@@ -125,7 +127,7 @@ std::string KeyNames::Caption(Key aKey) {
 }
 
 bool KeyNames::IsControllerKey(Key aKey) {
-    return aKey >= Key::PadA && aKey <= Key::PadRight;
+    return aKey >= Key::PadA && aKey <= Key::PadRightTrigger;
 }
 
 } // namespace octopad::engine

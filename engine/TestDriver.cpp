@@ -121,7 +121,11 @@ void TestDriver::Wheel(Vec2 aScreen, float aNotches) {
 }
 
 void TestDriver::Key(engine::Key aKey, bool aPressed, int aDevice) {
-    Send({.type = AppEvent::Type::Key, .key = {aKey, aPressed, false, aDevice}});
+    // The Alt keys held, as SDL reports them with every key.
+    if (aDevice == KeyEvent::kKeyboard && (aKey == engine::Key::LeftAlt || aKey == engine::Key::RightAlt))
+        _altHeld[aKey == engine::Key::RightAlt ? 1 : 0] = aPressed;
+    const bool alt = aDevice == KeyEvent::kKeyboard && (_altHeld[0] || _altHeld[1]);
+    Send({.type = AppEvent::Type::Key, .key = {aKey, aPressed, false, aDevice, alt}});
 }
 
 void TestDriver::Press(engine::Key aKey, int aDevice) {

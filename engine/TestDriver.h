@@ -100,7 +100,8 @@ class TestDriver {
     void Send(const AppEvent& aEvent);
     Options _options;
     bool _ownsData = false;
-    int _nextController = 0; // device numbers run on across restarts, as SDL's do
+    int _nextController = 0;           // device numbers run on across restarts, as SDL's do
+    bool _altHeld[2] = {false, false}; // left, right Alt keys down
     std::unique_ptr<Application> _app;
 };
 

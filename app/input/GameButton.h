@@ -23,7 +23,7 @@ enum class GameButton : int32_t {
     Func2 = 12,       // settings
     Func3 = 13,       // save slots
     Pause = 14,       // leaves the game for the screen below it (Escape)
-    FastForward = 15, // bound to a key and stored; the play screen does not act on it yet
+    FastForward = 15, // held or toggled (the settings' choice): the game runs faster
     Screenshot = 16,  // bound to a key and stored; the play screen does not act on it yet
 };
 

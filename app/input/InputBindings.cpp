@@ -59,7 +59,7 @@ constexpr std::array kController{
     Entry{0, B::Func2, "settings", "SETTINGS", K::Unknown},
     Entry{0, B::Func3, "saves", "SAVES", K::Unknown},
     Entry{0, B::Pause, "pause", "PAUSE", K::PadGuide},
-    Entry{0, B::FastForward, "fastforward", "FAST FORWARD", K::Unknown},
+    Entry{0, B::FastForward, "fastforward", "FAST FORWARD", K::PadRightTrigger},
     Entry{0, B::Screenshot, "screenshot", "SCREENSHOT", K::Unknown},
 };
 

@@ -1,12 +1,14 @@
 #include "app/screens/GameListScreen.h"
 
 #include "app/BuiltInGames.h"
+#include "app/input/WindowKeys.h"
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
 #include "app/navigation/SaveSlotsPage.h"
 #include "app/navigation/SettingsPage.h"
 #include "app/screens/PlayScreen.h"
 #include "app/screens/ScreenFrame.h"
+#include "app/screens/SlotDialog.h"
 #include "app/ui/PixelArt.h"
 #include "app/ui/ThumbGrid.h"
 #include "app/ui/Widgets.h"
@@ -18,6 +20,7 @@
 #include "engine/Label.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -43,6 +46,8 @@ std::string Caption(const std::string& aName) {
 void GameListScreen::Build(engine::Object& aCanvas, Navigator& aNavigator) {
     engine::Object& screen = aCanvas.AddChild("ListGame");
     screen.AddComponent<GameListScreen>(aNavigator);
+    engine::Object& dialog = aCanvas.AddChild("ResumeDialog");
+    SlotDialog::Build(dialog);
 }
 
 void GameListScreen::InitInterface() {
@@ -90,6 +95,9 @@ void GameListScreen::InitInterface() {
         _settingButton->onClick.AddListener(
             [this] { _navigator.GoTo(std::make_unique<SettingsPage>(), false); });
     }
+    _askDialog = GetScene().Find("ResumeDialog");
+    if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _askFocus.Attach(*_canvas, "AskFocusRing");
     const auto games = BuiltInGames::AllGames();
     _allItems.assign(games.begin(), games.begin() + std::min<size_t>(TOTAL_GAME, games.size()));
 }
@@ -122,8 +130,7 @@ void GameListScreen::LoadItems() {
             if (!noPicture) noPicture = Widgets::SpriteOf(PixelArt::NoPicture());
             sprite = noPicture;
         }
-        _grid->AddItem("Game_" + name, sprite, Caption(name),
-                       [this, name] { _navigator.GoTo(std::make_unique<PlayPage>(name), true); });
+        _grid->AddItem("Game_" + name, sprite, Caption(name), [this, name] { StartGame(name); });
     }
     _noGamesText.clear();
     if (_grid->Items().empty()) {
@@ -178,6 +185,42 @@ void GameListScreen::AskToQuit(bool aAsk) {
     _quitFocus.Update();
 }
 
+void GameListScreen::StartGame(const std::string& aName) {
+    const std::string resume = Storage().DataFile(PlayScreen::RESUME_FILE);
+    auto* dialog = _askDialog != nullptr ? _askDialog->GetComponent<SlotDialog>() : nullptr;
+    if (dialog == nullptr || Storage().LoadStringSetting(PlayScreen::RESUME_GAME_PREF) != aName ||
+        !SaveUtils::IsFileExist(resume)) {
+        _navigator.GoTo(std::make_unique<PlayPage>(aName), true);
+        return;
+    }
+    // The resume file stays when the game starts afresh: it is replaced once that play is left.
+    _grid->SetAllEnabled(false);
+    _askDialog->SetAsLastSibling();
+    _askDialog->SetActive(true);
+    dialog->SetMessage("CONTINUE " + Caption(aName) + " WHERE YOU LEFT OFF?");
+    dialog->SetCaptions("CONTINUE", "START AFRESH", "CANCEL");
+    dialog->Layout();
+    dialog->SetAction([this, resume] { _navigator.GoTo(std::make_unique<PlayPage>(resume), true); },
+                      [this, aName] { _navigator.GoTo(std::make_unique<PlayPage>(aName), true); },
+                      [this] { CloseAsk(); });
+    std::vector<FocusRing::Target> buttons;
+    for (engine::Button* button : {dialog->SaveButton(), dialog->LoadButton(), dialog->CancelButton()})
+        if (button != nullptr) buttons.push_back(FocusRing::ButtonTarget(*button));
+    _askFocus.SetTargets(std::move(buttons));
+    _askFocus.Select(0);
+    _askFocus.Show(); // a question: its default answer (CONTINUE) is marked
+}
+
+bool GameListScreen::AskingToContinue() const {
+    return _askDialog != nullptr && _askDialog->ActiveSelf();
+}
+
+void GameListScreen::CloseAsk() {
+    if (_askDialog != nullptr) _askDialog->SetActive(false);
+    _askFocus.Hide();
+    _grid->SetAllEnabled(true);
+}
+
 void GameListScreen::Layout() {
     if (_canvas == nullptr) return;
     _laidOut = _canvas->size;
@@ -211,22 +254,35 @@ void GameListScreen::Layout() {
             button->GetComponent<engine::Image>()->sliceScale = std::max(std::floor(bh / 16), 1.0f);
         }
     }
+    if (_askDialog != nullptr) {
+        _askDialog->SetRect(0, 0, _canvas->size.x, _canvas->size.y);
+        if (auto* dialog = _askDialog->GetComponent<SlotDialog>()) dialog->Layout();
+    }
 }
 
 void GameListScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
     _focus.Update();
     _quitFocus.Update();
-    if (AsksToQuit()) _focus.Hide();
+    _askFocus.Update();
+    if (AsksToQuit() || AskingToContinue()) _focus.Hide();
 }
 
 void GameListScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return;
     if (AsksToQuit()) {
         if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
             AskToQuit(false);
         else
             _quitFocus.OnKey(aEvent);
+        return;
+    }
+    if (AskingToContinue()) {
+        // Escape or B leaves the question; the selection (CONTINUE first) takes the rest.
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            CloseAsk();
+        else
+            _askFocus.OnKey(aEvent);
         return;
     }
     if (OnFunctionKey(aEvent)) return;

@@ -1,10 +1,11 @@
 // The game list: the built-in games as a grid of thumbnails (a crossed-out frame for a game
-// whose thumbnail is missing); a tap opens the play screen with that game. When the resources
-// folder holds none of the games, a message says what is missing and where it was looked for.
-// Arrows or the d-pad move a selection over the header buttons and the cards, Enter or A opens
-// it; at the bottom of the stack QUIT and Escape ask whether to quit. At the bottom
-// of the stack it offers the save slots (load only) and the settings; stacked on the play screen it offers
-// only the way back.
+// whose thumbnail is missing); a tap opens the play screen with that game. Where the player left
+// off comes first (CONTINUE, with that moment's picture); the tile of the game that has the
+// resume file asks first: continue it or start afresh. When the resources folder holds none of
+// the games, a message says what is missing and where it was looked for. Arrows or the d-pad
+// move a selection over the header buttons and the cards, Enter or A opens it; at the bottom of
+// the stack QUIT and Escape ask whether to quit. At the bottom of the stack it offers the save
+// slots (load only) and the settings; stacked on the play screen it offers only the way back.
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -44,11 +45,16 @@ class GameListScreen : public ScreenBase {
     bool AsksToQuit() const;
     FocusRing& Focus() { return _focus; }
     const std::vector<std::string>& AllItems() const { return _allItems; }
+    bool AskingToContinue() const;
 
   private:
     void Layout();
     void AskToQuit(bool aAsk);
     void UpdateTargets();
+    // Starts the game, or asks first when it has the resume file.
+    void StartGame(const std::string& aName);
+    void CloseAsk();
+    engine::Object* _askDialog = nullptr;
     std::unique_ptr<ScreenFrame> _frame;
     ThumbGrid* _grid = nullptr;
     engine::Button* _backButton = nullptr;
@@ -58,6 +64,7 @@ class GameListScreen : public ScreenBase {
     engine::Object* _quitDialog = nullptr;
     FocusRing _focus;     // the screen's selection
     FocusRing _quitFocus; // the question's
+    FocusRing _askFocus;  // the continue question's
     std::vector<std::string> _allItems;
     std::string _noGamesText;
     engine::Object* _noGames = nullptr;

@@ -14,9 +14,9 @@ namespace octopad::app {
 namespace {
 
 constexpr PauseMenu::Entry ENTRIES[PauseMenu::ENTRY_COUNT] = {
-    PauseMenu::Entry::Resume, PauseMenu::Entry::Save,       PauseMenu::Entry::Load,
-    PauseMenu::Entry::Reset,  PauseMenu::Entry::Screenshot, PauseMenu::Entry::Settings,
-    PauseMenu::Entry::Games,
+    PauseMenu::Entry::Resume,   PauseMenu::Entry::Save,       PauseMenu::Entry::Load,
+    PauseMenu::Entry::Reset,    PauseMenu::Entry::Screenshot, PauseMenu::Entry::FastForward,
+    PauseMenu::Entry::Settings, PauseMenu::Entry::Games,
 };
 
 } // namespace
@@ -28,6 +28,7 @@ const char* PauseMenu::ObjectName(Entry aEntry) {
     case Entry::Load: return "MenuLoad";
     case Entry::Reset: return "MenuReset";
     case Entry::Screenshot: return "MenuScreenshot";
+    case Entry::FastForward: return "MenuFastForward";
     case Entry::Settings: return "MenuSettings";
     case Entry::Games: return "MenuGames";
     }
@@ -41,6 +42,7 @@ const char* PauseMenu::Caption(Entry aEntry) {
     case Entry::Load: return "LOAD";
     case Entry::Reset: return "RESET";
     case Entry::Screenshot: return "SCREENSHOT";
+    case Entry::FastForward: return "FAST FORWARD";
     case Entry::Settings: return "SETTINGS";
     case Entry::Games: return "GAMES";
     }

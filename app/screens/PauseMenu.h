@@ -22,8 +22,8 @@ namespace octopad::app {
 
 class PauseMenu : public engine::Component {
   public:
-    enum class Entry { Resume, Save, Load, Reset, Screenshot, Settings, Games };
-    static constexpr int ENTRY_COUNT = 7;
+    enum class Entry { Resume, Save, Load, Reset, Screenshot, FastForward, Settings, Games };
+    static constexpr int ENTRY_COUNT = 8;
     // The entry's object name ("MenuResume", ...) and caption ("RESUME", ...).
     static const char* ObjectName(Entry aEntry);
     static const char* Caption(Entry aEntry);

@@ -5,6 +5,7 @@
 #include "app/input/ButtonKeypad.h"
 #include "app/input/DragPadKeypad.h"
 #include "app/input/GameButtonMap.h"
+#include "app/input/WindowKeys.h"
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/Navigator.h"
 #include "app/navigation/PlayPage.h"
@@ -29,6 +30,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -127,7 +129,15 @@ void PlayScreen::InitInterface() {
     _opts->sampleRate = 44100;
     _opts->onFrame = [this](const std::vector<uint32_t>& aPixels) { OnFrame(aPixels); };
     _opts->onAudioSample = [this](double aLeft, double aRight) {
-        if (_audioManager != nullptr) _audioManager->PutSample(float(aLeft), float(aRight));
+        if (_audioManager == nullptr) return;
+        // Fast forward: the sound is muted, or pitched up by keeping one sample in `speed`
+        // (so the output still gets the samples of one frame a tick).
+        const int speed = _fastSpeed;
+        if (speed > 1) {
+            if (!_fastPitched) return;
+            if (++_fastSample % speed != 0) return;
+        }
+        _audioManager->PutSample(float(aLeft), float(aRight));
     };
     _opts->onStatusUpdate = [this](const std::string& aText) {
         if (aText == "Ready to load a ROM.") return;
@@ -253,6 +263,7 @@ void PlayScreen::Start() {
     }
     _foreground = !App().IsInBackground();
     LoadBindings();
+    LoadOptions();
     UpdateRunning();
 }
 
@@ -260,19 +271,29 @@ void PlayScreen::Start() {
 
 void PlayScreen::RunMachineFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
-    const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
-    try {
-        // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-        _nes->frame(!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
-        _failedFrames.store(0, std::memory_order_relaxed);
-    } catch (const std::exception& e) {
-        if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
-            std::lock_guard<std::mutex> guard(_statusLock);
-            _statusText = std::string("The game stopped: ") + e.what();
-            _crashed = true;
+    ++_machineTicks;
+    // Fast forward runs several frames a tick; only the last one's picture is made, as the screen
+    // shows one picture a tick anyway.
+    const int frames = std::max(_fastSpeed, 1);
+    for (int i = 0; i < frames && !_crashed.load(std::memory_order_relaxed); ++i) {
+        const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
+        try {
+            // Each frame as the player chose it: the border lines and columns shown or blanked.
+            _nes->ppu->clipToTvSize = !_fullPicture;
+            // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
+            const bool skip =
+                i + 1 < frames || (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
+            _nes->frame(skip);
+            _failedFrames.store(0, std::memory_order_relaxed);
+        } catch (const std::exception& e) {
+            if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
+                std::lock_guard<std::mutex> guard(_statusLock);
+                _statusText = std::string("The game stopped: ") + e.what();
+                _crashed = true;
+            }
         }
+        if (_nes->cpu->crash) _crashed = true;
     }
-    if (_nes->cpu->crash) _crashed = true;
 }
 
 void PlayScreen::OnFrame(const std::vector<uint32_t>& aPixels) {
@@ -391,6 +412,7 @@ void PlayScreen::HideOrShow(bool aIsShow) {
     // A menu entry that opened another screen: the game is back in play on the way back.
     if (!aIsShow && _menu != nullptr) _menu->Close();
     if (aIsShow) LoadBindings(); // the settings may have changed them meanwhile
+    if (aIsShow) LoadOptions();
     UpdateRunning();
 }
 
@@ -532,6 +554,10 @@ void PlayScreen::OnMenuEntry(PauseMenu::Entry aEntry) {
         CloseMenu();
         SaveScreenshot();
         break;
+    case E::FastForward: // for mouse and touch: fast until the menu opens again
+        CloseMenu();
+        SetFastForward(true);
+        break;
     }
 }
 
@@ -625,6 +651,7 @@ void PlayScreen::ReleaseAllInput() {
         joypad[0] = true;
         joypad[1] = true;
     }
+    SetFastForward(false); // held or toggled, it ends with the input
     _releasing = false;
 }
 
@@ -639,6 +666,16 @@ void PlayScreen::LoadBindings() {
     }
 }
 
+void PlayScreen::SetFastForward(bool aOn) {
+    _fastSpeed = aOn ? std::clamp(_options.fastSpeed, PlayOptions::MIN_SPEED, PlayOptions::MAX_SPEED) : 1;
+}
+
+void PlayScreen::LoadOptions() {
+    _options = PlayOptions::Load(Storage());
+    _fullPicture = _options.fullPicture;
+    _fastPitched = _options.fastPitched;
+}
+
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
     if (aButton == GameButton::Pause) {
         if (aPressed) OpenMenu();
@@ -648,7 +685,15 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
         if (aPressed) SaveScreenshot();
         return;
     }
-    if (aButton == GameButton::FastForward) return; // not built yet
+    if (aButton == GameButton::FastForward) {
+        // Held: fast while the key is down; toggled: each press switches it.
+        if (_options.fastToggle) {
+            if (aPressed) SetFastForward(!FastForward());
+        } else {
+            SetFastForward(aPressed);
+        }
+        return;
+    }
     if (aPlayer == 1) {
         if (aPressed)
             _secondJoypad.OnKeyPressed(aButton);
@@ -667,7 +712,9 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
 }
 
 void PlayScreen::OnKey(const engine::KeyEvent& aEvent) {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled() || WindowKeys::IsFullscreenKey(aEvent)) return; // the window's, not the game's
+    // Alt+Tab is the desktop's (another window), not fast forward's.
+    if (aEvent.alt && aEvent.pressed && aEvent.key == engine::Key::Tab) return;
     if (MenuOpen()) {
         _menu->OnMenuKey(aEvent);
         return;

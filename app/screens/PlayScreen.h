@@ -1,6 +1,6 @@
 // The play screen: owns the emulated machine and runs one frame of it on each fixed tick of the
-// main loop (60 a second, paced to deadlines by the engine), shows each finished picture in a
-// 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller
+// main loop (60 a second, paced to deadlines by the engine; 2-8 with fast forward), shows each finished
+// picture in a 256 x 240 texture, sends the sound to the audio output, turns keypad, keyboard and controller
 // input into joypad presses (the keypad and the keyboard's first set play joypad 1; the
 // keyboard's second set joypad 2; the first controller joypad 1 and the second joypad 2, each by
 // its own bindings), saves and loads snapshots into slot files (one task at a time, on a
@@ -27,6 +27,7 @@
 #include "app/screens/PauseMenu.h"
 #include "app/screens/ScreenBase.h"
 #include "app/storage/BatteryFile.h"
+#include "app/storage/PlayOptions.h"
 #include "common/IResumable.h"
 
 #include <atomic>
@@ -119,6 +120,14 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void OnKey(const engine::KeyEvent& aEvent) override;
 
     void SetKeypad(ButtonKeypad* aKeypad) { _keypad = aKeypad; }
+    // Fast forward on (at the chosen speed) or off; it ends whenever all input is let go (the
+    // menu, another screen, the background).
+    void SetFastForward(bool aOn);
+    bool FastForward() const { return _fastSpeed > 1; }
+    // Ticks that ran the machine (each runs one frame, or the fast forward speed's frames).
+    int64_t MachineTicks() const { return _machineTicks; }
+    // The picture and fast forward choices, read again whenever the screen shows.
+    const PlayOptions& Choices() const { return _options; }
     // For tests and the soak command.
     bool IsRunning() const { return _running; }
     bool GameReady() const { return _gameReady; }
@@ -145,6 +154,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     void ReleaseAllInput();
     // The keyboard's and the connected controllers' bindings, from the preferences.
     void LoadBindings();
+    void LoadOptions();
     void OnBinding(int aPlayer, GameButton aButton, bool aPressed);
     void PressJoypad(int aPlayer, GameButton aButton);
     // Lets go of a joypad button (the joypad keeps an unread press down until a frame read it).
@@ -159,6 +169,12 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::atomic<bool> _gameLoading{false};
     std::string _romId; // the game now in the machine
     std::shared_ptr<Options> _opts;
+    PlayOptions _options;
+    bool _fullPicture = false; // the border shown (the tick sets the machine's picture to it)
+    int _fastSpeed = 1;        // frames a tick
+    bool _fastPitched = false;
+    int64_t _machineTicks = 0;
+    int64_t _fastSample = 0; // samples counted while fast
     std::unique_ptr<NES> _nes;
     std::atomic<int64_t> _frameCount{0};
     std::shared_ptr<engine::Texture> _texture;

@@ -32,20 +32,23 @@ void PlayScreenLayout::Start() {
 
 void PlayScreenLayout::Update() {
     const engine::Object* canvas = GetObject().Parent();
-    if (canvas != nullptr && canvas->size != _laidOut) Layout();
+    const PlayLayout::Scaling scaling =
+        _screen != nullptr ? _screen->Choices().scaling : PlayLayout::Scaling::Fit;
+    if (canvas != nullptr && (canvas->size != _laidOut || scaling != _scaling)) Layout();
 }
 
 void PlayScreenLayout::Layout() {
     engine::Object* canvas = GetObject().Parent();
     if (canvas == nullptr) return;
     _laidOut = canvas->size;
-    const PlayLayout layout(canvas->size.x, canvas->size.y);
+    _scaling = _screen != nullptr ? _screen->Choices().scaling : PlayLayout::Scaling::Fit;
+    const PlayLayout layout(canvas->size.x, canvas->size.y, _scaling);
     const PlayLayout::Rect& pic = layout.Picture();
     if (_screen != nullptr) {
         engine::Object& screen = _screen->GetObject();
         // The sprite's pivot is its top centre.
         screen.localPosition = {std::round(pic.x + pic.w / 2), std::round(pic.y)};
-        screen.localScale = {layout.Scale(), layout.Scale()};
+        screen.localScale = {layout.ScaleX(), layout.Scale()};
     }
     const float border = std::max(std::floor(layout.Scale() * 2), 2.0f);
     if (engine::Object* frame = canvas->FindChild("PictureFrame"))
@@ -74,7 +77,7 @@ void PlayScreenLayout::Layout() {
                std::to_string(int(canvas->size.y)) + (layout.Landscape() ? " landscape" : " portrait") +
                ", picture at " + std::to_string(int(shown.x)) + "," + std::to_string(int(shown.y)) + " " +
                std::to_string(int(shown.w)) + "x" + std::to_string(int(shown.h)) + ", scale " +
-               std::to_string(layout.Scale()));
+               std::to_string(layout.Scale()) + ", " + PlayLayout::ScalingName(_scaling));
     if (_keypad != nullptr) {
         using G = KeypadLayout::Group;
         auto place = [&](G aGroup, const PlayLayout::Rect& r) {

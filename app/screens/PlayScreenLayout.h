@@ -1,8 +1,9 @@
 // The play screen's layout: scales and places the game picture (its frame around it), places
 // the keypad's button groups for portrait or landscape, and connects the keypad to the play
-// screen. Lays out again whenever the canvas changes size.
+// screen. Lays out again whenever the canvas changes size or the scaling mode changes.
 #pragma once
 
+#include "app/ui/PlayLayout.h"
 #include "engine/Component.h"
 #include "engine/Vec2.h"
 
@@ -21,6 +22,7 @@ class PlayScreenLayout : public engine::Component {
     PlayScreen* _screen = nullptr;
     ButtonKeypad* _keypad = nullptr;
     engine::Vec2 _laidOut{-1, -1};
+    PlayLayout::Scaling _scaling = PlayLayout::Scaling::Fit; // laid out for
 };
 
 } // namespace octopad::app

@@ -2,6 +2,7 @@
 
 #include "app/input/InputBindings.h"
 #include "app/navigation/Navigator.h"
+#include "app/screens/PlayOptionsPanel.h"
 #include "app/screens/RemapPanel.h"
 #include "app/screens/ScreenFrame.h"
 #include "app/ui/PixelArt.h"
@@ -89,12 +90,16 @@ void SettingsScreen::InitInterface() {
     engine::Object& self = GetObject();
     _frame = std::make_unique<ScreenFrame>(self, "SETTINGS");
     _backButton = &_frame->AddHeaderButton("BackButton", "BACK", Theme::ACCENT, Theme::ACCENT_DARK);
+    _moreButton = &_frame->AddHeaderButton("MoreButton", "MORE", Theme::SECOND, Theme::SECOND_DARK);
     _backButton->onClick.AddListener([this] {
         if (_remap->IsOpen())
             OpenRemap(false);
+        else if (_options->IsOpen())
+            OpenOptions(false);
         else
             _navigator.GoBack();
     });
+    _moreButton->onClick.AddListener([this] { OpenOptions(true); });
 
     // The sound switch is the object "Toggle" directly under the screen, as the screen is known by.
     engine::Object& soundRow = self.AddChild("SoundRow");
@@ -148,6 +153,7 @@ void SettingsScreen::InitInterface() {
     _helpSide->wrap = true;
 
     _remap = &RemapPanel::Build(self);
+    _options = &PlayOptionsPanel::Build(self);
 
     // Keyboard and controller: top to bottom, then BACK.
     _focus.Attach(*_canvas);
@@ -159,8 +165,10 @@ void SettingsScreen::InitInterface() {
     targets.push_back(FocusRing::ToggleTarget(*_padToggle));
     if (auto* change = remapButton.GetComponent<engine::Button>())
         targets.push_back(FocusRing::ButtonTarget(*change));
+    targets.push_back(FocusRing::ButtonTarget(*_moreButton));
     targets.push_back(FocusRing::ButtonTarget(*_backButton));
     _focus.SetTargets(std::move(targets));
+    _options->AttachFocus(*_canvas);
 }
 
 void SettingsScreen::Start() {
@@ -170,11 +178,7 @@ void SettingsScreen::Start() {
 std::string SettingsScreen::HelpText() const {
     const InputBindings keys = InputBindings::Load(App().GetPrefs(), InputBindings::Device::Keyboard);
     using B = GameButton;
-    return "DRAG PAD ON: A ROUND PAD TO DRAG\n"
-           "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
-           "THE KEYPAD CHANGES WHEN A GAME STARTS\n"
-           "\n"
-           "KEYBOARD: PLAYER 1 / PLAYER 2\n"
+    return "KEYBOARD: PLAYER 1 / PLAYER 2\n"
            "MOVE: " +
            Moves(keys, 0) + " / " + Moves(keys, 1) +
            "\n"
@@ -192,20 +196,39 @@ std::string SettingsScreen::HelpText() const {
            AppKey(keys, B::Func3) + "\n" + AppKey(keys, B::Pause) + "\n" + AppKey(keys, B::FastForward) +
            "    " + AppKey(keys, B::Screenshot) +
            "\n"
+           "FULLSCREEN: F11 OR ALT+ENTER\n"
            "\n"
            "CONTROLLERS: THE FIRST PLAYS PLAYER 1, THE SECOND PLAYER 2\n"
            "D-PAD OR LEFT STICK: MOVE\n"
            "A: A    B: B    X: TURBO A    Y: TURBO B\n"
            "START: START    BACK: SELECT\n"
-           "GUIDE: PAUSE\n"
-           "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)";
+           "GUIDE: PAUSE    RIGHT TRIGGER: FAST\n"
+           "(EACH CONTROLLER CAN BE CHANGED ON THE KEYS PAGE)\n"
+           "\n"
+           "DRAG PAD ON: A ROUND PAD TO DRAG\n"
+           "DRAG PAD OFF: FOUR ARROW BUTTONS\n"
+           "THE KEYPAD CHANGES WHEN A GAME STARTS";
+}
+
+void SettingsScreen::OpenOptions(bool aOpen) {
+    if (aOpen) {
+        if (_remap->IsOpen()) _remap->Close();
+        _options->Open();
+        _frame->Title().text = "PICTURE, SPEED";
+    } else {
+        _options->Close();
+        _frame->Title().text = "SETTINGS";
+    }
+    _moreButton->GetObject().SetActive(!aOpen);
 }
 
 void SettingsScreen::OpenRemap(bool aOpen) {
     if (aOpen) {
         _remap->Open();
         _frame->Title().text = "KEYS";
+        _moreButton->GetObject().SetActive(false);
     } else {
+        _moreButton->GetObject().SetActive(true);
         _remap->Close();
         _frame->Title().text = "SETTINGS";
         ShowHelp();
@@ -219,8 +242,12 @@ void SettingsScreen::Layout() {
     _frame->Layout(w, h);
     engine::Object& self = GetObject();
     const float top = _frame->HeaderHeight();
-    const float rowH = std::clamp(std::floor(h * 0.08f), 24.0f, 88.0f);
-    const float margin = std::floor(rowH * 0.4f);
+    // Rows as high as the window allows; the gaps between them are tighter than they were so the
+    // guide below has room for its text at two font pixels on a phone, in portrait and landscape
+    // (where the rows are lower too: the guide stands in two columns there).
+    const bool landscape = w > h;
+    const float rowH = std::clamp(std::floor(h * (landscape ? 0.068f : 0.08f)), 24.0f, 88.0f);
+    const float margin = std::floor(rowH * (landscape ? 0.3f : 0.22f));
     const float textPx = std::clamp(std::floor(rowH / 22.0f), 1.0f, 4.0f);
     const float switchW = rowH * 2.0f;
     const float width = std::min(w - 2 * margin, 900.0f);
@@ -233,8 +260,9 @@ void SettingsScreen::Layout() {
     engine::Object* volumeRow = self.FindChild("VolumeRow");
     volumeRow->SetRect(x, top + 2 * margin + rowH, width, rowH);
     _volumeLabel->pixelSize = textPx + 1;
+    // The slider on the right half, under the switches (Down from the sound switch comes to it).
     const float captionW =
-        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.3f, width * 0.6f));
+        std::floor(std::clamp(_volumeLabel->PreferredSize().x + margin, width * 0.55f, width * 0.6f));
     volumeRow->FindChild("Caption")->SetRect(0, 0, captionW, rowH);
     volumeRow->FindChild("VolumeSlider")
         ->SetRect(captionW, std::floor(rowH * 0.2f), width - captionW, std::floor(rowH * 0.6f));
@@ -248,7 +276,7 @@ void SettingsScreen::Layout() {
     keysRow->FindChild("Caption")->SetRect(0, 0, width - switchW * 1.5f, rowH);
     keysRow->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize = textPx + 1;
     engine::Object* remapButton = keysRow->FindChild("RemapButton");
-    const float buttonH = std::floor(rowH * 0.8f);
+    const float buttonH = std::max(std::floor(rowH * 0.8f), std::min(rowH, 32.0f));
     remapButton->SetRect(width - switchW * 1.5f, (rowH - buttonH) / 2, switchW * 1.5f, buttonH);
     remapButton->FindChild("Caption")->GetComponent<engine::Label>()->pixelSize =
         Widgets::CaptionSize(buttonH);
@@ -259,24 +287,30 @@ void SettingsScreen::Layout() {
     engine::Object* help = helpPanel->FindChild("Body");
     help->SetRect(0, 0, width, helpPanel->size.y);
     // Wider than high, the controllers' part stands beside the keyboard's.
-    _helpSideBySide = w > h;
-    const float helpPx = std::clamp(std::floor(std::min(w, h) / 260.0f), 1.0f, 4.0f);
-    const float textW = std::max(width - 2 * margin, 1.0f), textH = std::max(help->size.y - 2 * margin, 1.0f);
-    const float firstW = _helpSideBySide ? std::floor(textW * 0.55f) : textW;
-    help->FindChild("Text")->SetRect(margin, margin, firstW, textH);
-    help->FindChild("Text2")->SetRect(margin + firstW, margin, std::max(textW - firstW, 1.0f), textH);
+    _helpSideBySide = landscape;
+    const float inset = std::clamp(std::floor(margin / 2), 4.0f, 16.0f);
+    const float textW = std::max(width - 2 * inset, 1.0f), textH = std::max(help->size.y - 2 * inset, 1.0f);
+    const float firstW = _helpSideBySide ? std::floor(textW * 0.5f) : textW;
+    help->FindChild("Text")->SetRect(inset, inset, firstW, textH);
+    help->FindChild("Text2")->SetRect(inset + firstW, inset, std::max(textW - firstW, 1.0f), textH);
     help->FindChild("Text2")->SetActive(_helpSideBySide);
-    _help->pixelSize = helpPx;
-    _helpSide->pixelSize = helpPx;
+    // The largest text (up to four font pixels) whose wrapped lines fit the box: one font pixel
+    // only when two would be cut off at the bottom.
+    _help->pixelSize = 4.0f;
+    _helpSide->pixelSize = 4.0f;
     ShowHelp();
-    // A short window: smaller text rather than a guide cut off at the bottom.
-    while (_help->pixelSize > 1.0f &&
-           std::max(_help->PreferredSize().y, _helpSide->PreferredSize().y) > textH) {
+    auto fits = [&] {
+        const engine::Vec2 first = _help->PreferredSize(), side = _helpSide->PreferredSize();
+        return std::max(first.y, side.y) <= textH && first.x <= firstW &&
+               (!_helpSideBySide || side.x <= textW - firstW);
+    };
+    while (_help->pixelSize > 1.0f && !fits()) {
         _help->pixelSize -= 1.0f;
         _helpSide->pixelSize = _help->pixelSize;
     }
     ShowHelp(); // at one font pixel still too long: the panel scrolls through it
     _remap->Layout(0, top, w, std::max(h - top, 1.0f));
+    _options->Layout(0, top, w, std::max(h - top, 1.0f));
 }
 
 void SettingsScreen::Stored(bool aWritten) {
@@ -307,7 +341,7 @@ std::string SettingsScreen::ShownHelp() const {
 
 void SettingsScreen::Update() {
     if (_canvas != nullptr && _canvas->size != _laidOut) Layout();
-    if (_remap->IsOpen()) _focus.Hide();
+    if (_remap->IsOpen() || _options->IsOpen()) _focus.Hide();
     _focus.Update();
 }
 
@@ -316,6 +350,13 @@ void SettingsScreen::OnKey(const engine::KeyEvent& aEvent) {
     if (_remap->IsOpen()) {
         _remap->HandleKey(aEvent);
         if (!_remap->IsOpen()) OpenRemap(false);
+        return;
+    }
+    if (_options->IsOpen()) {
+        if (aEvent.pressed && !aEvent.repeat && FocusRing::IsBackKey(aEvent.key))
+            OpenOptions(false);
+        else
+            _options->HandleKey(aEvent);
         return;
     }
     if (OnFunctionKey(aEvent)) return;

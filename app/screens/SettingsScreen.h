@@ -1,7 +1,8 @@
 // The settings screen: the sound switch and the volume slider beside it (stored at once), the
 // choice of direction control on the play screen (drag pad or arrow buttons), the page of key
-// bindings (RemapPanel), a short guide to the keyboard's two sets (as they are bound now) and the
-// controllers, and the way back (BACK and Escape close the bindings page first).
+// bindings (RemapPanel), the page of picture and fast forward choices (MORE: PlayOptionsPanel), a short guide
+// to the keyboard's two sets (as they are bound now) and the controllers, and the way back (BACK and Escape
+// close an open page first).
 #pragma once
 
 #include "app/screens/ScreenBase.h"
@@ -18,6 +19,7 @@ class Label;
 
 namespace octopad::app {
 
+class PlayOptionsPanel;
 class RemapPanel;
 class ScreenFrame;
 class Slider;
@@ -38,6 +40,7 @@ class SettingsScreen : public ScreenBase {
     void OnKey(const engine::KeyEvent& aEvent) override;
 
     RemapPanel* Remap() const { return _remap; }
+    PlayOptionsPanel* OptionsPanel() const { return _options; }
     FocusRing& Focus() { return _focus; }
     // The guide's text for the keyboard bindings stored now.
     std::string HelpText() const;
@@ -47,6 +50,7 @@ class SettingsScreen : public ScreenBase {
   private:
     void Layout();
     void OpenRemap(bool aOpen);
+    void OpenOptions(bool aOpen);
     void ShowHelp();
     void Stored(bool aWritten); // after a switch's change: shows whether it was written
     std::unique_ptr<ScreenFrame> _frame;
@@ -56,6 +60,8 @@ class SettingsScreen : public ScreenBase {
     Slider* _volumeSlider = nullptr;
     engine::Label* _volumeLabel = nullptr;
     RemapPanel* _remap = nullptr;
+    PlayOptionsPanel* _options = nullptr;
+    engine::Button* _moreButton = nullptr;
     FocusRing _focus; // the switches, the volume, CHANGE and BACK
     engine::Label* _help = nullptr;
     engine::Label* _helpSide = nullptr; // the controllers' part when it stands beside

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace octopad::app {
 
@@ -69,6 +70,15 @@ void SlotDialog::SetMessage(const std::string& aText) {
     if (_message != nullptr) _message->text = aText;
 }
 
+void SlotDialog::SetCaptions(const std::string& aSave, const std::string& aLoad, const std::string& aCancel) {
+    for (auto [button, caption] : {std::pair{_saveButton, &aSave}, std::pair{_loadButton, &aLoad},
+                                   std::pair{_cancelButton, &aCancel}}) {
+        if (button == nullptr) continue;
+        if (engine::Object* c = button->GetObject().FindChild("Caption"))
+            if (auto* label = c->GetComponent<engine::Label>()) label->text = *caption;
+    }
+}
+
 std::string SlotDialog::Message() const {
     return _message != nullptr ? _message->text : std::string();
 }
@@ -99,8 +109,12 @@ void SlotDialog::Layout() {
             b.SetRect(i * (bw + margin), 0, bw, bh);
         if (auto* image = b.GetComponent<engine::Image>())
             image->sliceScale = std::max(std::floor(bh / 16), 1.0f);
-        if (auto* label = b.FindChild("Caption")->GetComponent<engine::Label>())
+        if (auto* label = b.FindChild("Caption")->GetComponent<engine::Label>()) {
+            // A long caption ("START AFRESH") a size smaller rather than past its pill's ends.
             label->pixelSize = Widgets::CaptionSize(bh);
+            while (label->pixelSize > 1.0f && label->PreferredSize().x > bw - bh * 0.5f)
+                label->pixelSize -= 1.0f;
+        }
     }
 }
 

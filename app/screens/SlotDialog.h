@@ -1,4 +1,6 @@
-// The dialog of a used slot on the save slot screen: overwrite it, load it, or leave it.
+// A dialog of three choices over a dimmed screen: on the save slot screen a used slot's (overwrite
+// it, load it, or leave it), on the game list a game's that has a resume file (continue it, start
+// afresh, or leave it: SetCaptions names the buttons for that).
 #pragma once
 
 #include "engine/Component.h"
@@ -24,6 +26,7 @@ class SlotDialog : public engine::Component {
     void SetAction(Action aOnSave, Action aOnLoad, Action aOnCancel);
     void SetupButton(engine::Button* aButton, Action aAction);
     void SetMessage(const std::string& aText);
+    void SetCaptions(const std::string& aSave, const std::string& aLoad, const std::string& aCancel);
     std::string Message() const;
     // Places the panel in the middle of the dialog's rectangle.
     void Layout();

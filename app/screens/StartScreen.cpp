@@ -3,6 +3,8 @@
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/Navigator.h"
 #include "app/storage/EngineStorage.h"
+#include "app/storage/PlayOptions.h"
+#include "engine/Application.h"
 
 namespace octopad::app {
 
@@ -12,6 +14,7 @@ void StartScreen::Start() {
                        [storage](bool aOn) mutable { return storage.SaveBoolSetting("sound", aOn); });
     _navigator.PreloadVolume(storage.LoadIntSetting("volume", 100),
                              [storage](int aVolume) mutable { storage.SaveIntSetting("volume", aVolume); });
+    if (PlayOptions::Load(storage).fullscreen) App().SetFullscreen(true);
     _navigator.GoTo(std::make_unique<GameListPage>(), true);
 }
 

@@ -5,32 +5,51 @@
 
 namespace octopad::app {
 
-float PlayLayout::PictureScale(float aWidth, float aHeight, bool aLandscape) {
+const char* PlayLayout::ScalingName(Scaling aScaling) {
+    switch (aScaling) {
+    case Scaling::Integer: return "integer";
+    case Scaling::PixelAspect: return "8:7";
+    case Scaling::Fit: break;
+    }
+    return "fit";
+}
+
+PlayLayout::Scaling PlayLayout::ScalingOf(const std::string& aName) {
+    if (aName == "integer") return Scaling::Integer;
+    if (aName == "8:7") return Scaling::PixelAspect;
+    return Scaling::Fit;
+}
+
+float PlayLayout::PictureScale(float aWidth, float aHeight, bool aLandscape, Scaling aScaling) {
     const float w = std::max(aWidth, 0.0f);
     const float h = std::max(aHeight, 0.0f);
+    // The picture's width in units of its height's scale.
+    const double pictureW = aScaling == Scaling::PixelAspect ? PICTURE_W * double(PIXEL_ASPECT) : PICTURE_W;
     float s;
     if (aLandscape) {
         s = (h - 20.0f) / PICTURE_H;
-        if (double(s) * PICTURE_W > double(w) * 0.55) s = float(w * 0.55 * 0.00390625);
+        if (double(s) * pictureW > double(w) * 0.55) s = float(w * 0.55 / pictureW);
         // Each side keeps at least SIDE_MIN for the keypad's groups (their captions stay one
         // screen pixel per font pixel however small the buttons get).
-        if (s * PICTURE_W > w - 2 * SIDE_MIN && w > 3 * SIDE_MIN) s = (w - 2 * SIDE_MIN) / PICTURE_W;
+        if (s * pictureW > w - 2 * SIDE_MIN && w > 3 * SIDE_MIN) s = float((w - 2 * SIDE_MIN) / pictureW);
     } else {
-        s = (w - 20.0f) * 0.00390625f;
+        s = float((w - 20.0f) / pictureW);
         if (double(s) * PICTURE_H > double(h) * 0.55) s = float(h * 0.55 / PICTURE_H);
     }
     if (!(s >= MIN_SCALE)) return MIN_SCALE; // tiny window (or NaN): keep it drawable
-    // Nearest-neighbour scaling: at 2x and above whole multiples keep every pixel square.
-    if (s >= 2.0f) s = std::floor(s);
+    // Nearest-neighbour scaling: at 2x and above whole multiples keep every pixel square (every
+    // line the same height with the pixel aspect); Integer holds to them from 1x.
+    if (s >= 2.0f || (aScaling == Scaling::Integer && s >= 1.0f)) s = std::floor(s);
     return s;
 }
 
-PlayLayout::PlayLayout(float aWidth, float aHeight) {
+PlayLayout::PlayLayout(float aWidth, float aHeight, Scaling aScaling) {
     const float w = std::max(aWidth, 1.0f);
     const float h = std::max(aHeight, 1.0f);
     _landscape = h < w;
-    _scale = PictureScale(w, h, _landscape);
-    const float pw = PICTURE_W * _scale;
+    _scale = PictureScale(w, h, _landscape, aScaling);
+    _scaleX = aScaling == Scaling::PixelAspect ? _scale * PIXEL_ASPECT : _scale;
+    const float pw = PICTURE_W * _scaleX;
     const float ph = PICTURE_H * _scale;
     const float margin = std::max(std::min(w, h) * 0.02f, 2.0f);
     if (!_landscape) {

@@ -126,6 +126,7 @@ struct Platform::Impl {
         SDL_GameController* controller = nullptr;
         int stickX = 0; // -1, 0, +1: the direction the stick holds
         int stickY = 0;
+        bool triggers[2] = {false, false}; // left, right: past half their travel
         std::vector<Key> held;
     };
     std::map<SDL_JoystickID, Pad> pads;
@@ -243,6 +244,19 @@ bool Platform::Init(const Options& aOptions, std::string& aError) {
     return true;
 }
 
+bool Platform::SetFullscreen(bool aFullscreen, std::string& aError) {
+    if (_headless || _impl->window == nullptr) {
+        _fullscreen = aFullscreen; // recorded: there is no window to change
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(_impl->window, aFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        aError = SDL_GetError();
+        return false;
+    }
+    _fullscreen = aFullscreen;
+    return true;
+}
+
 void Platform::ResizeOffscreen(int aWidth, int aHeight) {
     if (!_headless) return;
     _width = std::max(1, aWidth);
@@ -356,7 +370,8 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             const Key k = MapKey(e.key.keysym.sym);
             if (k == Key::Unknown) break;
             ev.type = AppEvent::Type::Key;
-            ev.key = {k, e.type == SDL_KEYDOWN, e.key.repeat != 0, KeyEvent::kKeyboard};
+            ev.key = {k, e.type == SDL_KEYDOWN, e.key.repeat != 0, KeyEvent::kKeyboard,
+                      (e.key.keysym.mod & KMOD_ALT) != 0};
             push(ev);
             break;
         }
@@ -418,6 +433,25 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
         case SDL_CONTROLLERAXISMOTION: {
             auto it = _impl->pads.find(e.caxis.which);
             if (it == _impl->pads.end()) break;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+                // A trigger (0 up to 32767) is a key: down past half its travel, up again under
+                // a quarter, so a trigger held near half does not chatter.
+                const bool right = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+                bool& down = it->second.triggers[right ? 1 : 0];
+                const bool next = down ? e.caxis.value >= kStickRelease : e.caxis.value > kStickPress;
+                if (next == down) break;
+                down = next;
+                const Key k = right ? Key::PadRightTrigger : Key::PadLeftTrigger;
+                if (next)
+                    it->second.held.push_back(k);
+                else
+                    std::erase(it->second.held, k);
+                ev.type = AppEvent::Type::Key;
+                ev.key = {k, next, false, static_cast<int>(e.caxis.which)};
+                push(ev);
+                break;
+            }
             const bool isX = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
             if (!isX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
             int& dir = isX ? it->second.stickX : it->second.stickY;

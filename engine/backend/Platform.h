@@ -42,6 +42,10 @@ class Platform {
     Renderer& GetRenderer() { return *_renderer; }
     int Width() const { return _width; }
     int Height() const { return _height; }
+    // Desktop fullscreen (the desktop's size, no mode change) or back to the window; headless it
+    // is only recorded. False with SDL's message when the window could not change.
+    bool SetFullscreen(bool aFullscreen, std::string& aError);
+    bool IsFullscreen() const { return _fullscreen; }
     // Headless: a new size for the off-screen picture (a window resizes by itself).
     void ResizeOffscreen(int aWidth, int aHeight);
 
@@ -61,6 +65,7 @@ class Platform {
     std::unique_ptr<Renderer> _renderer;
     bool _headless = false;
     bool _noDisplay = false;
+    bool _fullscreen = false;
     int _width = 0;
     int _height = 0;
 };

@@ -72,27 +72,70 @@ TEST(GridLayoutTest, PlayLayoutKeepsEveryGroupOnScreen) {
                                              {300, 300}, {40, 30},   {0, 0},       {2000, 400}};
     for (auto [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
-        PlayLayout layout(w, h);
-        const float W = std::max(w, 1.0f), H = std::max(h, 1.0f);
-        for (const PlayLayout::Rect& r : {layout.Picture(), layout.DirectionGroup(), layout.ActionGroup(),
-                                          layout.StartSelectGroup(), layout.FunctionGroup()}) {
-            EXPECT_GT(r.w, 0);
-            EXPECT_GT(r.h, 0);
+        for (const auto scaling :
+             {PlayLayout::Scaling::Fit, PlayLayout::Scaling::Integer, PlayLayout::Scaling::PixelAspect}) {
+            PlayLayout layout(w, h, scaling);
+            const float W = std::max(w, 1.0f), H = std::max(h, 1.0f);
+            for (const PlayLayout::Rect& r : {layout.Picture(), layout.DirectionGroup(), layout.ActionGroup(),
+                                              layout.StartSelectGroup(), layout.FunctionGroup()}) {
+                EXPECT_GT(r.w, 0);
+                EXPECT_GT(r.h, 0);
+                if (W >= 300 && H >= 300) {
+                    EXPECT_GE(r.x, 0);
+                    EXPECT_GE(r.y, 0);
+                    EXPECT_LE(r.x + r.w, W + 0.5f);
+                    EXPECT_LE(r.y + r.h, H + 0.5f);
+                }
+            }
             if (W >= 300 && H >= 300) {
-                EXPECT_GE(r.x, 0);
-                EXPECT_GE(r.y, 0);
-                EXPECT_LE(r.x + r.w, W + 0.5f);
-                EXPECT_LE(r.y + r.h, H + 0.5f);
+                // The two thumb groups never overlap each other or the picture.
+                const auto overlap = [](const PlayLayout::Rect& a, const PlayLayout::Rect& b) {
+                    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+                };
+                EXPECT_FALSE(overlap(layout.DirectionGroup(), layout.ActionGroup()));
+                EXPECT_FALSE(overlap(layout.DirectionGroup(), layout.Picture()));
+                EXPECT_FALSE(overlap(layout.ActionGroup(), layout.Picture()));
             }
         }
-        if (W >= 300 && H >= 300) {
-            // The two thumb groups never overlap each other or the picture.
-            const auto overlap = [](const PlayLayout::Rect& a, const PlayLayout::Rect& b) {
-                return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-            };
-            EXPECT_FALSE(overlap(layout.DirectionGroup(), layout.ActionGroup()));
-            EXPECT_FALSE(overlap(layout.DirectionGroup(), layout.Picture()));
-            EXPECT_FALSE(overlap(layout.ActionGroup(), layout.Picture()));
-        }
     }
+}
+
+// The picture's rectangle for each scaling mode over a table of window sizes.
+TEST(GridLayoutTest, ScalingModesPlaceThePicture) {
+    using S = PlayLayout::Scaling;
+    struct Case {
+        float w, h;
+        S scaling;
+        PlayLayout::Rect picture;
+    };
+    const Case cases[] = {
+        // Portrait phone: 520/256 is past 2, so 2x in every mode but the pixel aspect's (width-bound).
+        {540, 960, S::Fit, {14, 10.8f, 512, 480}},
+        {540, 960, S::Integer, {14, 10.8f, 512, 480}},
+        {540, 960, S::PixelAspect, {10, 10.8f, 520, 426.5625f}},
+        // Landscape phone: capped at 55 % of the width.
+        {960, 540, S::Fit, {224, 30, 512, 480}},
+        {960, 540, S::Integer, {224, 30, 512, 480}},
+        {960, 540, S::PixelAspect, {216, 53.4375f, 528, 433.125f}},
+        // Under 2x: Fit and the pixel aspect scale freely, Integer holds to 1x.
+        {400, 700, S::Fit, {10, 8, 380, 356.25f}},
+        {400, 700, S::Integer, {72, 8, 256, 240}},
+        {400, 700, S::PixelAspect, {10, 8, 380, 311.71875f}},
+        // Full HD landscape: 4x; with the pixel aspect 3x (4x would be wider than 55 %).
+        {1920, 1080, S::Fit, {448, 60, 1024, 960}},
+        {1920, 1080, S::Integer, {448, 60, 1024, 960}},
+        {1920, 1080, S::PixelAspect, {521.142857f, 180, 877.714286f, 720}},
+        // Too small for 1x: Integer still shows a picture, smaller.
+        {200, 150, S::Integer, {45, 23.4375f, 110, 103.125f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << PlayLayout::ScalingName(c.scaling));
+        const PlayLayout::Rect r = PlayLayout(c.w, c.h, c.scaling).Picture();
+        EXPECT_NEAR(r.x, c.picture.x, 0.01);
+        EXPECT_NEAR(r.y, c.picture.y, 0.01);
+        EXPECT_NEAR(r.w, c.picture.w, 0.01);
+        EXPECT_NEAR(r.h, c.picture.h, 0.01);
+        EXPECT_EQ(PlayLayout::ScalingOf(PlayLayout::ScalingName(c.scaling)), c.scaling);
+    }
+    EXPECT_EQ(PlayLayout::ScalingOf("stretched"), S::Fit);
 }

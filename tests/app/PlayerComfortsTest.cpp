@@ -3,8 +3,13 @@
 #include "AppDriver.h"
 
 #include "app/screens/PauseMenu.h"
+#include "app/screens/PlayOptionsPanel.h"
 #include "app/screens/PlayScreen.h"
+#include "app/ui/PlayLayout.h"
+#include "emulator/Joypad.h"
 #include "emulator/NES.h"
+#include "engine/Label.h"
+#include "engine/Object.h"
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
@@ -158,13 +163,14 @@ TEST(PlayerComfortsTest, EachPauseMenuEntry) {
         const char* scene; // the screen on top afterwards
         bool running;      // the game runs afterwards
         bool screenshot;   // a screenshot was written
+        bool fast = false; // fast forward is on afterwards
     };
     using E = PauseMenu::Entry;
     const Case cases[] = {
-        {E::Resume, "GameScene", true, false},     {E::Save, "SaveLoadScene", false, false},
-        {E::Load, "SaveLoadScene", false, false},  {E::Reset, "GameScene", true, false},
-        {E::Screenshot, "GameScene", true, true},  {E::Settings, "Setting", false, false},
-        {E::Games, "ListGameScene", false, false},
+        {E::Resume, "GameScene", true, false},    {E::Save, "SaveLoadScene", false, false},
+        {E::Load, "SaveLoadScene", false, false}, {E::Reset, "GameScene", true, false},
+        {E::Screenshot, "GameScene", true, true}, {E::FastForward, "GameScene", true, false, true},
+        {E::Settings, "Setting", false, false},   {E::Games, "ListGameScene", false, false},
     };
     for (const char* how : {"tap", "keyboard", "controller"}) {
         for (const Case& c : cases) {
@@ -194,6 +200,7 @@ TEST(PlayerComfortsTest, EachPauseMenuEntry) {
                 EXPECT_FALSE(play->IsRunning());
             }
             EXPECT_EQ(!FilesIn(app.Data("screenshots")).empty(), c.screenshot);
+            EXPECT_EQ(play->FastForward(), c.fast);
             if (c.entry == E::Reset) {
                 // A reset machine starts counting its own frames again; ours go on. The game's
                 // work RAM is what a reset leaves, so the check is the message.
@@ -321,4 +328,240 @@ TEST(PlayerComfortsTest, ADamagedResumeFileIsRemovedAndTheGameStartsAfresh) {
     EXPECT_TRUE(app.RunUntil([&] { return app.Play()->IsRunning() && NonBlack(app.Picture()) > 1000; }));
     EXPECT_FALSE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
     EXPECT_FALSE(std::filesystem::exists(app.Data("resume.save.png")));
+}
+
+// The settings' guide is drawn as large as its box holds: two font pixels on a phone in portrait
+// and in landscape, whole in its box (one font pixel, and the box scrolling, only where two do
+// not fit).
+TEST(PlayerComfortsTest, TheSettingsGuideUsesItsRoom) {
+    struct Case {
+        int w, h;
+        float minPx;
+    };
+    for (const Case c : {Case{540, 960, 2}, Case{960, 540, 2}, Case{1080, 1920, 3}, Case{480, 320, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        AppDriver app(c.w, c.h);
+        ASSERT_TRUE(app.Tap("SettingButton"));
+        app.driver.Step(2);
+        engine::Object* help = app.Find("Help");
+        ASSERT_NE(help, nullptr);
+        engine::Object* body = help->FindChild("Body");
+        ASSERT_NE(body, nullptr);
+        for (const char* part : {"Text", "Text2"}) {
+            engine::Object* text = body->FindChild(part);
+            ASSERT_NE(text, nullptr);
+            if (!text->IsActiveInHierarchy()) continue;
+            const auto* label = text->GetComponent<engine::Label>();
+            EXPECT_GE(label->pixelSize, c.minPx) << part;
+            if (c.minPx >= 2) { // whole in the box, nothing to scroll to
+                EXPECT_LE(text->ScreenRect().y + label->PreferredSize().y,
+                          help->ScreenRect().y + help->ScreenRect().h)
+                    << part;
+            }
+        }
+    }
+}
+
+// Starting the game that has the resume file from its own tile asks first: CONTINUE loads it,
+// START AFRESH plays from the start (the file stays until that play is left), CANCEL stays on
+// the list; the other games start at once.
+TEST(PlayerComfortsTest, StartingTheResumedGameAsksToContinue) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    OpenGame(app, game);
+    app.driver.Press(engine::Key::Enter); // past the title
+    ASSERT_TRUE(app.RunFrames(30));
+    app.Restart();
+    for (const std::string choice : {"CancelButton", "Escape", "SaveButton", "Enter", "LoadButton"}) {
+        SCOPED_TRACE(choice);
+        const std::vector<uint32_t> leftAt = Decode(app.Data("resume.save.png"));
+        ASSERT_FALSE(leftAt.empty());
+        engine::Object* dialog = app.Find("ResumeDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->IsActiveInHierarchy());
+        ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(dialog->IsActiveInHierarchy()) << "no question";
+        EXPECT_EQ(app.Play(), nullptr);
+        if (choice == "Escape" || choice == "Enter")
+            app.driver.Press(choice == "Enter" ? engine::Key::Enter : engine::Key::Escape);
+        else
+            ASSERT_TRUE(app.Tap(choice));
+        app.driver.Step(3);
+        if (choice == "CancelButton" || choice == "Escape") {
+            EXPECT_FALSE(dialog->IsActiveInHierarchy());
+            EXPECT_EQ(app.Play(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+        ASSERT_TRUE(app.RunUntil([&] { return !app.Play()->TaskBusy(); }));
+        ASSERT_TRUE(app.RunFrames(2));
+        if (choice == "LoadButton") { // afresh: the title, not where it was left
+            EXPECT_EQ(app.Play()->MessageText(), "");
+            EXPECT_GT(Difference(app.Picture(), leftAt), 0.05);
+            EXPECT_TRUE(std::filesystem::exists(app.Data(PlayScreen::RESUME_FILE)));
+        } else {
+            EXPECT_EQ(app.Play()->MessageText(), "Continuing where you left off.");
+            EXPECT_LT(Difference(app.Picture(), leftAt), 0.05);
+        }
+        app.Restart(); // back on the list, the resume file now of this play
+    }
+}
+
+// F11 and Alt+Enter switch desktop fullscreen on every screen (headless records it), keep it for
+// the next start, and Alt+Enter never presses Start; the MORE page's switch does the same.
+TEST(PlayerComfortsTest, FullscreenByF11AltEnterAndTheSetting) {
+    NEED_BUILT_GAME(game);
+    AppDriver app;
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    app.driver.Press(engine::Key::F11); // on the list
+    EXPECT_TRUE(app.driver.App().IsFullscreen());
+    OpenGame(app, game);
+    const NES* nes = app.Play()->Machine();
+    app.driver.Key(engine::Key::LeftAlt, true);
+    app.driver.Key(engine::Key::Enter, true);
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::RELEASED) << "Alt+Enter pressed Start";
+    app.driver.Key(engine::Key::Enter, false);
+    app.driver.Key(engine::Key::LeftAlt, false);
+    app.driver.Key(engine::Key::Enter, true); // Enter alone is Start
+    EXPECT_EQ(nes->controllers[0].read(Joypad::BUTTON_START), Joypad::PRESSED);
+    app.driver.Key(engine::Key::Enter, false);
+    app.driver.Press(engine::Key::F11);
+    EXPECT_TRUE(app.driver.App().IsFullscreen());
+    app.Restart();
+    EXPECT_TRUE(app.driver.App().IsFullscreen()) << "kept for the next start";
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    auto* panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "ON");
+    ASSERT_TRUE(app.Tap("Choice_Fullscreen"));
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "OFF");
+    app.driver.Press(engine::Key::F11); // the open page follows the key
+    EXPECT_EQ(panel->ChoiceText("Fullscreen"), "ON");
+    app.driver.Press(engine::Key::F11);
+    app.Restart();
+    EXPECT_FALSE(app.driver.App().IsFullscreen());
+}
+
+// The MORE page's choices go round on each tap and are kept; the play screen takes them when it
+// shows: the scaling mode's picture rectangle, and the border shown or blanked.
+TEST(PlayerComfortsTest, ThePictureChoicesReachThePlayScreen) {
+    NEED_BUILT_GAME(game);
+    AppDriver app(960, 540);
+    OpenGame(app, game);
+    const auto borderLit = [&] {
+        const std::vector<uint32_t> picture = app.Picture();
+        int lit = 0;
+        for (int y = 0; y < PlayScreen::SCREEN_H; ++y)
+            for (int x = 0; x < PlayScreen::SCREEN_W; ++x)
+                if ((y < 8 || y >= 232 || x < 8 || x >= 248) &&
+                    (picture[size_t(y * 256 + x)] & 0xFFFFFFu) != 0)
+                    ++lit;
+        return lit;
+    };
+    EXPECT_EQ(borderLit(), 0) << "the border is blanked by default";
+    engine::Object* screen = app.Find("GameScreen");
+    EXPECT_FLOAT_EQ(screen->localScale.x, 2.0f);
+    ASSERT_TRUE(app.Tap("Func2Button"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    auto* panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    const std::pair<const char*, std::vector<std::string>> rows[] = {
+        {"Scaling", {"FIT", "WHOLE STEPS", "8:7 PIXELS", "FIT"}},
+        {"FullPicture", {"BLANK", "SHOWN", "BLANK"}},
+        {"FastWay", {"HOLD", "PRESS ON/OFF", "HOLD"}},
+        {"FastSpeed", {"4X", "5X", "6X", "7X", "8X", "2X", "3X", "4X"}},
+        {"FastSound", {"MUTED", "PITCHED UP", "MUTED"}},
+    };
+    for (const auto& [row, shown] : rows) {
+        SCOPED_TRACE(row);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(panel->ChoiceText(row), shown[i]);
+            if (i + 1 < shown.size()) {
+                ASSERT_TRUE(app.Tap(std::string("Choice_") + row));
+            }
+        }
+    }
+    // The pixel aspect with the border shown, kept over a restart.
+    ASSERT_TRUE(app.Tap("Choice_Scaling"));
+    ASSERT_TRUE(app.Tap("Choice_Scaling"));
+    ASSERT_TRUE(app.Tap("Choice_FullPicture"));
+    app.Restart();
+    ASSERT_TRUE(app.Tap("SettingButton"));
+    ASSERT_TRUE(app.Tap("MoreButton"));
+    panel = app.Find("PlayOptionsPanel")->GetComponent<PlayOptionsPanel>();
+    EXPECT_EQ(panel->ChoiceText("Scaling"), "8:7 PIXELS");
+    EXPECT_EQ(panel->ChoiceText("FullPicture"), "SHOWN");
+    ASSERT_TRUE(app.Tap("BackButton"));
+    ASSERT_TRUE(app.Tap("BackButton"));
+    ASSERT_TRUE(app.Tap("Game_" + game));
+    if (engine::Object* ask = app.Find("ResumeDialog"); ask != nullptr && ask->IsActiveInHierarchy()) {
+        ASSERT_TRUE(app.Tap("LoadButton")); // afresh: the title's picture fills the border
+    }
+    ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->IsRunning(); }));
+    ASSERT_TRUE(app.RunFrames(120));
+    screen = app.Find("GameScreen");
+    const PlayLayout expected(960, 540, PlayLayout::Scaling::PixelAspect);
+    EXPECT_FLOAT_EQ(screen->localScale.x, expected.ScaleX());
+    EXPECT_FLOAT_EQ(screen->localScale.y, expected.Scale());
+    EXPECT_GT(borderLit(), 0) << "the border is still blank";
+}
+
+namespace {
+
+// Frames the machine runs per tick over a span of the driver's ticks (one clock: each main-loop
+// tick runs the machine once).
+void ExpectFramesPerTick(AppDriver& aApp, int aRate) {
+    PlayScreen* play = aApp.Play();
+    ASSERT_TRUE(aApp.RunUntil([&] { return play->IsRunning(); }));
+    const int64_t ticks = play->MachineTicks(), frames = play->FrameCount();
+    aApp.driver.Step(30);
+    const int64_t dt = play->MachineTicks() - ticks, df = play->FrameCount() - frames;
+    EXPECT_GE(dt, 30);
+    EXPECT_EQ(df, dt * aRate) << df << " frames in " << dt << " ticks";
+}
+
+} // namespace
+
+// Fast forward: held (Tab, a controller's right trigger) or toggled (the setting) at the chosen
+// speed, 4x by default; it ends when the pause menu opens.
+TEST(PlayerComfortsTest, FastForwardRunsFramesAtTheSetRate) {
+    NEED_BUILT_GAME(game);
+    struct Case {
+        int speed; // 0: the default
+        bool toggle;
+        engine::Key key;
+        int device;
+    };
+    for (const Case c :
+         {Case{0, false, engine::Key::Tab, engine::KeyEvent::kKeyboard},
+          Case{8, false, engine::Key::PadRightTrigger, 0}, Case{2, true, engine::Key::Tab, -1}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.toggle ? " toggled" : " held"));
+        AppDriver app(540, 960);
+        if (c.device == 0) app.driver.ConnectController("03000000de280000ff11000001000000", "Test pad");
+        if (c.speed != 0) app.app->App().GetPrefs().SetInt("fastForwardSpeed", c.speed);
+        if (c.toggle) app.app->App().GetPrefs().SetInt("fastForwardToggle", 1);
+        OpenGame(app, game);
+        const int rate = c.speed != 0 ? c.speed : 4;
+        ExpectFramesPerTick(app, 1);
+        app.driver.Key(c.key, true, c.device);
+        EXPECT_TRUE(app.Play()->FastForward());
+        ExpectFramesPerTick(app, rate);
+        app.driver.Key(c.key, false, c.device);
+        EXPECT_EQ(app.Play()->FastForward(), c.toggle) << "a held key's release ends it, a toggle's does not";
+        if (c.toggle) {
+            ExpectFramesPerTick(app, rate);
+            app.driver.Press(c.key, c.device); // switched off again
+        }
+        ExpectFramesPerTick(app, 1);
+        if (c.key == engine::Key::Tab) { // Alt+Tab goes to another window, not faster
+            app.driver.Key(engine::Key::LeftAlt, true);
+            app.driver.Press(engine::Key::Tab);
+            app.driver.Key(engine::Key::LeftAlt, false);
+            EXPECT_FALSE(app.Play()->FastForward());
+        }
+        app.driver.Key(c.key, true, c.device);
+        app.driver.Press(engine::Key::Escape); // the menu ends it
+        EXPECT_FALSE(app.Play()->FastForward());
+    }
 }

@@ -444,6 +444,7 @@ TEST(ScreenFlowTest, BatteryRamIsKeptInTheGamesSavFile) {
     {
         AppDriver app(540, 960, data);
         ASSERT_TRUE(app.Tap("Game_" + game));
+        ASSERT_TRUE(app.Tap("LoadButton")); // START AFRESH: the game left off is asked about first
         ASSERT_TRUE(app.RunUntil([&] { return app.Play() != nullptr && app.Play()->GameReady(); }));
         ASSERT_TRUE(app.Tap("Func2Button"));
         EXPECT_EQ(app.Play()->Machine()->getBatteryRam().at(0x1FF0), ram[0x1FF0])

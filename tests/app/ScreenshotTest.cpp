@@ -44,6 +44,9 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         ASSERT_TRUE(app.Tap("DeviceButton"));
         shot("2c-keys-controller");
         ASSERT_TRUE(app.Tap("BackButton")); // closes the keys page
+        ASSERT_TRUE(app.Tap("MoreButton"));
+        shot("2d-more");
+        ASSERT_TRUE(app.Tap("BackButton")); // closes the page of picture and speed
         ASSERT_TRUE(app.Tap("BackButton"));
         ASSERT_TRUE(app.Tap("LoadSaveButton"));
         shot("3-slots-empty");
@@ -78,5 +81,14 @@ TEST(ScreenshotTest, EveryScreenPortraitAndLandscape) {
         ASSERT_TRUE(app.Tap("BackButton"));
         ASSERT_TRUE(app.Tap("Func1Button"));
         shot("9-list-stacked");
+        ASSERT_TRUE(app.Tap("Game_" + game)); // the game left just now: continue it?
+        shot("9a-list-continue-ask");
+        ASSERT_TRUE(app.Tap("CancelButton"));
+        // Back in play with the 8:7 pixels and the border shown (the MORE page's choices).
+        app.app->App().GetPrefs().SetString("scaling", "8:7");
+        app.app->App().GetPrefs().SetInt("fullPicture", 1);
+        ASSERT_TRUE(app.Tap("BackButton"));
+        app.RunFor(0.5);
+        shot("9b-play-8-7-border");
     }
 }

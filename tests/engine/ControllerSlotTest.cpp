@@ -34,7 +34,7 @@ TEST(ControllerSlotTest, APluggedControllerTakesTheLowestFreeSlot) {
 
 TEST(ControllerSlotTest, EveryKeyHasItsOwnStoredName) {
     std::set<std::string_view> names;
-    for (int k = 0; k <= static_cast<int>(Key::PadRight); ++k) {
+    for (int k = 0; k <= static_cast<int>(Key::PadRightTrigger); ++k) {
         const Key key = static_cast<Key>(k);
         const std::string_view name = KeyNames::Name(key);
         EXPECT_TRUE(names.insert(name).second) << name;

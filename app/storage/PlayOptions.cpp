@@ -1,0 +1,40 @@
+#include "app/storage/PlayOptions.h"
+
+#include "app/storage/EngineStorage.h"
+
+#include <algorithm>
+
+namespace octopad::app {
+
+namespace {
+
+constexpr const char* FULLSCREEN = "fullscreen";
+constexpr const char* SCALING = "scaling";
+constexpr const char* FULL_PICTURE = "fullPicture";
+constexpr const char* FAST_TOGGLE = "fastForwardToggle";
+constexpr const char* FAST_SPEED = "fastForwardSpeed";
+constexpr const char* FAST_PITCHED = "fastForwardPitched";
+
+} // namespace
+
+PlayOptions PlayOptions::Load(const EngineStorage& aStorage) {
+    PlayOptions o;
+    o.fullscreen = aStorage.LoadIntSetting(FULLSCREEN, 0) > 0;
+    o.scaling = PlayLayout::ScalingOf(aStorage.LoadStringSetting(SCALING));
+    o.fullPicture = aStorage.LoadIntSetting(FULL_PICTURE, 0) > 0;
+    o.fastToggle = aStorage.LoadIntSetting(FAST_TOGGLE, 0) > 0;
+    o.fastSpeed = std::clamp(aStorage.LoadIntSetting(FAST_SPEED, DEFAULT_SPEED), MIN_SPEED, MAX_SPEED);
+    o.fastPitched = aStorage.LoadIntSetting(FAST_PITCHED, 0) > 0;
+    return o;
+}
+
+void PlayOptions::Store(EngineStorage& aStorage) const {
+    aStorage.SaveIntSetting(FULLSCREEN, fullscreen ? 1 : 0);
+    aStorage.SaveStringSetting(SCALING, PlayLayout::ScalingName(scaling));
+    aStorage.SaveIntSetting(FULL_PICTURE, fullPicture ? 1 : 0);
+    aStorage.SaveIntSetting(FAST_TOGGLE, fastToggle ? 1 : 0);
+    aStorage.SaveIntSetting(FAST_SPEED, std::clamp(fastSpeed, MIN_SPEED, MAX_SPEED));
+    aStorage.SaveIntSetting(FAST_PITCHED, fastPitched ? 1 : 0);
+}
+
+} // namespace octopad::app
