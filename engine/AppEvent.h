@@ -8,6 +8,9 @@
 #include "engine/KeyEvent.h"
 #include "engine/Vec2.h"
 
+#include <string>
+#include <vector>
+
 namespace octopad::engine {
 
 struct AppEvent {
@@ -24,6 +27,8 @@ struct AppEvent {
         Quit,
         ControllerAdded,   // controller: the one plugged in (its slot is chosen by Application)
         ControllerRemoved, // controller.device: the one unplugged (its keys were released before)
+        ContextClick,      // position: the secondary (right) mouse button went down there
+        FilesDropped,      // files: the paths dropped onto the window together, in their order
     };
 
     Type type = Type::Quit;
@@ -34,6 +39,7 @@ struct AppEvent {
     int width = 0;
     int height = 0;
     ControllerInfo controller{};
+    std::vector<std::string> files{};
 };
 
 } // namespace octopad::engine

@@ -263,6 +263,7 @@ void Application::RunFrame(double aDeltaSeconds) {
     events.swap(_queue);
     for (const AppEvent& e : events)
         Handle(e);
+    CheckLongPresses();
 
     // 2. awake, layout, start
     _scenes->FlushAwake();
@@ -418,6 +419,11 @@ void Application::Handle(const AppEvent& aEvent) {
         std::erase_if(_controllers,
                       [&](const ControllerInfo& c) { return c.device == aEvent.controller.device; });
         break;
+    case AppEvent::Type::ContextClick: ContextClick(aEvent.position); break;
+    case AppEvent::Type::FilesDropped:
+        Log::Write("ENGINE: " + std::to_string(aEvent.files.size()) + " file(s) dropped onto the window");
+        filesDropped.Invoke(aEvent.files);
+        break;
     }
 }
 
@@ -499,6 +505,7 @@ void Deliver(Object& aObject, unsigned aKind, const PointerEvent& aEvent) {
         case kPointerClick: c->OnPointerClick(aEvent); break;
         case kPointerDrag: c->OnDrag(aEvent); break;
         case kPointerScroll: c->OnScroll(aEvent); break;
+        case kPointerContext: c->OnPointerContext(aEvent); break;
         default: break;
         }
     }
@@ -527,7 +534,9 @@ void Application::PointerDown(int aId, Vec2 aPos) {
     PointerState st;
     st.press = HandlerOf(hit, kPressKinds);
     st.drag = HandlerOf(hit, kPointerDrag);
+    st.context = HandlerOf(hit, kPointerContext);
     st.pressPosition = st.lastPosition = aPos;
+    st.pressTime = _time;
     _pointers[aId] = st;
     if (Object* press = st.press.Get()) {
         const PointerEvent ev{aId, aPos, aPos, {0, 0}, {0, 0}};
@@ -562,6 +571,32 @@ void Application::PointerUp(int aId, Vec2 aPos, bool aCancelled) {
     Deliver(*press, kPointerUp, ev);
     if (aCancelled || !st.clickEligible || !press->IsActiveInHierarchy()) return;
     if (HandlerOf(Raycast(aPos), kPressKinds) == press) Deliver(*press, kPointerClick, ev);
+}
+
+void Application::ContextClick(Vec2 aPos) {
+    if (Object* target = HandlerOf(Raycast(aPos), kPointerContext)) {
+        const PointerEvent ev{PointerEvent::kMouse, aPos, aPos, {0, 0}, {0, 0}};
+        Deliver(*target, kPointerContext, ev);
+    }
+}
+
+void Application::CheckLongPresses() {
+    // A press held still long enough goes to its context handler once; its release clicks nothing.
+    for (auto& [id, st] : _pointers) {
+        if (st.contextSent || !st.clickEligible || _time - st.pressTime + 1e-9 < kLongPressSeconds) continue;
+        if (Vec2::Distance(st.lastPosition, st.pressPosition) > kDragThreshold) continue;
+        Object* target = st.context.Get();
+        if (target == nullptr || !target->IsActiveInHierarchy()) continue;
+        st.contextSent = true;
+        st.clickEligible = false;
+        const PointerEvent ev{id, st.lastPosition, st.pressPosition, {0, 0}, {0, 0}};
+        Deliver(*target, kPointerContext, ev);
+        break; // the handler may have changed the pointers (a dialog that releases them)
+    }
+}
+
+void Application::PushSystemFileDrop(const std::vector<std::string>& aFiles) {
+    backend::Platform::PushFileDrop(aFiles);
 }
 
 void Application::ReleaseAllPointers() {

@@ -1,7 +1,8 @@
 // The application object: starts SDL (a window, or headless an off-screen picture), owns the
 // scenes, the preferences and the resource store, and runs the main loop. One frame:
-//   1. events: pointers (hit-testing with capture, several at once), keys, resize,
-//      background/foreground, controllers plugged in and out, quit;
+//   1. events: pointers (hit-testing with capture, several at once; a right click or a press
+//      held still is a context press), keys, resize, background/foreground, controllers
+//      plugged in and out, files dropped onto the window, quit;
 //   2. Awake for new components, layout, Start for components not started yet;
 //   3. FixedUpdate at the fixed tick rate (as many ticks as time has passed, at most a few);
 //   4. Update;
@@ -22,6 +23,7 @@
 
 #include "engine/AppEvent.h"
 #include "engine/Color.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/PointerEvent.h"
 #include "engine/Prefs.h"
@@ -69,6 +71,7 @@ class Application {
   public:
     static constexpr int kMaxFixedStepsPerFrame = 5; // after a stall, drop the backlog
     static constexpr float kDragThreshold = 10.0f;   // pixels a press may move and still click
+    static constexpr double kLongPressSeconds = 0.6; // a press held still this long is a context press
 
     explicit Application(AppConfig aConfig);
     ~Application();
@@ -128,6 +131,11 @@ class Application {
 
     // Queues an event for the next frame, as if SDL had reported it.
     void InjectEvent(const AppEvent& aEvent) { _queue.push_back(aEvent); }
+    // Puts a drop of aFiles into the system's event queue, as the window system reports one;
+    // the next frame reads it as it reads a real drop (for tests of that path).
+    void PushSystemFileDrop(const std::vector<std::string>& aFiles);
+    // The files of a drop onto the window (one call for the files dropped together).
+    Event<const std::vector<std::string>&> filesDropped;
     // Lets go of every pointer held (pointer-up without a click to each captured object).
     void ReleaseAllPointers();
     int PointersDown() const;
@@ -154,11 +162,16 @@ class Application {
         Vec2 pressPosition;
         Vec2 lastPosition;
         bool clickEligible = true;
+        ObjectRef context;    // where a long press goes (null: nothing takes one)
+        double pressTime = 0; // Time() at the press
+        bool contextSent = false;
     };
     void Handle(const AppEvent& aEvent);
     void PointerDown(int aId, Vec2 aPos);
     void PointerMove(int aId, Vec2 aPos);
     void PointerUp(int aId, Vec2 aPos, bool aCancelled);
+    void ContextClick(Vec2 aPos);
+    void CheckLongPresses();
     void SetBackground(bool aBackground);
     void AddController(ControllerInfo aController);
     void Resize(int aWidth, int aHeight);

@@ -35,6 +35,10 @@ void Button::OnPointerClick(const PointerEvent&) {
     if (_interactable) onClick.Invoke();
 }
 
+void Button::OnPointerContext(const PointerEvent&) {
+    if (_interactable) onContext.Invoke();
+}
+
 void Button::Refresh() {
     Image* img = Target();
     if (!img) return;

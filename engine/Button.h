@@ -1,7 +1,8 @@
 // A button: a press and release on it (the same pointer, released over it) calls the click
 // listeners. While pressed it tints its target picture (the Image on its object unless set)
 // and may swap to a pressed sprite; a non-interactable button shows the disabled tint and
-// swallows pointers without clicking.
+// swallows pointers without clicking. While onContext has listeners, a right click or a long
+// press on the button calls them instead (a long press then releases without a click).
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ class Image;
 class Button : public Component {
   public:
     Event<> onClick;
+    Event<> onContext;
 
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool aInteractable);
@@ -33,10 +35,14 @@ class Button : public Component {
     // Presses the button from code as a user would (for keyboard shortcuts): click listeners run.
     void Click();
 
-    unsigned HandledPointerEvents() const override { return kPointerDown | kPointerUp | kPointerClick; }
+    unsigned HandledPointerEvents() const override {
+        return kPointerDown | kPointerUp | kPointerClick |
+               (onContext.ListenerCount() > 0 ? kPointerContext : 0u);
+    }
     void OnPointerDown(const PointerEvent&) override;
     void OnPointerUp(const PointerEvent&) override;
     void OnPointerClick(const PointerEvent&) override;
+    void OnPointerContext(const PointerEvent&) override;
     void Update() override { Refresh(); }
     void Start() override { Refresh(); }
 

@@ -56,6 +56,7 @@ class Component {
     virtual void OnPointerClick(const PointerEvent&) {}
     virtual void OnDrag(const PointerEvent&) {}
     virtual void OnScroll(const PointerEvent&) {}
+    virtual void OnPointerContext(const PointerEvent&) {}
     // Whether the object's rectangle catches pointers in hit-testing: +1 yes, -1 no, 0 no
     // opinion. An object is hit when some component says yes, or when none says no and one
     // handles pointer events. So an Image with raycastTarget off lets touches pass through

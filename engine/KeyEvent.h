@@ -51,6 +51,7 @@ enum class Key {
     Escape,
     Space,
     Backspace,
+    Delete,
     Tab,
     LeftShift,
     RightShift,

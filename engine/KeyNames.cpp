@@ -59,6 +59,7 @@ constexpr std::array kNames{
     KeyName{Key::Escape, "Escape", "ESC"},
     KeyName{Key::Space, "Space", "SPACE"},
     KeyName{Key::Backspace, "Backspace", "BACKSPACE"},
+    KeyName{Key::Delete, "Delete", "DELETE"},
     KeyName{Key::Tab, "Tab", "TAB"},
     KeyName{Key::LeftShift, "LeftShift", "LEFT SHIFT"},
     KeyName{Key::RightShift, "RightShift", "RIGHT SHIFT"},

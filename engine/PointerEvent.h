@@ -24,6 +24,9 @@ enum PointerEventKind : unsigned {
     kPointerClick = 1u << 2,
     kPointerDrag = 1u << 3,
     kPointerScroll = 1u << 4, // the mouse wheel over the object
+    // A right click, or a press held still for Application::kLongPressSeconds (which then
+    // releases without a click): the object's own actions (a menu, a question).
+    kPointerContext = 1u << 5,
 };
 
 } // namespace octopad::engine

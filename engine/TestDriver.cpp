@@ -116,6 +116,20 @@ void TestDriver::Up(Vec2 aScreen, int aPointer) {
     Send({.type = AppEvent::Type::PointerUp, .pointerId = aPointer, .position = aScreen});
 }
 
+void TestDriver::RightClick(Vec2 aScreen) {
+    Send({.type = AppEvent::Type::ContextClick, .position = aScreen});
+}
+
+void TestDriver::LongPress(Vec2 aScreen, int aPointer) {
+    Down(aScreen, aPointer);
+    StepSeconds(Application::kLongPressSeconds);
+    Up(aScreen, aPointer);
+}
+
+void TestDriver::DropFiles(const std::vector<std::string>& aFiles) {
+    Send({.type = AppEvent::Type::FilesDropped, .files = aFiles});
+}
+
 void TestDriver::Wheel(Vec2 aScreen, float aNotches) {
     Send({.type = AppEvent::Type::Wheel, .position = aScreen, .wheel = {0, aNotches}});
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/KeyEvent.h"
@@ -69,6 +70,13 @@ class TestDriver {
     void UpOn(const std::string& aName, int aPointer = PointerEvent::kMouse) {
         Up(CenterOf(aName), aPointer);
     }
+
+    // The right mouse button pressed over a position (a context click), then one frame.
+    void RightClick(Vec2 aScreen);
+    // A press held still over a position for Application::kLongPressSeconds, then released.
+    void LongPress(Vec2 aScreen, int aPointer = PointerEvent::kMouse);
+    // Files dropped onto the window together, as the backend reports a drop, then one frame.
+    void DropFiles(const std::vector<std::string>& aFiles);
 
     // The mouse wheel turned by aNotches (positive: away from the user) over a position.
     void Wheel(Vec2 aScreen, float aNotches);

@@ -41,6 +41,7 @@ Key MapKey(SDL_Keycode k) {
     case SDLK_AC_BACK: return Key::Escape;
     case SDLK_SPACE: return Key::Space;
     case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
     case SDLK_TAB: return Key::Tab;
     case SDLK_LSHIFT: return Key::LeftShift;
     case SDLK_RSHIFT: return Key::RightShift;
@@ -130,6 +131,9 @@ struct Platform::Impl {
         std::vector<Key> held;
     };
     std::map<SDL_JoystickID, Pad> pads;
+    // A drop under way: the files SDL reported between its begin and complete events.
+    bool dropping = false;
+    std::vector<std::string> dropped;
 
     int FreeFingerId() const {
         for (int id = 0;; ++id) {
@@ -269,7 +273,7 @@ void Platform::ResizeOffscreen(int aWidth, int aHeight) {
 
 void Platform::PollEvents(std::vector<AppEvent>& aOut) {
     SDL_Event e;
-    auto push = [&aOut](AppEvent ev) { aOut.push_back(ev); };
+    auto push = [&aOut](AppEvent ev) { aOut.push_back(std::move(ev)); };
     while (SDL_PollEvent(&e)) {
         AppEvent ev;
         switch (e.type) {
@@ -321,7 +325,14 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.button == SDL_BUTTON_RIGHT && e.type == SDL_MOUSEBUTTONDOWN) {
+                ev.type = AppEvent::Type::ContextClick;
+                ev.position = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                push(ev);
+                break;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             ev.type = e.type == SDL_MOUSEBUTTONDOWN ? AppEvent::Type::PointerDown : AppEvent::Type::PointerUp;
             ev.pointerId = PointerEvent::kMouse;
             ev.position = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
@@ -484,9 +495,52 @@ void Platform::PollEvents(std::vector<AppEvent>& aOut) {
             dir = next;
             break;
         }
+        case SDL_DROPBEGIN: _impl->dropping = true; break;
+        case SDL_DROPFILE:
+            if (e.drop.file != nullptr) {
+                _impl->dropped.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        case SDL_DROPTEXT:
+            if (e.drop.file != nullptr) SDL_free(e.drop.file); // text, not a file: nothing to add
+            break;
+        case SDL_DROPCOMPLETE:
+            _impl->dropping = false;
+            if (!_impl->dropped.empty()) {
+                ev.type = AppEvent::Type::FilesDropped;
+                ev.files = std::move(_impl->dropped);
+                _impl->dropped.clear();
+                push(ev);
+            }
+            break;
         default: break;
         }
     }
+    // Files that came without a begin and complete around them (older systems send each file
+    // alone) are one drop when they arrived together.
+    if (!_impl->dropping && !_impl->dropped.empty()) {
+        AppEvent ev;
+        ev.type = AppEvent::Type::FilesDropped;
+        ev.files = std::move(_impl->dropped);
+        _impl->dropped.clear();
+        aOut.push_back(std::move(ev));
+    }
+}
+
+void Platform::PushFileDrop(const std::vector<std::string>& aFiles) {
+    SDL_Event e{};
+    e.type = SDL_DROPBEGIN;
+    SDL_PushEvent(&e);
+    for (const std::string& file : aFiles) {
+        e = {};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(file.c_str()); // SDL's queue hands it on; PollEvents frees it
+        if (SDL_PushEvent(&e) != 1) SDL_free(e.drop.file);
+    }
+    e = {};
+    e.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&e);
 }
 
 double Platform::Now() {

@@ -37,8 +37,11 @@ class Platform {
     bool IsHeadless() const { return _headless; }
     bool NoDisplay() const { return _noDisplay; }
 
-    // Appends the events SDL has queued (none in headless mode).
+    // Appends the events SDL has queued (none in headless mode, but those pushed there).
     void PollEvents(std::vector<AppEvent>& aOut);
+    // Puts a drop of aFiles into SDL's event queue as the window system reports one (its
+    // begin, each file, its complete), for tests of the real event path.
+    static void PushFileDrop(const std::vector<std::string>& aFiles);
     Renderer& GetRenderer() { return *_renderer; }
     int Width() const { return _width; }
     int Height() const { return _height; }

@@ -2,6 +2,8 @@
 // several pointers at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -187,4 +189,57 @@ TEST(ButtonTest, ToggleFlipsOnClickAndSetsQuietly) {
     toggle.interactable = false;
     t.Click("Toggle");
     EXPECT_TRUE(toggle.IsOn());
+}
+
+TEST(ButtonTest, RightClickAndLongPressGoToTheContextListenersOnly) {
+    TwoButtons b;
+    TestDriver t;
+    t.Show("S", b.Builder());
+    int context = 0;
+    t.Get("Left").GetComponent<Button>()->onContext.AddListener([&context] { ++context; });
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int clicks, contexts;
+    };
+    const Vec2 left = t.CenterOf("Left");
+    const auto hold = [&](double aSeconds, Vec2 aTo, int aPointer) {
+        t.Down(left, aPointer);
+        t.Move(aTo, aPointer);
+        t.StepSeconds(aSeconds);
+        t.Up(aTo, aPointer);
+    };
+    const Case cases[] = {
+        {"a right click", [&] { t.RightClick(left); }, 0, 1},
+        {"a long press of the mouse", [&] { t.LongPress(left); }, 0, 1},
+        {"a long press of a finger", [&] { t.LongPress(left, 0); }, 0, 1},
+        {"a press a little shorter than a long one clicks",
+         [&] { hold(Application::kLongPressSeconds - 0.2, left, 0); }, 1, 0},
+        {"held long but moved past the drag distance: a click",
+         [&] {
+             hold(1.0, left + Vec2{14, 0}, 0);
+         },
+         1, 0},
+        {"held long, moved a little",
+         [&] {
+             hold(1.0, left + Vec2{4, 3}, 0);
+         },
+         0, 1},
+        {"held twice as long: still one", [&] { hold(2 * Application::kLongPressSeconds, left, 0); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.left = b.right = context = 0;
+        c.act();
+        EXPECT_EQ(b.left, c.clicks);
+        EXPECT_EQ(context, c.contexts);
+        EXPECT_EQ(t.App().PointersDown(), 0);
+        EXPECT_FALSE(t.Get("Left").GetComponent<Button>()->IsPressed());
+    }
+    // A button without context listeners ignores both: its long press is an ordinary click.
+    b.right = 0;
+    t.RightClick(t.CenterOf("Right"));
+    EXPECT_EQ(b.right, 0);
+    t.LongPress(t.CenterOf("Right"));
+    EXPECT_EQ(b.right, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/Button.h"
@@ -147,4 +148,92 @@ TEST(InputTest, KeysAndLifecycleEventsReachComponents) {
     ASSERT_EQ(log->keys.size(), 9u);
     EXPECT_EQ(log->keys[7].key, Key::PadA);
     EXPECT_EQ(log->keys[7].device, 0);
+}
+
+TEST(InputTest, DroppedFilesComeAsOneEventPerDropAndTheRightButtonAsAContextClick) {
+    TestDriver t;
+    t.Show("S", [](Scene&) {});
+    std::vector<std::vector<std::string>> drops;
+    t.App().filesDropped.AddListener(
+        [&drops](const std::vector<std::string>& aFiles) { drops.push_back(aFiles); });
+    const auto push = [](Uint32 aType, const char* aFile = nullptr) {
+        SDL_Event e{};
+        e.type = aType;
+        e.drop.file = aFile != nullptr ? SDL_strdup(aFile) : nullptr;
+        SDL_PushEvent(&e);
+    };
+    // A drop of two files: one event with both, in order.
+    push(SDL_DROPBEGIN);
+    push(SDL_DROPFILE, "/tmp/a game.nes");
+    push(SDL_DROPFILE, "/tmp/b.zip");
+    push(SDL_DROPCOMPLETE);
+    t.Step();
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/a game.nes", "/tmp/b.zip"}));
+    // A drop whose end comes a frame later waits for it; dropped text is no file.
+    push(SDL_DROPBEGIN);
+    push(SDL_DROPFILE, "/tmp/c.nes");
+    push(SDL_DROPTEXT, "some text");
+    t.Step();
+    EXPECT_EQ(drops.size(), 1u);
+    push(SDL_DROPFILE, "/tmp/d.nes");
+    push(SDL_DROPCOMPLETE);
+    t.Step();
+    ASSERT_EQ(drops.size(), 2u);
+    EXPECT_EQ(drops[1], (std::vector<std::string>{"/tmp/c.nes", "/tmp/d.nes"}));
+    // Files without a begin and complete around them are one drop when they came together.
+    push(SDL_DROPFILE, "/tmp/e.nes");
+    push(SDL_DROPFILE, "/tmp/f.nes");
+    t.Step();
+    ASSERT_EQ(drops.size(), 3u);
+    EXPECT_EQ(drops[2], (std::vector<std::string>{"/tmp/e.nes", "/tmp/f.nes"}));
+    // The application's own way to put a drop into the system's queue takes the same path.
+    t.App().PushSystemFileDrop({"/tmp/g.nes"});
+    t.Step();
+    ASSERT_EQ(drops.size(), 4u);
+    EXPECT_EQ(drops[3], (std::vector<std::string>{"/tmp/g.nes"}));
+    // An empty drop (only text) is no event.
+    push(SDL_DROPBEGIN);
+    push(SDL_DROPTEXT, "text");
+    push(SDL_DROPCOMPLETE);
+    t.Step();
+    EXPECT_EQ(drops.size(), 4u);
+
+    // The right mouse button is a context click where it went down; the left one still points.
+    int clicks = 0, contexts = 0;
+    t.Show("B", [&](Scene& s) {
+        Object& c = s.CreateObject("Canvas");
+        c.AddComponent<Canvas>();
+        Object& b = c.AddChild("B");
+        b.SetRect(0, 0, 200, 200);
+        b.AddComponent<Image>();
+        auto& button = b.AddComponent<Button>();
+        button.onClick.AddListener([&clicks] { ++clicks; });
+        button.onContext.AddListener([&contexts] { ++contexts; });
+    });
+    SDL_Event m{};
+    m.button.which = 0;
+    m.button.x = 50;
+    m.button.y = 50;
+    for (Uint8 button : {SDL_BUTTON_RIGHT, SDL_BUTTON_LEFT}) {
+        m.button.button = button;
+        m.type = SDL_MOUSEBUTTONDOWN;
+        SDL_PushEvent(&m);
+        m.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&m);
+        t.Step();
+    }
+    EXPECT_EQ(contexts, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(t.App().PointersDown(), 0);
+}
+
+TEST(InputTest, DeleteIsAKey) {
+    TestDriver t;
+    KeyLog* log = nullptr;
+    t.Show("S", [&](Scene& s) { log = &s.CreateObject("Log").AddComponent<KeyLog>(); });
+    PushKey(SDL_KEYDOWN, SDLK_DELETE);
+    t.Step();
+    ASSERT_EQ(log->keys.size(), 1u);
+    EXPECT_EQ(log->keys[0].key, Key::Delete);
 }
