@@ -1,12 +1,16 @@
 // octopad: the application. Init, loop, shut down in reverse.
 //
-//   octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]
+//   octopad [--data DIR] [--resources DIR] [--size WxH] [--headless] [FILE...]
 //   octopad --headless --soak SECONDS GAME [--skip-alternate]
 //
+// FILE...: game files (.nes, or .zip archives of them) added to the library before the game list
+// opens, through the same path as a drop onto the window; one file holding one game starts that
+// game at once. A file that is refused is told on the standard error and on the game list.
 // Without a display (and without --headless) it says so and exits with status 2.
 // The soak command plays GAME for SECONDS of real time with sound on (not stored) and prints
 // the frames run, the audio ring's underruns, overruns and fill range, the most sound buffered
 // in milliseconds with the blocks the reader dropped or repeated to bound it, and the CPU time.
+#include "app/GameCollection.h"
 #include "app/OctopadApp.h"
 #include "app/audio/SoundOutput.h"
 #include "app/navigation/Navigator.h"
@@ -20,12 +24,14 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -33,9 +39,11 @@ using namespace octopad;
 
 namespace {
 
-const char* HELP = "usage: octopad [--data DIR] [--resources DIR] [--size WxH] [--headless]\n"
+const char* HELP = "usage: octopad [--data DIR] [--resources DIR] [--size WxH] [--headless] [FILE...]\n"
                    "       octopad --headless --soak SECONDS GAME [--skip-alternate]\n"
-                   "Plays the built-in NES games. The data folder keeps saves and settings.\n";
+                   "Plays NES games: the built-in ones and those added to its library. Each FILE (an\n"
+                   "iNES image .nes, or a .zip holding images) is added; a single game starts at once.\n"
+                   "The data folder keeps the library, saves and settings.\n";
 
 double CpuSeconds() {
     rusage usage{};
@@ -110,9 +118,15 @@ int main(int argc, char** argv) {
     double soakSeconds = 0;
     std::string soakGame;
     bool drawEvery = true; // --skip-alternate: the picture of every second frame only
+    std::vector<std::filesystem::path> files;
+    bool optionsEnded = false; // after "--" every argument is a file
     for (size_t i = 0; i < config.extraArgs.size(); ++i) {
         const std::string& arg = config.extraArgs[i];
-        if (arg == "--help" || arg == "-h") {
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            files.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
             std::cout << HELP;
             return 0;
         } else if (arg == "--soak" && i + 2 < config.extraArgs.size()) {
@@ -143,6 +157,11 @@ int main(int argc, char** argv) {
     }
     if (!soakGame.empty() && !config.headless) {
         std::cerr << "octopad: --soak runs headless; add --headless\n";
+        return 2;
+    }
+    if (!soakGame.empty() && !files.empty()) {
+        std::cerr << "octopad: --soak plays a built-in game; it takes no files (" << files.front().string()
+                  << ")\n";
         return 2;
     }
 
@@ -180,7 +199,15 @@ int main(int argc, char** argv) {
         if (!soakGame.empty()) {
             status = Soak(app, octopad, soakSeconds, soakGame, drawEvery);
         } else {
-            octopad.Start();
+            // Files named on the command line go the way of a drop; one game among them starts.
+            std::string first;
+            if (!files.empty()) {
+                const app::GameCollection::AddResult added = octopad.AddFiles(files);
+                for (const std::string& refusal : added.refusals)
+                    std::cerr << "octopad: " << refusal << "\n";
+                if (files.size() == 1 && added.games.size() == 1) first = added.games.front();
+            }
+            octopad.Start(first);
             status = app.Run();
         }
     } // screens stop their threads and keep their saves before the engine shuts down

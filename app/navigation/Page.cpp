@@ -7,6 +7,7 @@ std::string Page::SceneId2SceneName(SceneId aId) {
     case SceneId::MAIN_SCENE: return "GameScene";
     case SceneId::SETTING_SCENE: return "Setting";
     case SceneId::SAVELOAD_SCENE: return "SaveLoadScene";
+    case SceneId::ADDGAMES_SCENE: return "AddGamesScene";
     default: return "ListGameScene";
     }
 }
@@ -16,6 +17,7 @@ SceneId Page::SceneName2SceneId(const std::string* aName) {
     if (*aName == "GameScene") return SceneId::MAIN_SCENE;
     if (*aName == "Setting") return SceneId::SETTING_SCENE;
     if (*aName == "SaveLoadScene") return SceneId::SAVELOAD_SCENE;
+    if (*aName == "AddGamesScene") return SceneId::ADDGAMES_SCENE;
     return SceneId::GAMELIST_SCENE;
 }
 

@@ -11,7 +11,13 @@ namespace octopad::app {
 
 class ScreenBase;
 
-enum class SceneId : int32_t { MAIN_SCENE = 0, SETTING_SCENE = 1, GAMELIST_SCENE = 2, SAVELOAD_SCENE = 3 };
+enum class SceneId : int32_t {
+    MAIN_SCENE = 0,
+    SETTING_SCENE = 1,
+    GAMELIST_SCENE = 2,
+    SAVELOAD_SCENE = 3,
+    ADDGAMES_SCENE = 4
+};
 
 // Keys of the parameters a back navigation hands to the page below.
 enum class PageParam : int32_t { LoadGame = 0, SaveGame = 1 };

@@ -49,12 +49,13 @@ bool EndsWith(const std::string& aText, const std::string& aEnd) {
 
 // ---- scene ---------------------------------------------------------------------------------
 
-void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator) {
+void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator,
+                       GameStarted aOnGameStarted) {
     engine::Object& frame = aCanvas.AddChild("PictureFrame");
     Widgets::Panel(frame, Theme::OUTLINE);
     engine::Object& screen = aCanvas.AddChild("GameScreen");
     screen.AddComponent<engine::SpriteRenderer>();
-    screen.AddComponent<PlayScreen>(aNavigator);
+    screen.AddComponent<PlayScreen>(aNavigator, std::move(aOnGameStarted));
     engine::Object& keypad = aCanvas.AddChild(aDragPad ? "KeyDragCanvas" : "KeyCanvas");
     keypad.fillParent = true;
     if (aDragPad)
@@ -88,7 +89,8 @@ void PlayScreen::Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavig
     sound.AddComponent<SoundOutput>(aNavigator);
 }
 
-PlayScreen::PlayScreen(Navigator& aNavigator) : ScreenBase(aNavigator) {
+PlayScreen::PlayScreen(Navigator& aNavigator, GameStarted aOnGameStarted)
+    : ScreenBase(aNavigator), _onGameStarted(std::move(aOnGameStarted)) {
     for (auto& joypad : _repeatIsUp) {
         joypad[0] = false;
         joypad[1] = false;
@@ -191,6 +193,7 @@ void PlayScreen::InitInterface() {
             if (_nes->_romId && *_nes->_romId != _romId) {
                 _romId = *_nes->_romId;
                 _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
+                if (_onGameStarted) _onGameStarted(_romId);
             }
         }
         return ok;
@@ -225,6 +228,11 @@ void PlayScreen::InitInterface() {
     if (loadSnapshot) _tasks->RequestLoad(option);
 }
 
+bool PlayScreen::ShowAddResult(const GameCollection::AddResult& aResult) {
+    ShowMessage(aResult.line, aResult.severity);
+    return true;
+}
+
 void PlayScreen::LoadGame() {
     if (!_gameName || _gameName->empty()) return;
     const std::string name = _gameName->at(size_t(_gameIndex) < _gameName->size() ? size_t(_gameIndex) : 0);
@@ -234,6 +242,7 @@ void PlayScreen::LoadGame() {
         _romId = name;
         _gameReady = true;
         _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
+        if (_onGameStarted) _onGameStarted(name);
     } catch (const std::exception& e) {
         Log::Write("APP: cannot start " + name + ": " + e.what());
         ShowMessage("Could not start " + name + ": " + e.what(), MessageSeverity::Error);

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,16 +73,23 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     static constexpr const char* RESUME_GAME_PREF = "resumeGame";
     static constexpr int64_t RESUME_FRAMES = 60 * 60;
 
-    // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
-    static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator);
+    // Called with a game's name each time a game starts in the machine (from its start, or a
+    // snapshot of another game loaded).
+    using GameStarted = std::function<void(const std::string&)>;
 
-    explicit PlayScreen(Navigator& aNavigator);
+    // Builds the play scene's objects under the canvas (aDragPad: the drag pad keypad).
+    static void Build(engine::Object& aCanvas, bool aDragPad, Navigator& aNavigator,
+                      GameStarted aOnGameStarted = {});
+
+    explicit PlayScreen(Navigator& aNavigator, GameStarted aOnGameStarted = {});
     ~PlayScreen() override;
 
     // ScreenBase
     void InitInterface() override;
     void HideOrShow(bool aIsShow) override;
     void ProcessBack(const BackParams& aParam) override;
+    // A drop onto the window while a game plays: the result shows as the screen's message.
+    bool ShowAddResult(const GameCollection::AddResult& aResult) override;
     // KeypadListener (joypad 1)
     void OnPressed(GameButton aButton) override;
     void OnRepeated(GameButton aButton) override;
@@ -168,6 +176,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     int32_t _gameIndex = 0;
     std::atomic<bool> _gameLoading{false};
     std::string _romId; // the game now in the machine
+    GameStarted _onGameStarted;
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
     bool _fullPicture = false; // the border shown (the tick sets the machine's picture to it)

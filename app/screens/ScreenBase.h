@@ -6,6 +6,7 @@
 // InitInterface failed stays detached, and navigation skips it.
 #pragma once
 
+#include "app/GameCollection.h"
 #include "app/navigation/Page.h"
 #include "app/storage/EngineStorage.h"
 #include "engine/Component.h"
@@ -26,6 +27,12 @@ class ScreenBase : public engine::Component {
     virtual void HideOrShow(bool aIsShow);
     // Receives the parameters of a back navigation.
     virtual void ProcessBack(const BackParams& aParam) { (void)aParam; }
+    // Games were added (a drop onto the window) while this screen is in front: true when it
+    // showed the result's line (else the game list shows it when it is on screen next).
+    virtual bool ShowAddResult(const GameCollection::AddResult& aResult) {
+        (void)aResult;
+        return false;
+    }
 
     Page* Option() const { return _option; }
     Navigator& Navigation() const { return _navigator; }

@@ -5,6 +5,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/PixelFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +63,16 @@ void ScreenFrame::Layout(float aWidth, float aHeight) {
         ++visible;
     }
     (void)visible;
-    _title->pixelSize = textPx + (w > 500 ? 1 : 0);
-    _title->GetObject().SetRect(margin, 0, std::max(right - margin, 1.0f), _headerHeight);
+    // The title takes the room the buttons leave: a size smaller where it would reach them, and
+    // none at all where even the smallest would (a narrow window keeps its buttons whole).
+    const float room = right - margin;
+    const int textWidth = engine::PixelFont::Default().MeasureLine(_title->text);
+    float titlePx = textPx + (w > 500 ? 1 : 0);
+    while (titlePx > 1 && float(textWidth) * titlePx > room)
+        titlePx -= 1;
+    _title->pixelSize = titlePx;
+    _title->GetObject().SetActive(float(textWidth) * titlePx <= room);
+    _title->GetObject().SetRect(margin, 0, std::max(room, 1.0f), _headerHeight);
     _body->SetRect(0, _headerHeight, w, std::max(h - _headerHeight, 1.0f));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/navigation/GameListPage.h"
 #include "app/navigation/Navigator.h"
+#include "app/navigation/PlayPage.h"
 #include "app/storage/EngineStorage.h"
 #include "app/storage/PlayOptions.h"
 #include "engine/Application.h"
@@ -15,7 +16,10 @@ void StartScreen::Start() {
     _navigator.PreloadVolume(storage.LoadIntSetting("volume", 100),
                              [storage](int aVolume) mutable { storage.SaveIntSetting("volume", aVolume); });
     if (PlayOptions::Load(storage).fullscreen) App().SetFullscreen(true);
-    _navigator.GoTo(std::make_unique<GameListPage>(), true);
+    if (!_firstGame.empty())
+        _navigator.GoTo(std::make_unique<PlayPage>(_firstGame), true);
+    else
+        _navigator.GoTo(std::make_unique<GameListPage>(), true);
 }
 
 } // namespace octopad::app

@@ -4,6 +4,7 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Object.h"
+#include "engine/PixelFont.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -72,6 +73,46 @@ engine::Button& Widgets::Pill(engine::Object& aObject, const std::string& aCapti
     engine::Label& label = Text(caption, aCaption, CaptionSize(aObject.size.y));
     label.raycastTarget = false;
     return button;
+}
+
+} // namespace octopad::app
+
+namespace octopad::app {
+
+std::string Widgets::Printable(const std::string& aText) {
+    std::string out;
+    out.reserve(aText.size());
+    for (size_t i = 0; i < aText.size(); ++i) {
+        const auto c = static_cast<unsigned char>(aText[i]);
+        if (c == '\n' || (c >= 32 && c < 127)) {
+            out += char(c);
+        } else if (c >= 0x80) {
+            // One '?' for the whole character: skip its continuation bytes.
+            while (i + 1 < aText.size() && (static_cast<unsigned char>(aText[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            out += '?';
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+std::string Widgets::FitLine(const std::string& aText, float aPixelSize, float aWidth, bool aKeepEnd) {
+    const engine::PixelFont& font = engine::PixelFont::Default();
+    const float px = std::max(aPixelSize, 1.0f);
+    const auto fits = [&](const std::string& aLine) { return float(font.MeasureLine(aLine)) * px <= aWidth; };
+    if (fits(aText)) return aText;
+    std::string kept = aText;
+    while (!kept.empty()) {
+        if (aKeepEnd)
+            kept.erase(kept.begin());
+        else
+            kept.pop_back();
+        const std::string line = aKeepEnd ? "..." + kept : kept + "...";
+        if (fits(line)) return line;
+    }
+    return "...";
 }
 
 } // namespace octopad::app

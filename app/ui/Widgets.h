@@ -40,6 +40,13 @@ class Widgets {
     static engine::Image& PillPicture(engine::Object& aObject, Rgb aFace, Rgb aDark, bool aPressed = false);
     // Caption size for a button of height aHeight (whole font pixels, at least 1).
     static float CaptionSize(float aHeight);
+    // aText with each character the pixel font lacks (a control character, each character
+    // beyond ASCII, whatever its number of UTF-8 bytes) shown as '?'.
+    static std::string Printable(const std::string& aText);
+    // aText on one line of at most aWidth local units at aPixelSize: cut with "..." at its end,
+    // or at its start when aKeepEnd (a path, whose last folders matter most).
+    static std::string FitLine(const std::string& aText, float aPixelSize, float aWidth,
+                               bool aKeepEnd = false);
 };
 
 } // namespace octopad::app

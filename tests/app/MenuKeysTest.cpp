@@ -56,10 +56,11 @@ TEST(MenuKeysTest, TheGameListMovesAVisibleSelectionAndOpensTheChosenGame) {
     const struct {
         K key;
         const char* selected;
-    } path[] = {// two columns in the portrait window; the header's buttons QUIT, LOAD, SETTINGS
-                {K::Right, "Game_stacker"},  {K::Down, "Game_caverun"}, {K::Left, "Game_skyfire"},
-                {K::Up, "Game_rally"},       {K::Up, "QuitButton"},     {K::Right, "LoadSaveButton"},
-                {K::Right, "SettingButton"}, {K::Down, "Game_stacker"}, {K::Down, "Game_caverun"}};
+    } path[] = {// two columns in the portrait window; the header's buttons QUIT, LOAD, SETTINGS, ADD GAMES
+                {K::Right, "Game_stacker"},   {K::Down, "Game_caverun"},   {K::Left, "Game_skyfire"},
+                {K::Up, "Game_rally"},        {K::Up, "LoadSaveButton"},   {K::Left, "QuitButton"},
+                {K::Right, "LoadSaveButton"}, {K::Right, "SettingButton"}, {K::Right, "AddGamesButton"},
+                {K::Down, "Game_stacker"},    {K::Down, "Game_caverun"}};
     for (const auto& step : path) {
         Keys(app, {step.key});
         EXPECT_EQ(SelectedName(focus), step.selected);
