@@ -31,7 +31,8 @@ std::string Names(const std::vector<std::string>& aNames, size_t aShown = 3) {
 } // namespace
 
 GameCollection::GameCollection(engine::Application& aApp)
-    : _app(aApp), _library(std::make_unique<GameLibrary>(fs::path(aApp.DataPath()), BuiltInGames::AllGames())) {
+    : _app(aApp),
+      _library(std::make_unique<GameLibrary>(fs::path(aApp.DataPath()), BuiltInGames::AllGames())) {
     // The resource store serves the library's games by name after the built-in ones, so playing,
     // slots and battery files work alike for both.
     _app.GetResources().AddFolder(_library->gamesFolder().string());
@@ -51,7 +52,8 @@ void GameCollection::TakeLibraryMessages() {
         Log::Write("LIBRARY: " + message);
     if (!messages.empty()) {
         std::string line = messages.front();
-        if (messages.size() > 1) line += " (and " + std::to_string(messages.size() - 1) + " more in octopad.log)";
+        if (messages.size() > 1)
+            line += " (and " + std::to_string(messages.size() - 1) + " more in octopad.log)";
         KeepNotice(line, MessageSeverity::Error);
     }
 }
@@ -94,10 +96,10 @@ std::string GameCollection::Line(const AddResult& aResult, const std::vector<std
     std::vector<std::string> parts;
     if (aAddedTitles.size() == 1) parts.push_back("Added " + aAddedTitles.front() + ".");
     if (aAddedTitles.size() > 1)
-        parts.push_back("Added " + std::to_string(aAddedTitles.size()) + " games: " + Names(aAddedTitles) + ".");
+        parts.push_back("Added " + std::to_string(aAddedTitles.size()) + " games: " + Names(aAddedTitles) +
+                        ".");
     if (aExistingTitles.size() == 1) parts.push_back(aExistingTitles.front() + " is in the list already.");
-    if (aExistingTitles.size() > 1)
-        parts.push_back(Names(aExistingTitles) + " are in the list already.");
+    if (aExistingTitles.size() > 1) parts.push_back(Names(aExistingTitles) + " are in the list already.");
     if (aResult.refusals.size() == 1) parts.push_back(aResult.refusals.front());
     if (aResult.refusals.size() > 1)
         parts.push_back(std::to_string(aResult.refusals.size()) + " problems: " + aResult.refusals.front() +
@@ -159,7 +161,8 @@ std::vector<GameCollection::Game> GameCollection::Ordered(std::span<const std::s
         const auto it = std::find(order.begin(), order.end(), aGame.name);
         return it == order.end() ? order.size() : size_t(it - order.begin());
     };
-    std::stable_sort(games.begin(), games.end(), [&](const Game& aA, const Game& aB) { return rank(aA) < rank(aB); });
+    std::stable_sort(games.begin(), games.end(),
+                     [&](const Game& aA, const Game& aB) { return rank(aA) < rank(aB); });
     return games;
 }
 

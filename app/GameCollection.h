@@ -29,15 +29,15 @@ class GameCollection {
     static constexpr size_t MAX_PLAY_ORDER = 500; // names kept in the order of play
 
     struct Game {
-        std::string name;   // the plain name the resource store, saves and snapshots use
-        std::string title;  // the library's, in the pixel font's characters ("" for a built-in game)
+        std::string name;  // the plain name the resource store, saves and snapshots use
+        std::string title; // the library's, in the pixel font's characters ("" for a built-in game)
         bool builtIn = true;
     };
     struct AddResult {
-        std::vector<std::string> games;  // the games the files hold (added now or already there)
-        std::vector<bool> fileTaken;     // per file: it held a game of the library now
+        std::vector<std::string> games;    // the games the files hold (added now or already there)
+        std::vector<bool> fileTaken;       // per file: it held a game of the library now
         std::vector<std::string> refusals; // one line per problem (a file refused, a folder full)
-        std::string line;                // the whole result in one line
+        std::string line;                  // the whole result in one line
         MessageSeverity severity = MessageSeverity::Info;
     };
     struct Notice {

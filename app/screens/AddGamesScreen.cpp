@@ -30,7 +30,8 @@ std::string UpCaption(const fs::path& aParent) {
 
 } // namespace
 
-AddGamesScreen::AddGamesScreen(Navigator& aNavigator, GameCollection& aGames) : ScreenBase(aNavigator), _games(aGames) {}
+AddGamesScreen::AddGamesScreen(Navigator& aNavigator, GameCollection& aGames)
+    : ScreenBase(aNavigator), _games(aGames) {}
 
 AddGamesScreen::~AddGamesScreen() = default;
 
@@ -54,7 +55,8 @@ void AddGamesScreen::InitInterface() {
     _scroll = &_list->AddComponent<engine::ScrollRect>();
     _scroll->content = _content;
     engine::Object& empty = body.AddChild("Empty");
-    _emptyLabel = &Widgets::Text(empty, "NO FOLDERS AND NO GAME FILES (.NES, .ZIP) HERE", 2.0f, Theme::TEXT_DIM);
+    _emptyLabel =
+        &Widgets::Text(empty, "NO FOLDERS AND NO GAME FILES (.NES, .ZIP) HERE", 2.0f, Theme::TEXT_DIM);
     _emptyLabel->wrap = true;
     empty.SetActive(false);
     engine::Object& status = body.AddChild("Status");
@@ -92,7 +94,8 @@ bool AddGamesScreen::Open(const fs::path& aFolder) {
         Storage().SaveStringSetting(FOLDER_PREF, _listing.Folder().string());
         if (_listing.Cut())
             ShowStatus("This folder holds more than " + std::to_string(FolderListing::MAX_ENTRIES) +
-                           " entries: the first " + std::to_string(FolderListing::MAX_ENTRIES) + " are shown.",
+                           " entries: the first " + std::to_string(FolderListing::MAX_ENTRIES) +
+                           " are shown.",
                        MessageSeverity::Info);
         else if (_statusSeverity == MessageSeverity::Error)
             ShowStatus("", MessageSeverity::Info); // a folder that opened: an old failure no longer holds
@@ -126,9 +129,9 @@ void AddGamesScreen::BuildRows(const std::string& aSelect) {
     }
     _addAllButton->GetObject().SetActive(anyGame);
     if (_emptyLabel != nullptr)
-        _emptyLabel->GetObject().SetActive(std::none_of(entries.begin(), entries.end(), [](const auto& aEntry) {
-            return aEntry.kind != FolderListing::Kind::Parent;
-        }));
+        _emptyLabel->GetObject().SetActive(
+            std::none_of(entries.begin(), entries.end(),
+                         [](const auto& aEntry) { return aEntry.kind != FolderListing::Kind::Parent; }));
     _scroll->SetOffset({0, 0});
     Layout();
     UpdateTargets(select);
@@ -222,8 +225,8 @@ void AddGamesScreen::Layout() {
     const float statusH = 2 * line + 2 * margin; // two lines: a long result wraps once
     _pathLabel->GetObject().SetRect(margin, 0, std::max(w - 2 * margin, 1.0f), pathH);
     _pathLabel->pixelSize = _textPx;
-    _pathLabel->text =
-        Widgets::FitLine(Widgets::Printable(_listing.Folder().string()), _textPx, w - 2 * margin, true);
+    _pathLabel->text = Widgets::FitLine(Widgets::Printable(_listing.Folder().string()), _textPx,
+                                        w - 2 * margin, Widgets::Cut::Start);
     const float listH = std::max(h - pathH - statusH, _rowHeight);
     _list->SetRect(margin, pathH, std::max(w - 2 * margin, 1.0f), listH);
     _emptyLabel->GetObject().SetRect(margin, pathH, std::max(w - 2 * margin, 1.0f), listH);
@@ -244,14 +247,15 @@ void AddGamesScreen::LayoutRows() {
         engine::Object& row = *_rows[i];
         row.SetRect(0, float(i) * (_rowHeight + gap), w, _rowHeight);
         const FolderListing::Entry& entry = entries[i];
-        const std::string text = entry.kind == FolderListing::Kind::Parent   ? UpCaption(entry.path)
-                                 : entry.kind == FolderListing::Kind::Folder ? Widgets::Printable(entry.name) + "/"
-                                                                             : Widgets::Printable(entry.name);
+        const std::string text = entry.kind == FolderListing::Kind::Parent ? UpCaption(entry.path)
+                                 : entry.kind == FolderListing::Kind::Folder
+                                     ? Widgets::Printable(entry.name) + "/"
+                                     : Widgets::Printable(entry.name);
         engine::Object* caption = row.FindChild("Caption");
         caption->SetRect(pad, 0, std::max(w - 2 * pad - tagW, 1.0f), _rowHeight);
         auto* label = caption->GetComponent<engine::Label>();
         label->pixelSize = _textPx;
-        label->text = Widgets::FitLine(text, _textPx, w - 2 * pad - tagW);
+        label->text = Widgets::FitLine(text, _textPx, w - 2 * pad - tagW, Widgets::Cut::Middle);
         engine::Object* tag = row.FindChild("Tag");
         tag->SetRect(w - pad - tagW, 0, tagW, _rowHeight);
         tag->GetComponent<engine::Label>()->pixelSize = _textPx;

@@ -40,7 +40,8 @@ bool FolderListing::Read(const fs::path& aFolder) {
     std::error_code error;
     fs::path folder = fs::absolute(aFolder, error).lexically_normal();
     if (error) folder = aFolder;
-    if (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path(); // "a/b/" -> "a/b"
+    if (folder.has_relative_path() && folder.filename().empty())
+        folder = folder.parent_path(); // "a/b/" -> "a/b"
     _folder = folder;
     _entries.clear();
     _error.clear();

@@ -98,18 +98,25 @@ std::string Widgets::Printable(const std::string& aText) {
     return out;
 }
 
-std::string Widgets::FitLine(const std::string& aText, float aPixelSize, float aWidth, bool aKeepEnd) {
+std::string Widgets::FitLine(const std::string& aText, float aPixelSize, float aWidth, Cut aCut) {
     const engine::PixelFont& font = engine::PixelFont::Default();
     const float px = std::max(aPixelSize, 1.0f);
     const auto fits = [&](const std::string& aLine) { return float(font.MeasureLine(aLine)) * px <= aWidth; };
     if (fits(aText)) return aText;
-    std::string kept = aText;
-    while (!kept.empty()) {
-        if (aKeepEnd)
-            kept.erase(kept.begin());
+    // Characters go one at a time where the cut is (in the middle, from either side in turn).
+    std::string head = aCut == Cut::Start ? "" : aText, tail = aCut == Cut::Start ? aText : "";
+    if (aCut == Cut::Middle) {
+        head = aText.substr(0, aText.size() / 2);
+        tail = aText.substr(aText.size() / 2);
+    }
+    for (bool fromHead = true; !head.empty() || !tail.empty(); fromHead = !fromHead) {
+        const bool cutHead =
+            aCut == Cut::End || tail.empty() || (aCut == Cut::Middle && fromHead && !head.empty());
+        if (cutHead)
+            head.pop_back();
         else
-            kept.pop_back();
-        const std::string line = aKeepEnd ? "..." + kept : kept + "...";
+            tail.erase(tail.begin());
+        const std::string line = head + "..." + tail;
         if (fits(line)) return line;
     }
     return "...";

@@ -43,10 +43,11 @@ class Widgets {
     // aText with each character the pixel font lacks (a control character, each character
     // beyond ASCII, whatever its number of UTF-8 bytes) shown as '?'.
     static std::string Printable(const std::string& aText);
-    // aText on one line of at most aWidth local units at aPixelSize: cut with "..." at its end,
-    // or at its start when aKeepEnd (a path, whose last folders matter most).
-    static std::string FitLine(const std::string& aText, float aPixelSize, float aWidth,
-                               bool aKeepEnd = false);
+    // Where FitLine cuts: at the end, at the start (a path, whose last folders matter most), or
+    // in the middle (a file name, whose end tells names apart).
+    enum class Cut { End, Start, Middle };
+    // aText on one line of at most aWidth local units at aPixelSize, cut with "..." where asked.
+    static std::string FitLine(const std::string& aText, float aPixelSize, float aWidth, Cut aCut = Cut::End);
 };
 
 } // namespace octopad::app
