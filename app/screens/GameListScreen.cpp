@@ -209,6 +209,7 @@ void GameListScreen::LoadItems() {
     }
     if (std::optional<GameCollection::Notice> notice = _games.TakeNotice())
         ShowNotice(notice->line, notice->severity);
+    if (AskingToContinue()) _grid->SetAllEnabled(false); // a question stays in front of new cards
     UpdateTargets();
     _laidOut = {-1, -1}; // the notice line takes room
 }
