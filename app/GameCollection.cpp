@@ -3,6 +3,7 @@
 #include "app/BuiltInGames.h"
 #include "app/screens/PlayScreen.h"
 #include "app/storage/EngineStorage.h"
+#include "app/storage/FolderListing.h"
 #include "common/Log.h"
 #include "engine/Application.h"
 
@@ -62,25 +63,43 @@ GameCollection::AddResult GameCollection::Add(std::span<const fs::path> aFiles) 
     AddResult result;
     std::vector<std::string> addedTitles, existingTitles;
     for (const fs::path& file : aFiles) {
-        const std::array<fs::path, 1> one{file};
-        const AddOutcome outcome = _library->addFiles(one);
+        std::vector<fs::path> group{file};
+        std::error_code error;
+        if (fs::is_directory(file, error)) {
+            // A folder (dropped, or named on the command line): its game files, not its subfolders'.
+            FolderListing listing;
+            group.clear();
+            const std::string name = file.filename().empty() ? file.string() : file.filename().string();
+            if (!listing.Read(file)) {
+                result.refusals.push_back(name + ": the folder cannot be read (" + listing.Error() + ").");
+            } else {
+                for (const FolderListing::Entry& entry : listing.Entries())
+                    if (entry.kind == FolderListing::Kind::Game) group.push_back(entry.path);
+                if (group.empty())
+                    result.refusals.push_back(name + ": the folder holds no game files (.nes, .zip).");
+            }
+        }
         bool taken = false;
-        for (const std::string& name : outcome.added) {
-            result.games.push_back(name);
-            addedTitles.push_back(TitleOf(name));
-            taken = true;
+        for (const fs::path& path : group) {
+            const std::array<fs::path, 1> one{path};
+            const AddOutcome outcome = _library->addFiles(one);
+            for (const std::string& name : outcome.added) {
+                result.games.push_back(name);
+                addedTitles.push_back(TitleOf(name));
+                taken = true;
+            }
+            for (const std::string& name : outcome.existing) {
+                result.games.push_back(name);
+                existingTitles.push_back(TitleOf(name));
+                taken = true;
+            }
+            for (const std::string& message : outcome.messages)
+                result.refusals.push_back(message);
+            Log::Write("LIBRARY: " + path.string() + ": " + std::to_string(outcome.added.size()) +
+                       " added, " + std::to_string(outcome.existing.size()) + " already there" +
+                       (outcome.messages.empty() ? std::string() : ", " + Names(outcome.messages, 99)));
         }
-        for (const std::string& name : outcome.existing) {
-            result.games.push_back(name);
-            existingTitles.push_back(TitleOf(name));
-            taken = true;
-        }
-        for (const std::string& message : outcome.messages)
-            result.refusals.push_back(message);
         result.fileTaken.push_back(taken);
-        Log::Write("LIBRARY: " + file.string() + ": " + std::to_string(outcome.added.size()) + " added, " +
-                   std::to_string(outcome.existing.size()) + " already there" +
-                   (outcome.messages.empty() ? std::string() : ", " + Names(outcome.messages, 99)));
     }
     bool added = false;
     for (const std::string& name : result.games)

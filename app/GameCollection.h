@@ -55,7 +55,8 @@ class GameCollection {
     // (missing files, a rebuilt index) becomes the notice the game list shows.
     void Load();
 
-    // Adds the files (game images, zip archives) to the library, one after the other.
+    // Adds the files (game images, zip archives) to the library, one after the other; a folder
+    // among them stands for its game files (.nes, .zip; not those of its subfolders).
     AddResult Add(std::span<const std::filesystem::path> aFiles);
 
     // The built-in games given (those the resource store holds, in their order) and the

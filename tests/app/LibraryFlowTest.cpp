@@ -261,3 +261,22 @@ TEST(LibraryFlowTest, ADamagedIndexIsRebuiltAndAVanishedGameIsDroppedWithAMessag
     EXPECT_NE(app.Find("Game_" + names[1]), nullptr);
     EXPECT_NE(List(app)->NoticeText().find("gone"), std::string::npos) << List(app)->NoticeText();
 }
+
+TEST(LibraryFlowTest, ADroppedFolderAddsTheGameFilesInIt) {
+    NEED_DEMOS();
+    Folder files("folder-drop");
+    fs::copy_file(DEMO_A, files.path / "first.nes");
+    files.Write("readme.txt", "not a game");
+    fs::create_directories(files.path / "inner");
+    fs::copy_file(DEMO_B, files.path / "inner" / "second.nes");
+    fs::create_directories(files.path / "empty");
+    AppDriver app;
+    app.driver.DropFiles({files.path.string()});
+    ASSERT_EQ(LibraryNames(app).size(), 1u) << "the folder's own game file, not its subfolder's";
+    EXPECT_EQ(app.app->Games().Library().entries().front().title, "first");
+    app.driver.DropFiles({(files.path / "empty").string()});
+    ASSERT_NE(List(app), nullptr);
+    EXPECT_NE(List(app)->NoticeText().find("holds no game files"), std::string::npos)
+        << List(app)->NoticeText();
+    EXPECT_EQ(LibraryNames(app).size(), 1u);
+}
