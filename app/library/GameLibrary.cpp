@@ -19,8 +19,8 @@
 #include <chrono>
 #include <exception>
 #include <sstream>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace octopad::app {
@@ -33,7 +33,8 @@ constexpr const char* INDEX_HEADER = "octopad library 1";
 constexpr size_t SHA1_TEXT_LENGTH = 28; // Base64 of 20 bytes
 
 int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -184,7 +185,8 @@ std::string GameLibrary::displayTitle(const std::string& aTitle) {
         if (c >= 0xC2 && c <= 0xF4) {
             const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
             size_t n = 1;
-            while (n < want && i + n < aTitle.size() && (static_cast<unsigned char>(aTitle[i + n]) & 0xC0) == 0x80)
+            while (n < want && i + n < aTitle.size() &&
+                   (static_cast<unsigned char>(aTitle[i + n]) & 0xC0) == 0x80)
                 ++n;
             if (n == want) length = want;
         }
@@ -280,8 +282,8 @@ void GameLibrary::addOne(const std::string& aSourceName, std::span<const uint8_t
         aOut.messages.push_back(label + ": the file is larger than 8 MiB, too large for a NES game.");
         return;
     }
-    const bool image = aBytes.size() >= 4 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' &&
-                       aBytes[3] == 0x1A;
+    const bool image =
+        aBytes.size() >= 4 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' && aBytes[3] == 0x1A;
     const bool archive = !image && ((aBytes.size() >= 2 && aBytes[0] == 'P' && aBytes[1] == 'K') ||
                                     EndsWithNoCase(aSourceName, ".zip"));
     if (archive) {
@@ -314,8 +316,9 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
         return;
     }
     if (count > MAX_ARCHIVE_ENTRIES) {
-        aOut.messages.push_back(aLabel + ": the archive holds " + std::to_string(count) + " entries, more than " +
-                                std::to_string(MAX_ARCHIVE_ENTRIES) + "; it was not opened.");
+        aOut.messages.push_back(aLabel + ": the archive holds " + std::to_string(count) +
+                                " entries, more than " + std::to_string(MAX_ARCHIVE_ENTRIES) +
+                                "; it was not opened.");
         return;
     }
     int images = 0;
@@ -327,7 +330,8 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
         if (base.empty() || !EndsWithNoCase(base, ".nes")) continue; // folders and other files
         ++images;
         const std::string label = aLabel + ", " + displayTitle(base);
-        std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
+        std::unique_ptr<zip_file_t, EntryCloser> file(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
         if (!file) {
             const int code = zip_error_code_zip(zip_get_error(archive.get()));
             aOut.messages.push_back(label + (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD
@@ -354,7 +358,8 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
             bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
         }
         if (tooLarge) {
-            aOut.messages.push_back(label + ": the entry unpacks to more than 8 MiB, too large for a NES game.");
+            aOut.messages.push_back(label +
+                                    ": the entry unpacks to more than 8 MiB, too large for a NES game.");
             continue;
         }
         if (failed) {
@@ -396,8 +401,8 @@ std::string GameLibrary::validate(std::span<const uint8_t> aBytes, std::string& 
     }
 }
 
-void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleSource, std::span<const uint8_t> aBytes,
-                           AddOutcome& aOut) {
+void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleSource,
+                           std::span<const uint8_t> aBytes, AddOutcome& aOut) {
     std::string sha1;
     const std::string problem = validate(aBytes, sha1);
     if (!problem.empty()) {
@@ -421,7 +426,8 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
     std::error_code ec;
     fs::create_directories(_games, ec);
     if (ec) {
-        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + ErrorText(ec) + ").");
+        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + ErrorText(ec) +
+                                ").");
         return;
     }
     std::string error;
@@ -434,7 +440,8 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
     next.push_back(entry);
     if (!writeIndex(next, error)) {
         fs::remove(path, ec);
-        aOut.messages.push_back(aLabel + ": not added, the library's index cannot be written (" + error + ").");
+        aOut.messages.push_back(aLabel + ": not added, the library's index cannot be written (" + error +
+                                ").");
         return;
     }
     _entries = std::move(next);
@@ -446,16 +453,17 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
 bool GameLibrary::writeIndex(const std::vector<LibraryEntry>& aEntries, std::string& aError) const {
     std::string text = std::string(INDEX_HEADER) + "\n";
     for (const LibraryEntry& e : aEntries)
-        text += e.gameName + "\t" + e.sha1 + "\t" + std::to_string(e.added) + "\t" + std::to_string(e.lastPlayed) +
-                "\t" + e.title + "\n";
+        text += e.gameName + "\t" + e.sha1 + "\t" + std::to_string(e.added) + "\t" +
+                std::to_string(e.lastPlayed) + "\t" + e.title + "\n";
     std::error_code ec;
     fs::create_directories(_games, ec);
     if (ec) {
         aError = ErrorText(ec);
         return false;
     }
-    return SaveUtils::SaveFile(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                               (_games / INDEX_FILE).string(), true, &aError);
+    return SaveUtils::SaveFile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+        (_games / INDEX_FILE).string(), true, &aError);
 }
 
 bool GameLibrary::parseIndex(const std::string& aText, std::vector<LibraryEntry>& aOut) const {
@@ -488,7 +496,8 @@ bool GameLibrary::parseIndex(const std::string& aText, std::vector<LibraryEntry>
         e.gameName = fields[0];
         e.sha1 = fields[1];
         e.title = line.substr(start);
-        if (e.title.empty() || std::any_of(e.title.begin(), e.title.end(), [](unsigned char c) { return c < 0x20; })) {
+        if (e.title.empty() ||
+            std::any_of(e.title.begin(), e.title.end(), [](unsigned char c) { return c < 0x20; })) {
             intact = false;
             continue;
         }
@@ -532,7 +541,8 @@ void GameLibrary::load() {
             _entries.push_back(std::move(e));
             continue;
         }
-        _messages.push_back(e.displayTitle + ": its file is gone from the games folder; it was taken out of the library.");
+        _messages.push_back(e.displayTitle +
+                            ": its file is gone from the games folder; it was taken out of the library.");
         dropped = true;
     }
     if (dropped) {
@@ -549,7 +559,8 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
     for (const std::string& path : images.value_or(std::vector<std::string>{})) {
         const std::string file = fs::path(path).filename().string();
         const std::string name = file.substr(0, file.size() - 4);
-        if (!IsLibraryName(name) || std::find(_builtIn.begin(), _builtIn.end(), Lower(name)) != _builtIn.end()) {
+        if (!IsLibraryName(name) ||
+            std::find(_builtIn.begin(), _builtIn.end(), Lower(name)) != _builtIn.end()) {
             ++skipped;
             continue;
         }
@@ -559,12 +570,14 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
             ++skipped;
             continue;
         }
-        if (std::any_of(rebuilt.begin(), rebuilt.end(), [&](const LibraryEntry& o) { return o.sha1 == sha1; })) {
+        if (std::any_of(rebuilt.begin(), rebuilt.end(),
+                        [&](const LibraryEntry& o) { return o.sha1 == sha1; })) {
             ++skipped;
             continue;
         }
         LibraryEntry e;
-        auto known = std::find_if(aKnown.begin(), aKnown.end(), [&](const LibraryEntry& k) { return k.gameName == name; });
+        auto known = std::find_if(aKnown.begin(), aKnown.end(),
+                                  [&](const LibraryEntry& k) { return k.gameName == name; });
         if (known != aKnown.end()) {
             e = *known;
         } else {
@@ -578,13 +591,15 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
         rebuilt.push_back(std::move(e));
     }
     if (skipped > 0)
-        Log::Write("LIBRARY: " + std::to_string(skipped) + " files of the games folder were left out of the index");
+        Log::Write("LIBRARY: " + std::to_string(skipped) +
+                   " files of the games folder were left out of the index");
     _entries = std::move(rebuilt);
     _messages.push_back("The game library's index was damaged; it was rebuilt from the games folder (" +
                         std::to_string(_entries.size()) + (_entries.size() == 1 ? " game)." : " games)."));
     std::string error;
     if (!writeIndex(_entries, error))
-        _messages.push_back("The rebuilt index could not be written (" + error + "); it is used for this run only.");
+        _messages.push_back("The rebuilt index could not be written (" + error +
+                            "); it is used for this run only.");
 }
 
 // ---- remove, played ----
@@ -608,8 +623,8 @@ bool GameLibrary::remove(const std::string& aGameName, bool aAlsoSaves, std::str
     std::vector<fs::path> doomed = {imagePath(aGameName), thumbnailPath(aGameName)};
     if (aAlsoSaves) {
         doomed.push_back(_data / (aGameName + ".sav")); // the battery file (BatteryFile::FileName)
-        for (const std::string& snapshot : SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(
-                 std::vector<std::string>{})) {
+        for (const std::string& snapshot :
+             SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(std::vector<std::string>{})) {
             if (SnapshotGame(snapshot) != aGameName) continue;
             doomed.push_back(snapshot);
             doomed.push_back(snapshot + ".png");
@@ -651,7 +666,8 @@ void GameLibrary::startThumbnails() {
     };
     std::vector<Job> jobs;
     for (const LibraryEntry& e : _entries)
-        if (!hasThumbnail(e.gameName)) jobs.push_back({e.gameName, imagePath(e.gameName), thumbnailPath(e.gameName)});
+        if (!hasThumbnail(e.gameName))
+            jobs.push_back({e.gameName, imagePath(e.gameName), thumbnailPath(e.gameName)});
     if (jobs.empty()) return;
     _thumbs->stop = false;
     std::shared_ptr<ThumbShared> shared = _thumbs;
@@ -677,9 +693,9 @@ void GameLibrary::startThumbnails() {
                         // Written beside the target and renamed over it, as SaveUtils names its
                         // temporaries (so a leftover one is cleaned up when the folder opens).
                         const fs::path temporary =
-                            job.thumb.parent_path() / ("." + job.thumb.filename().string() + "." +
-                                                       std::to_string(::getpid()) + "." +
-                                                       std::to_string(serial++) + ".tmp");
+                            job.thumb.parent_path() /
+                            ("." + job.thumb.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(serial++) + ".tmp");
                         Picture::writePng(temporary.string(), picture);
                         std::error_code ec;
                         fs::rename(temporary, job.thumb, ec);
