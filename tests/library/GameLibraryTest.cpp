@@ -35,11 +35,11 @@ struct Input {
 std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& aFolder) {
     std::map<std::string, std::vector<uint8_t>> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(aFolder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(aFolder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        files[fs::relative(it->path(), aFolder).string()] = SaveUtils::LoadFile(it->path().string()).value_or(
-            std::vector<uint8_t>{});
+        files[fs::relative(it->path(), aFolder).string()] =
+            SaveUtils::LoadFile(it->path().string()).value_or(std::vector<uint8_t>{});
     }
     return files;
 }
@@ -99,15 +99,25 @@ TEST(GameLibraryTest, TheAddPathDecidesEachKindOfInput) {
          {"old-dump"},
          {},
          ""},
-        {"a zip with one image", {}, {"pack.zip", makeZip({{"inner/One Game (E).nes", gameImage(4)}})}, {"one-game"},
-         {}, ""},
+        {"a zip with one image",
+         {},
+         {"pack.zip", makeZip({{"inner/One Game (E).nes", gameImage(4)}})},
+         {"one-game"},
+         {},
+         ""},
         {"a zip with two images and a text file",
          {},
-         {"two.zip", makeZip({{"First.nes", gameImage(5)}, {"read me.txt", {'h', 'i'}}, {"Second.NES", gameImage(6)}})},
+         {"two.zip",
+          makeZip({{"First.nes", gameImage(5)}, {"read me.txt", {'h', 'i'}}, {"Second.NES", gameImage(6)}})},
          {"first", "second"},
          {},
          ""},
-        {"a zip with no image", {}, {"none.zip", makeZip({{"read me.txt", {'h', 'i'}}})}, {}, {}, "holds no NES game"},
+        {"a zip with no image",
+         {},
+         {"none.zip", makeZip({{"read me.txt", {'h', 'i'}}})},
+         {},
+         {},
+         "holds no NES game"},
         {"a zip cut short", {}, {"cut.zip", cutZip}, {}, {}, "not a zip archive, or a damaged one"},
         {"a zip whose data is damaged", {}, {"crc.zip", badCrc}, {}, {}, "damaged and cannot be unpacked"},
         {"a zip whose entry names climb out",
@@ -129,7 +139,12 @@ TEST(GameLibraryTest, TheAddPathDecidesEachKindOfInput) {
          {"good"},
          {},
          "Bad.nes: This ROM uses a mapper not supported by Octopad"},
-        {"an unsupported mapper", {}, {"vrc6.nes", gameImage(11, 24)}, {}, {}, "not supported by Octopad: Konami VRC6(24)"},
+        {"an unsupported mapper",
+         {},
+         {"vrc6.nes", gameImage(11, 24)},
+         {},
+         {},
+         "not supported by Octopad: Konami VRC6(24)"},
         {"a truncated image", {}, {"short.nes", truncated}, {}, {}, "cut short"},
         {"not an image", {}, {"notes.nes", {'h', 'e', 'l', 'l', 'o'}}, {}, {}, "not a NES game"},
         {"a duplicate by SHA-1 (another header, another name)",
@@ -315,7 +330,8 @@ TEST(GameLibraryTest, ADamagedIndexIsRebuiltFromTheGamesFolder) {
         ASSERT_EQ(messages.size(), 1u) << Joined(messages);
         EXPECT_NE(messages[0].find("rebuilt"), std::string::npos);
         // Duplicates still match after a rebuild (the digests were computed again).
-        EXPECT_EQ(library.addBytes("again.nes", gameImage(61)).existing, std::vector<std::string>{"lost-title"});
+        EXPECT_EQ(library.addBytes("again.nes", gameImage(61)).existing,
+                  std::vector<std::string>{"lost-title"});
     }
     GameLibrary library(data.Path(), BUILT_IN);
     library.load();
@@ -374,7 +390,8 @@ TEST(GameLibraryTest, AReadOnlyDataFolderChangesNothing) {
     const AddOutcome out = library.addBytes("New.nes", gameImage(81));
     EXPECT_TRUE(out.added.empty());
     ASSERT_EQ(out.messages.size(), 1u);
-    EXPECT_NE(out.messages[0].find("New.nes: not added, the data folder cannot be written"), std::string::npos)
+    EXPECT_NE(out.messages[0].find("New.nes: not added, the data folder cannot be written"),
+              std::string::npos)
         << out.messages[0];
     std::string error;
     EXPECT_FALSE(library.remove("present", true, error));
@@ -419,8 +436,8 @@ TEST(GameLibraryTest, RemoveWithAndWithoutItsSaves) {
     EXPECT_FALSE(error.empty());
     ASSERT_TRUE(library.remove("mine", true, error)) << error;
     ASSERT_TRUE(library.remove("kept", false, error)) << error;
-    for (const char* gone : {"games/mine.nes", "games/mine_thumb.png", "mine.sav", "slot0.save", "slot0.save.png",
-                             "resume.save", "games/kept.nes"})
+    for (const char* gone : {"games/mine.nes", "games/mine_thumb.png", "mine.sav", "slot0.save",
+                             "slot0.save.png", "resume.save", "games/kept.nes"})
         EXPECT_FALSE(fs::exists(data / gone)) << gone;
     for (const char* kept : {"slot1.save", "kept.sav", "slot2.save", "games/other.nes"})
         EXPECT_TRUE(fs::exists(data / kept)) << kept;

@@ -42,9 +42,9 @@ struct ZipEntry {
 // A zip archive in memory, written through a temporary file by libzip.
 inline std::vector<uint8_t> makeZip(const std::vector<ZipEntry>& aEntries) {
     static int serial = 0;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("octopad-zip-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(serial++) + ".zip");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("octopad-zip-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".zip");
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) throw std::runtime_error("zip_open failed");
