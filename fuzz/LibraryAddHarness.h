@@ -41,9 +41,10 @@ inline void libraryAdd(const uint8_t* data, size_t size) {
         fs::path folder;
         std::unique_ptr<app::GameLibrary> library;
         Fixture() {
-            std::string pattern = ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                                   "octopad-fuzz-library-XXXXXX")
-                                      .string();
+            std::string pattern =
+                ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                 "octopad-fuzz-library-XXXXXX")
+                    .string();
             if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
             folder = pattern;
             library = std::make_unique<app::GameLibrary>(folder, std::vector<std::string>{"hiss"});

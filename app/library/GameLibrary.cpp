@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <sstream>
@@ -62,8 +63,38 @@ bool IsLibraryName(const std::string& aName) {
     return NES::isPlainGameName(aName);
 }
 
-std::string ErrorText(const std::error_code& aError) {
-    return aError.message();
+// Why a write failed, for the user: the two common causes in words, others by their errno text.
+// The full line (with the path) goes to the log.
+std::string WriteProblem(int aCode, const std::string& aDetail) {
+    if (!aDetail.empty()) Log::Write("LIBRARY: " + aDetail);
+    switch (aCode) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return "the data folder is read-only";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    default:
+        return "the data folder cannot be written (" +
+               std::error_code(aCode, std::generic_category()).message() + ")";
+    }
+}
+
+// SaveUtils::SaveFile with the failure as WriteProblem's words.
+bool Save(std::span<const uint8_t> aBytes, const std::string& aPath, bool aOverwrite, std::string& aReason) {
+    std::string detail;
+    int code = EIO;
+    if (SaveUtils::SaveFile(aBytes, aPath, aOverwrite, &detail, &code)) return true;
+    aReason = WriteProblem(code, detail);
+    return false;
+}
+
+// The games folder made when missing; false with the reason when it cannot be.
+bool MakeFolder(const fs::path& aFolder, std::string& aReason) {
+    std::error_code ec;
+    fs::create_directories(aFolder, ec);
+    if (!ec) return true;
+    aReason = WriteProblem(ec.value(), aFolder.string() + ": " + ec.message());
+    return false;
 }
 
 // The game a snapshot file names, or empty when the file is no snapshot.
@@ -423,25 +454,18 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
     entry.sha1 = sha1;
     entry.added = Now();
 
-    std::error_code ec;
-    fs::create_directories(_games, ec);
-    if (ec) {
-        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + ErrorText(ec) +
-                                ").");
-        return;
-    }
     std::string error;
     const std::string path = imagePath(entry.gameName).string();
-    if (!SaveUtils::SaveFile(aBytes, path, false, &error)) {
-        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + error + ").");
+    if (!MakeFolder(_games, error) || !Save(aBytes, path, false, error)) {
+        aOut.messages.push_back(aLabel + ": not added: " + error + ".");
         return;
     }
     std::vector<LibraryEntry> next = _entries;
     next.push_back(entry);
     if (!writeIndex(next, error)) {
+        std::error_code ec;
         fs::remove(path, ec);
-        aOut.messages.push_back(aLabel + ": not added, the library's index cannot be written (" + error +
-                                ").");
+        aOut.messages.push_back(aLabel + ": not added: " + error + ".");
         return;
     }
     _entries = std::move(next);
@@ -455,15 +479,9 @@ bool GameLibrary::writeIndex(const std::vector<LibraryEntry>& aEntries, std::str
     for (const LibraryEntry& e : aEntries)
         text += e.gameName + "\t" + e.sha1 + "\t" + std::to_string(e.added) + "\t" +
                 std::to_string(e.lastPlayed) + "\t" + e.title + "\n";
-    std::error_code ec;
-    fs::create_directories(_games, ec);
-    if (ec) {
-        aError = ErrorText(ec);
-        return false;
-    }
-    return SaveUtils::SaveFile(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-        (_games / INDEX_FILE).string(), true, &aError);
+    return MakeFolder(_games, aError) &&
+           Save(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                (_games / INDEX_FILE).string(), true, aError);
 }
 
 bool GameLibrary::parseIndex(const std::string& aText, std::vector<LibraryEntry>& aOut) const {
@@ -548,7 +566,7 @@ void GameLibrary::load() {
     if (dropped) {
         std::string error;
         if (!writeIndex(_entries, error))
-            _messages.push_back("The library's index could not be updated (" + error + ").");
+            _messages.push_back("The library's index could not be updated: " + error + ".");
     }
 }
 
@@ -598,8 +616,8 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
                         std::to_string(_entries.size()) + (_entries.size() == 1 ? " game)." : " games)."));
     std::string error;
     if (!writeIndex(_entries, error))
-        _messages.push_back("The rebuilt index could not be written (" + error +
-                            "); it is used for this run only.");
+        _messages.push_back("The rebuilt index could not be written: " + error +
+                            "; it is used for this run only.");
 }
 
 // ---- remove, played ----
@@ -616,7 +634,7 @@ bool GameLibrary::remove(const std::string& aGameName, bool aAlsoSaves, std::str
         if (e.gameName != aGameName) next.push_back(e);
     std::string error;
     if (!writeIndex(next, error)) {
-        aError = "Could not remove " + title + ": the library's index cannot be written (" + error + ").";
+        aError = "Could not remove " + title + ": " + error + ".";
         return false;
     }
     _entries = std::move(next);
@@ -633,7 +651,7 @@ bool GameLibrary::remove(const std::string& aGameName, bool aAlsoSaves, std::str
     for (const fs::path& p : doomed) {
         std::error_code ec;
         if (!fs::remove(p, ec) && ec)
-            Log::Write("LIBRARY: " + p.string() + " could not be deleted: " + ErrorText(ec));
+            Log::Write("LIBRARY: " + p.string() + " could not be deleted: " + ec.message());
     }
     return true;
 }
@@ -645,13 +663,17 @@ void GameLibrary::markPlayed(const std::string& aGameName) {
     it->lastPlayed = Now();
     std::string error;
     if (!writeIndex(_entries, error))
-        _messages.push_back("The library's index could not be written (" + error + ").");
+        _messages.push_back("The library's index could not be written: " + error + ".");
 }
 
 // ---- thumbnails ----
 
 void GameLibrary::startThumbnails() {
-    if (thumbnailsRunning()) return;
+    if (thumbnailsRunning()) {
+        _thumbAgain = true;
+        return;
+    }
+    _thumbAgain = false;
     if (_thumbTask.Valid()) {
         try {
             _thumbTask.Wait();
@@ -665,8 +687,10 @@ void GameLibrary::startThumbnails() {
         fs::path thumb;
     };
     std::vector<Job> jobs;
+    collectThumbnails();
     for (const LibraryEntry& e : _entries)
-        if (!hasThumbnail(e.gameName))
+        if (!hasThumbnail(e.gameName) &&
+            std::find(_thumbFailed.begin(), _thumbFailed.end(), e.gameName) == _thumbFailed.end())
             jobs.push_back({e.gameName, imagePath(e.gameName), thumbnailPath(e.gameName)});
     if (jobs.empty()) return;
     _thumbs->stop = false;
@@ -712,17 +736,25 @@ void GameLibrary::startThumbnails() {
     });
 }
 
-std::vector<std::string> GameLibrary::takeReadyThumbnails() {
+void GameLibrary::collectThumbnails() {
     std::vector<std::string> ready, failed;
     {
         std::lock_guard<std::mutex> hold(_thumbs->lock);
         ready = std::exchange(_thumbs->ready, {});
         failed = std::exchange(_thumbs->failed, {});
     }
-    for (const std::string& name : failed)
+    for (const std::string& name : failed) {
         Log::Write("LIBRARY: no picture could be made of " + name);
+        _thumbFailed.push_back(name);
+    }
+    _thumbReady.insert(_thumbReady.end(), ready.begin(), ready.end());
+}
+
+std::vector<std::string> GameLibrary::takeReadyThumbnails() {
+    collectThumbnails();
+    if (_thumbAgain && !thumbnailsRunning()) startThumbnails();
     std::vector<std::string> out;
-    for (const std::string& name : ready) {
+    for (const std::string& name : std::exchange(_thumbReady, {})) {
         if (find(name) != nullptr) {
             out.push_back(name);
         } else {

@@ -119,9 +119,10 @@ class GameLibrary {
     // Where the game's picture is (or will be) kept: games/<gameName>_thumb.png.
     std::filesystem::path thumbnailPath(const std::string& aGameName) const;
     bool hasThumbnail(const std::string& aGameName) const;
-    // Starts the background worker for every entry without a picture (if it is not running
-    // already; entries added later need another call). It runs each game headless for
-    // THUMBNAIL_FRAMES frames and writes the last picture as a PNG, atomically.
+    // Starts the background worker for every entry without a picture. Called while it runs, it
+    // starts again once it has ended (on a takeReadyThumbnails call), for the entries added since. A game
+    // whose picture could not be made (it stopped before its first frame) is not tried again in this run. It
+    // runs each game headless for THUMBNAIL_FRAMES frames and writes the last picture as a PNG, atomically.
     void startThumbnails();
     // gameNames whose picture was written since the last call (main thread; poll each frame).
     std::vector<std::string> takeReadyThumbnails();
@@ -149,6 +150,7 @@ class GameLibrary {
     void rebuild(const std::vector<LibraryEntry>& aKnown);
     std::filesystem::path imagePath(const std::string& aGameName) const;
     void stopThumbnails();
+    void collectThumbnails(); // the worker's results into _thumbReady and _thumbFailed
 
     std::filesystem::path _data;
     std::filesystem::path _games;
@@ -163,6 +165,9 @@ class GameLibrary {
         std::atomic<bool> stop{false};
     };
     std::shared_ptr<ThumbShared> _thumbs = std::make_shared<ThumbShared>();
+    std::vector<std::string> _thumbFailed; // not tried again in this run
+    std::vector<std::string> _thumbReady;  // made, not yet taken by takeReadyThumbnails
+    bool _thumbAgain = false;              // startThumbnails was called while the worker ran
     TaskUtils::Task _thumbTask;
 };
 

@@ -133,6 +133,14 @@ TEST(GameLibraryTest, TheAddPathDecidesEachKindOfInput) {
          {},
          {},
          "unpacks to more than 8 MiB"},
+        {"a zip entry whose header claims 100 bytes and unpacks past the limit",
+         {},
+         {"liar.zip",
+          withClaimedSize(makeZip({{"big.nes", std::vector<uint8_t>(GameLibrary::MAX_FILE_BYTES + 1, 0)}}),
+                          100)},
+         {},
+         {},
+         "unpacks to more than 8 MiB"},
         {"a zip with a good and a bad image",
          {},
          {"mixed.zip", makeZip({{"Good.nes", gameImage(9)}, {"Bad.nes", gameImage(10, 24)}})},
@@ -390,15 +398,16 @@ TEST(GameLibraryTest, AReadOnlyDataFolderChangesNothing) {
     const AddOutcome out = library.addBytes("New.nes", gameImage(81));
     EXPECT_TRUE(out.added.empty());
     ASSERT_EQ(out.messages.size(), 1u);
-    EXPECT_NE(out.messages[0].find("New.nes: not added, the data folder cannot be written"),
-              std::string::npos)
+    EXPECT_NE(out.messages[0].find("New.nes: not added: the data folder is read-only."), std::string::npos)
         << out.messages[0];
     std::string error;
     EXPECT_FALSE(library.remove("present", true, error));
-    EXPECT_NE(error.find("Could not remove Present"), std::string::npos) << error;
+    EXPECT_EQ(error, "Could not remove Present: the data folder is read-only.");
     EXPECT_EQ(library.entries().size(), 1u);
     library.markPlayed("present");
-    EXPECT_EQ(library.takeMessages().size(), 1u);
+    EXPECT_EQ(
+        library.takeMessages(),
+        std::vector<std::string>{"The library's index could not be written: the data folder is read-only."});
     fs::permissions(data.Path(), fs::perms::owner_all);
     fs::permissions(data / "games", fs::perms::owner_all);
     EXPECT_EQ(FolderContents(data.Path()), before);
@@ -465,12 +474,21 @@ TEST(GameLibraryTest, ThumbnailsAreMadeInTheBackground) {
     library.startThumbnails();
     std::string error;
     ASSERT_TRUE(library.remove("removed", false, error));
+    // A game added while the worker runs gets its picture from the next run, which the polling
+    // starts.
+    ASSERT_TRUE(library.thumbnailsRunning());
+    std::vector<uint8_t> late = fuzz::boardImage(0);
+    late.back() ^= 0x0F;
+    library.addBytes("Late.nes", late);
+    library.startThumbnails();
     std::vector<std::string> ready;
-    for (int i = 0; i < 600 && library.thumbnailsRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && (library.thumbnailsRunning() || ready.size() < 2); ++i) {
+        for (const std::string& name : library.takeReadyThumbnails())
+            ready.push_back(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
     ASSERT_FALSE(library.thumbnailsRunning());
-    ready = library.takeReadyThumbnails();
-    EXPECT_EQ(ready, std::vector<std::string>{"pictured"});
+    EXPECT_EQ(ready, (std::vector<std::string>{"pictured", "late"}));
     EXPECT_TRUE(library.hasThumbnail("pictured"));
     const auto png = SaveUtils::LoadFile(library.thumbnailPath("pictured").string());
     ASSERT_TRUE(png.has_value());
@@ -478,6 +496,9 @@ TEST(GameLibraryTest, ThumbnailsAreMadeInTheBackground) {
     EXPECT_EQ((*png)[1], 'P');
     EXPECT_FALSE(fs::exists(library.thumbnailPath("removed")));
     EXPECT_FALSE(library.hasThumbnail("crashes"));
+    // The one that made no picture is not run again in this run.
+    library.startThumbnails();
+    EXPECT_FALSE(library.thumbnailsRunning());
     // No temporaries remain.
     for (const auto& [file, bytes] : FolderContents(data.Path()))
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;

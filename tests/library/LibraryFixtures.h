@@ -65,4 +65,19 @@ inline std::vector<uint8_t> makeZip(const std::vector<ZipEntry>& aEntries) {
     return bytes;
 }
 
+// The archive with every entry's uncompressed size, in its local and its central header, set to
+// aClaim: a header that lies about what the entry unpacks to.
+inline std::vector<uint8_t> withClaimedSize(std::vector<uint8_t> aZip, uint32_t aClaim) {
+    auto put32 = [&](size_t aOffset) {
+        for (int i = 0; i < 4; ++i)
+            aZip[aOffset + i] = static_cast<uint8_t>(aClaim >> (8 * i));
+    };
+    for (size_t i = 0; i + 30 <= aZip.size(); ++i) {
+        if (aZip[i] != 'P' || aZip[i + 1] != 'K') continue;
+        if (aZip[i + 2] == 3 && aZip[i + 3] == 4) put32(i + 22); // local file header
+        if (aZip[i + 2] == 1 && aZip[i + 3] == 2) put32(i + 24); // central directory entry
+    }
+    return aZip;
+}
+
 } // namespace octopad::test
