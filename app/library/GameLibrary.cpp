@@ -238,7 +238,14 @@ bool GameLibrary::nameTaken(const std::string& aName) const {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(p, ec))) return true;
     }
-    return false;
+    // Snapshots (save slots, the resume file) that name it: read once per add call.
+    if (!_savedGames) {
+        _savedGames.emplace();
+        for (const std::string& snapshot :
+             SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(std::vector<std::string>{}))
+            if (std::string game = SnapshotGame(snapshot); !game.empty()) _savedGames->push_back(Lower(game));
+    }
+    return std::find(_savedGames->begin(), _savedGames->end(), lower) != _savedGames->end();
 }
 
 std::string GameLibrary::uniqueName(const std::string& aTitle) const {
@@ -268,6 +275,7 @@ std::string GameLibrary::uniqueName(const std::string& aTitle) const {
 // ---- the add path ----
 
 AddOutcome GameLibrary::addFiles(std::span<const fs::path> aFiles) {
+    _savedGames.reset(); // the saves may have changed since the last call
     AddOutcome out;
     for (const fs::path& path : aFiles) {
         const std::string label = path.filename().string();
@@ -302,6 +310,7 @@ AddOutcome GameLibrary::addFiles(std::span<const fs::path> aFiles) {
 }
 
 AddOutcome GameLibrary::addBytes(const std::string& aSourceName, std::span<const uint8_t> aBytes) {
+    _savedGames.reset();
     AddOutcome out;
     addOne(BaseName(aSourceName), aBytes, out);
     return out;
@@ -403,6 +412,17 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
 }
 
 std::string GameLibrary::validate(std::span<const uint8_t> aBytes, std::string& aSha1) {
+    // An image cut short is refused before the loader decodes what its header announces (the
+    // loader would take it, reading the missing bytes as 0).
+    const Cartridge::Layout layout = Cartridge::layoutOf(aBytes);
+    if (aBytes.size() >= Cartridge::HEADER_SIZE && layout.prgBytes <= Cartridge::MAX_SECTION_SIZE &&
+        layout.chrBytes <= Cartridge::MAX_SECTION_SIZE) {
+        const int64_t missing =
+            Cartridge::HEADER_SIZE + layout.bodyBytes() - static_cast<int64_t>(aBytes.size());
+        if (missing > 0 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' && aBytes[3] == 0x1A)
+            return "the image is cut short: " + std::to_string(missing) +
+                   " bytes its header announces are missing.";
+    }
     // The loader's own checks, in a machine of the library's: header, sizes, mapper, board.
     static std::atomic<uint64_t> serial{0};
     auto bytes = std::make_shared<std::vector<uint8_t>>(aBytes.begin(), aBytes.end());

@@ -17,7 +17,9 @@
 // game, as for the built-in games: the resource store name (NES::loadROM), the key of its save
 // slots' snapshots and of its battery file "<gameName>.sav" in the data folder. It is ASCII
 // (lower-case letters, digits, '-' and '_'), passes NES::isPlainGameName, is unique in the
-// library and never equals a built-in game's name (compared without regard to case). The
+// library and never equals a built-in game's name (compared without regard to case), nor a name
+// whose files are still in the data folder (a battery file or a snapshot kept when a game was
+// removed without its saves: a new game must not take them over). The
 // resource store serves these files once the app has added gamesFolder() to it
 // (engine::Resources::AddFolder), after the built-in folder.
 //
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -157,6 +160,7 @@ class GameLibrary {
     std::vector<std::string> _builtIn;
     std::vector<LibraryEntry> _entries;
     std::vector<std::string> _messages;
+    mutable std::optional<std::vector<std::string>> _savedGames; // games the data folder's snapshots name
 
     struct ThumbShared {
         std::mutex lock;

@@ -454,8 +454,13 @@ TEST(GameLibraryTest, RemoveWithAndWithoutItsSaves) {
     again.load();
     ASSERT_EQ(again.entries().size(), 1u);
     EXPECT_EQ(again.entries()[0].gameName, "other");
-    // A name whose saves were kept is not handed to another game.
+    // A name whose saves were kept is not handed to another game: not while its battery file
+    // is there, nor while a snapshot names it.
     EXPECT_EQ(again.addBytes("Kept.nes", gameImage(93)).added, std::vector<std::string>{"kept-2"});
+    fs::remove(data / "kept.sav");
+    EXPECT_EQ(again.addBytes("Kept (E).nes", gameImage(94)).added, std::vector<std::string>{"kept-3"});
+    fs::remove(data / "slot2.save");
+    EXPECT_EQ(again.addBytes("Kept (J).nes", gameImage(95)).added, std::vector<std::string>{"kept"});
 }
 
 // The background worker runs each game without a picture and writes it as a PNG beside the
