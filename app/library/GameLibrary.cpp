@@ -16,11 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <sstream>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace octopad::app {
@@ -33,7 +34,8 @@ constexpr const char* INDEX_HEADER = "octopad library 1";
 constexpr size_t SHA1_TEXT_LENGTH = 28; // Base64 of 20 bytes
 
 int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -61,8 +63,38 @@ bool IsLibraryName(const std::string& aName) {
     return NES::isPlainGameName(aName);
 }
 
-std::string ErrorText(const std::error_code& aError) {
-    return aError.message();
+// Why a write failed, for the user: the two common causes in words, others by their errno text.
+// The full line (with the path) goes to the log.
+std::string WriteProblem(int aCode, const std::string& aDetail) {
+    if (!aDetail.empty()) Log::Write("LIBRARY: " + aDetail);
+    switch (aCode) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return "the data folder is read-only";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    default:
+        return "the data folder cannot be written (" +
+               std::error_code(aCode, std::generic_category()).message() + ")";
+    }
+}
+
+// SaveUtils::SaveFile with the failure as WriteProblem's words.
+bool Save(std::span<const uint8_t> aBytes, const std::string& aPath, bool aOverwrite, std::string& aReason) {
+    std::string detail;
+    int code = EIO;
+    if (SaveUtils::SaveFile(aBytes, aPath, aOverwrite, &detail, &code)) return true;
+    aReason = WriteProblem(code, detail);
+    return false;
+}
+
+// The games folder made when missing; false with the reason when it cannot be.
+bool MakeFolder(const fs::path& aFolder, std::string& aReason) {
+    std::error_code ec;
+    fs::create_directories(aFolder, ec);
+    if (!ec) return true;
+    aReason = WriteProblem(ec.value(), aFolder.string() + ": " + ec.message());
+    return false;
 }
 
 // The game a snapshot file names, or empty when the file is no snapshot.
@@ -184,7 +216,8 @@ std::string GameLibrary::displayTitle(const std::string& aTitle) {
         if (c >= 0xC2 && c <= 0xF4) {
             const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
             size_t n = 1;
-            while (n < want && i + n < aTitle.size() && (static_cast<unsigned char>(aTitle[i + n]) & 0xC0) == 0x80)
+            while (n < want && i + n < aTitle.size() &&
+                   (static_cast<unsigned char>(aTitle[i + n]) & 0xC0) == 0x80)
                 ++n;
             if (n == want) length = want;
         }
@@ -205,7 +238,14 @@ bool GameLibrary::nameTaken(const std::string& aName) const {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(p, ec))) return true;
     }
-    return false;
+    // Snapshots (save slots, the resume file) that name it: read once per add call.
+    if (!_savedGames) {
+        _savedGames.emplace();
+        for (const std::string& snapshot :
+             SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(std::vector<std::string>{}))
+            if (std::string game = SnapshotGame(snapshot); !game.empty()) _savedGames->push_back(Lower(game));
+    }
+    return std::find(_savedGames->begin(), _savedGames->end(), lower) != _savedGames->end();
 }
 
 std::string GameLibrary::uniqueName(const std::string& aTitle) const {
@@ -235,6 +275,7 @@ std::string GameLibrary::uniqueName(const std::string& aTitle) const {
 // ---- the add path ----
 
 AddOutcome GameLibrary::addFiles(std::span<const fs::path> aFiles) {
+    _savedGames.reset(); // the saves may have changed since the last call
     AddOutcome out;
     for (const fs::path& path : aFiles) {
         const std::string label = path.filename().string();
@@ -269,6 +310,7 @@ AddOutcome GameLibrary::addFiles(std::span<const fs::path> aFiles) {
 }
 
 AddOutcome GameLibrary::addBytes(const std::string& aSourceName, std::span<const uint8_t> aBytes) {
+    _savedGames.reset();
     AddOutcome out;
     addOne(BaseName(aSourceName), aBytes, out);
     return out;
@@ -280,8 +322,8 @@ void GameLibrary::addOne(const std::string& aSourceName, std::span<const uint8_t
         aOut.messages.push_back(label + ": the file is larger than 8 MiB, too large for a NES game.");
         return;
     }
-    const bool image = aBytes.size() >= 4 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' &&
-                       aBytes[3] == 0x1A;
+    const bool image =
+        aBytes.size() >= 4 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' && aBytes[3] == 0x1A;
     const bool archive = !image && ((aBytes.size() >= 2 && aBytes[0] == 'P' && aBytes[1] == 'K') ||
                                     EndsWithNoCase(aSourceName, ".zip"));
     if (archive) {
@@ -314,8 +356,9 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
         return;
     }
     if (count > MAX_ARCHIVE_ENTRIES) {
-        aOut.messages.push_back(aLabel + ": the archive holds " + std::to_string(count) + " entries, more than " +
-                                std::to_string(MAX_ARCHIVE_ENTRIES) + "; it was not opened.");
+        aOut.messages.push_back(aLabel + ": the archive holds " + std::to_string(count) +
+                                " entries, more than " + std::to_string(MAX_ARCHIVE_ENTRIES) +
+                                "; it was not opened.");
         return;
     }
     int images = 0;
@@ -327,7 +370,8 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
         if (base.empty() || !EndsWithNoCase(base, ".nes")) continue; // folders and other files
         ++images;
         const std::string label = aLabel + ", " + displayTitle(base);
-        std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
+        std::unique_ptr<zip_file_t, EntryCloser> file(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
         if (!file) {
             const int code = zip_error_code_zip(zip_get_error(archive.get()));
             aOut.messages.push_back(label + (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD
@@ -354,7 +398,8 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
             bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
         }
         if (tooLarge) {
-            aOut.messages.push_back(label + ": the entry unpacks to more than 8 MiB, too large for a NES game.");
+            aOut.messages.push_back(label +
+                                    ": the entry unpacks to more than 8 MiB, too large for a NES game.");
             continue;
         }
         if (failed) {
@@ -367,6 +412,17 @@ void GameLibrary::addArchive(const std::string& aLabel, std::span<const uint8_t>
 }
 
 std::string GameLibrary::validate(std::span<const uint8_t> aBytes, std::string& aSha1) {
+    // An image cut short is refused before the loader decodes what its header announces (the
+    // loader would take it, reading the missing bytes as 0).
+    const Cartridge::Layout layout = Cartridge::layoutOf(aBytes);
+    if (aBytes.size() >= Cartridge::HEADER_SIZE && layout.prgBytes <= Cartridge::MAX_SECTION_SIZE &&
+        layout.chrBytes <= Cartridge::MAX_SECTION_SIZE) {
+        const int64_t missing =
+            Cartridge::HEADER_SIZE + layout.bodyBytes() - static_cast<int64_t>(aBytes.size());
+        if (missing > 0 && aBytes[0] == 'N' && aBytes[1] == 'E' && aBytes[2] == 'S' && aBytes[3] == 0x1A)
+            return "the image is cut short: " + std::to_string(missing) +
+                   " bytes its header announces are missing.";
+    }
     // The loader's own checks, in a machine of the library's: header, sizes, mapper, board.
     static std::atomic<uint64_t> serial{0};
     auto bytes = std::make_shared<std::vector<uint8_t>>(aBytes.begin(), aBytes.end());
@@ -396,8 +452,8 @@ std::string GameLibrary::validate(std::span<const uint8_t> aBytes, std::string& 
     }
 }
 
-void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleSource, std::span<const uint8_t> aBytes,
-                           AddOutcome& aOut) {
+void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleSource,
+                           std::span<const uint8_t> aBytes, AddOutcome& aOut) {
     std::string sha1;
     const std::string problem = validate(aBytes, sha1);
     if (!problem.empty()) {
@@ -418,23 +474,18 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
     entry.sha1 = sha1;
     entry.added = Now();
 
-    std::error_code ec;
-    fs::create_directories(_games, ec);
-    if (ec) {
-        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + ErrorText(ec) + ").");
-        return;
-    }
     std::string error;
     const std::string path = imagePath(entry.gameName).string();
-    if (!SaveUtils::SaveFile(aBytes, path, false, &error)) {
-        aOut.messages.push_back(aLabel + ": not added, the data folder cannot be written (" + error + ").");
+    if (!MakeFolder(_games, error) || !Save(aBytes, path, false, error)) {
+        aOut.messages.push_back(aLabel + ": not added: " + error + ".");
         return;
     }
     std::vector<LibraryEntry> next = _entries;
     next.push_back(entry);
     if (!writeIndex(next, error)) {
+        std::error_code ec;
         fs::remove(path, ec);
-        aOut.messages.push_back(aLabel + ": not added, the library's index cannot be written (" + error + ").");
+        aOut.messages.push_back(aLabel + ": not added: " + error + ".");
         return;
     }
     _entries = std::move(next);
@@ -446,16 +497,11 @@ void GameLibrary::addImage(const std::string& aLabel, const std::string& aTitleS
 bool GameLibrary::writeIndex(const std::vector<LibraryEntry>& aEntries, std::string& aError) const {
     std::string text = std::string(INDEX_HEADER) + "\n";
     for (const LibraryEntry& e : aEntries)
-        text += e.gameName + "\t" + e.sha1 + "\t" + std::to_string(e.added) + "\t" + std::to_string(e.lastPlayed) +
-                "\t" + e.title + "\n";
-    std::error_code ec;
-    fs::create_directories(_games, ec);
-    if (ec) {
-        aError = ErrorText(ec);
-        return false;
-    }
-    return SaveUtils::SaveFile(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                               (_games / INDEX_FILE).string(), true, &aError);
+        text += e.gameName + "\t" + e.sha1 + "\t" + std::to_string(e.added) + "\t" +
+                std::to_string(e.lastPlayed) + "\t" + e.title + "\n";
+    return MakeFolder(_games, aError) &&
+           Save(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                (_games / INDEX_FILE).string(), true, aError);
 }
 
 bool GameLibrary::parseIndex(const std::string& aText, std::vector<LibraryEntry>& aOut) const {
@@ -488,7 +534,8 @@ bool GameLibrary::parseIndex(const std::string& aText, std::vector<LibraryEntry>
         e.gameName = fields[0];
         e.sha1 = fields[1];
         e.title = line.substr(start);
-        if (e.title.empty() || std::any_of(e.title.begin(), e.title.end(), [](unsigned char c) { return c < 0x20; })) {
+        if (e.title.empty() ||
+            std::any_of(e.title.begin(), e.title.end(), [](unsigned char c) { return c < 0x20; })) {
             intact = false;
             continue;
         }
@@ -532,13 +579,14 @@ void GameLibrary::load() {
             _entries.push_back(std::move(e));
             continue;
         }
-        _messages.push_back(e.displayTitle + ": its file is gone from the games folder; it was taken out of the library.");
+        _messages.push_back(e.displayTitle +
+                            ": its file is gone from the games folder; it was taken out of the library.");
         dropped = true;
     }
     if (dropped) {
         std::string error;
         if (!writeIndex(_entries, error))
-            _messages.push_back("The library's index could not be updated (" + error + ").");
+            _messages.push_back("The library's index could not be updated: " + error + ".");
     }
 }
 
@@ -549,7 +597,8 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
     for (const std::string& path : images.value_or(std::vector<std::string>{})) {
         const std::string file = fs::path(path).filename().string();
         const std::string name = file.substr(0, file.size() - 4);
-        if (!IsLibraryName(name) || std::find(_builtIn.begin(), _builtIn.end(), Lower(name)) != _builtIn.end()) {
+        if (!IsLibraryName(name) ||
+            std::find(_builtIn.begin(), _builtIn.end(), Lower(name)) != _builtIn.end()) {
             ++skipped;
             continue;
         }
@@ -559,12 +608,14 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
             ++skipped;
             continue;
         }
-        if (std::any_of(rebuilt.begin(), rebuilt.end(), [&](const LibraryEntry& o) { return o.sha1 == sha1; })) {
+        if (std::any_of(rebuilt.begin(), rebuilt.end(),
+                        [&](const LibraryEntry& o) { return o.sha1 == sha1; })) {
             ++skipped;
             continue;
         }
         LibraryEntry e;
-        auto known = std::find_if(aKnown.begin(), aKnown.end(), [&](const LibraryEntry& k) { return k.gameName == name; });
+        auto known = std::find_if(aKnown.begin(), aKnown.end(),
+                                  [&](const LibraryEntry& k) { return k.gameName == name; });
         if (known != aKnown.end()) {
             e = *known;
         } else {
@@ -578,13 +629,15 @@ void GameLibrary::rebuild(const std::vector<LibraryEntry>& aKnown) {
         rebuilt.push_back(std::move(e));
     }
     if (skipped > 0)
-        Log::Write("LIBRARY: " + std::to_string(skipped) + " files of the games folder were left out of the index");
+        Log::Write("LIBRARY: " + std::to_string(skipped) +
+                   " files of the games folder were left out of the index");
     _entries = std::move(rebuilt);
     _messages.push_back("The game library's index was damaged; it was rebuilt from the games folder (" +
                         std::to_string(_entries.size()) + (_entries.size() == 1 ? " game)." : " games)."));
     std::string error;
     if (!writeIndex(_entries, error))
-        _messages.push_back("The rebuilt index could not be written (" + error + "); it is used for this run only.");
+        _messages.push_back("The rebuilt index could not be written: " + error +
+                            "; it is used for this run only.");
 }
 
 // ---- remove, played ----
@@ -601,15 +654,15 @@ bool GameLibrary::remove(const std::string& aGameName, bool aAlsoSaves, std::str
         if (e.gameName != aGameName) next.push_back(e);
     std::string error;
     if (!writeIndex(next, error)) {
-        aError = "Could not remove " + title + ": the library's index cannot be written (" + error + ").";
+        aError = "Could not remove " + title + ": " + error + ".";
         return false;
     }
     _entries = std::move(next);
     std::vector<fs::path> doomed = {imagePath(aGameName), thumbnailPath(aGameName)};
     if (aAlsoSaves) {
         doomed.push_back(_data / (aGameName + ".sav")); // the battery file (BatteryFile::FileName)
-        for (const std::string& snapshot : SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(
-                 std::vector<std::string>{})) {
+        for (const std::string& snapshot :
+             SaveUtils::AllFileInFolder(_data.string(), {}, ".save").value_or(std::vector<std::string>{})) {
             if (SnapshotGame(snapshot) != aGameName) continue;
             doomed.push_back(snapshot);
             doomed.push_back(snapshot + ".png");
@@ -618,7 +671,7 @@ bool GameLibrary::remove(const std::string& aGameName, bool aAlsoSaves, std::str
     for (const fs::path& p : doomed) {
         std::error_code ec;
         if (!fs::remove(p, ec) && ec)
-            Log::Write("LIBRARY: " + p.string() + " could not be deleted: " + ErrorText(ec));
+            Log::Write("LIBRARY: " + p.string() + " could not be deleted: " + ec.message());
     }
     return true;
 }
@@ -630,13 +683,17 @@ void GameLibrary::markPlayed(const std::string& aGameName) {
     it->lastPlayed = Now();
     std::string error;
     if (!writeIndex(_entries, error))
-        _messages.push_back("The library's index could not be written (" + error + ").");
+        _messages.push_back("The library's index could not be written: " + error + ".");
 }
 
 // ---- thumbnails ----
 
 void GameLibrary::startThumbnails() {
-    if (thumbnailsRunning()) return;
+    if (thumbnailsRunning()) {
+        _thumbAgain = true;
+        return;
+    }
+    _thumbAgain = false;
     if (_thumbTask.Valid()) {
         try {
             _thumbTask.Wait();
@@ -650,8 +707,11 @@ void GameLibrary::startThumbnails() {
         fs::path thumb;
     };
     std::vector<Job> jobs;
+    collectThumbnails();
     for (const LibraryEntry& e : _entries)
-        if (!hasThumbnail(e.gameName)) jobs.push_back({e.gameName, imagePath(e.gameName), thumbnailPath(e.gameName)});
+        if (!hasThumbnail(e.gameName) &&
+            std::find(_thumbFailed.begin(), _thumbFailed.end(), e.gameName) == _thumbFailed.end())
+            jobs.push_back({e.gameName, imagePath(e.gameName), thumbnailPath(e.gameName)});
     if (jobs.empty()) return;
     _thumbs->stop = false;
     std::shared_ptr<ThumbShared> shared = _thumbs;
@@ -677,9 +737,9 @@ void GameLibrary::startThumbnails() {
                         // Written beside the target and renamed over it, as SaveUtils names its
                         // temporaries (so a leftover one is cleaned up when the folder opens).
                         const fs::path temporary =
-                            job.thumb.parent_path() / ("." + job.thumb.filename().string() + "." +
-                                                       std::to_string(::getpid()) + "." +
-                                                       std::to_string(serial++) + ".tmp");
+                            job.thumb.parent_path() /
+                            ("." + job.thumb.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(serial++) + ".tmp");
                         Picture::writePng(temporary.string(), picture);
                         std::error_code ec;
                         fs::rename(temporary, job.thumb, ec);
@@ -696,17 +756,25 @@ void GameLibrary::startThumbnails() {
     });
 }
 
-std::vector<std::string> GameLibrary::takeReadyThumbnails() {
+void GameLibrary::collectThumbnails() {
     std::vector<std::string> ready, failed;
     {
         std::lock_guard<std::mutex> hold(_thumbs->lock);
         ready = std::exchange(_thumbs->ready, {});
         failed = std::exchange(_thumbs->failed, {});
     }
-    for (const std::string& name : failed)
+    for (const std::string& name : failed) {
         Log::Write("LIBRARY: no picture could be made of " + name);
+        _thumbFailed.push_back(name);
+    }
+    _thumbReady.insert(_thumbReady.end(), ready.begin(), ready.end());
+}
+
+std::vector<std::string> GameLibrary::takeReadyThumbnails() {
+    collectThumbnails();
+    if (_thumbAgain && !thumbnailsRunning()) startThumbnails();
     std::vector<std::string> out;
-    for (const std::string& name : ready) {
+    for (const std::string& name : std::exchange(_thumbReady, {})) {
         if (find(name) != nullptr) {
             out.push_back(name);
         } else {

@@ -17,7 +17,9 @@
 // game, as for the built-in games: the resource store name (NES::loadROM), the key of its save
 // slots' snapshots and of its battery file "<gameName>.sav" in the data folder. It is ASCII
 // (lower-case letters, digits, '-' and '_'), passes NES::isPlainGameName, is unique in the
-// library and never equals a built-in game's name (compared without regard to case). The
+// library and never equals a built-in game's name (compared without regard to case), nor a name
+// whose files are still in the data folder (a battery file or a snapshot kept when a game was
+// removed without its saves: a new game must not take them over). The
 // resource store serves these files once the app has added gamesFolder() to it
 // (engine::Resources::AddFolder), after the built-in folder.
 //
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -119,9 +122,10 @@ class GameLibrary {
     // Where the game's picture is (or will be) kept: games/<gameName>_thumb.png.
     std::filesystem::path thumbnailPath(const std::string& aGameName) const;
     bool hasThumbnail(const std::string& aGameName) const;
-    // Starts the background worker for every entry without a picture (if it is not running
-    // already; entries added later need another call). It runs each game headless for
-    // THUMBNAIL_FRAMES frames and writes the last picture as a PNG, atomically.
+    // Starts the background worker for every entry without a picture. Called while it runs, it
+    // starts again once it has ended (on a takeReadyThumbnails call), for the entries added since. A game
+    // whose picture could not be made (it stopped before its first frame) is not tried again in this run. It
+    // runs each game headless for THUMBNAIL_FRAMES frames and writes the last picture as a PNG, atomically.
     void startThumbnails();
     // gameNames whose picture was written since the last call (main thread; poll each frame).
     std::vector<std::string> takeReadyThumbnails();
@@ -149,12 +153,14 @@ class GameLibrary {
     void rebuild(const std::vector<LibraryEntry>& aKnown);
     std::filesystem::path imagePath(const std::string& aGameName) const;
     void stopThumbnails();
+    void collectThumbnails(); // the worker's results into _thumbReady and _thumbFailed
 
     std::filesystem::path _data;
     std::filesystem::path _games;
     std::vector<std::string> _builtIn;
     std::vector<LibraryEntry> _entries;
     std::vector<std::string> _messages;
+    mutable std::optional<std::vector<std::string>> _savedGames; // games the data folder's snapshots name
 
     struct ThumbShared {
         std::mutex lock;
@@ -163,6 +169,9 @@ class GameLibrary {
         std::atomic<bool> stop{false};
     };
     std::shared_ptr<ThumbShared> _thumbs = std::make_shared<ThumbShared>();
+    std::vector<std::string> _thumbFailed; // not tried again in this run
+    std::vector<std::string> _thumbReady;  // made, not yet taken by takeReadyThumbnails
+    bool _thumbAgain = false;              // startThumbnails was called while the worker ran
     TaskUtils::Task _thumbTask;
 };
 
