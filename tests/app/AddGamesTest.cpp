@@ -156,6 +156,18 @@ TEST(AddGamesTest, AGameFileIsAddedAndALongFolderScrollsWithTheSelection) {
     ASSERT_NE(page, nullptr);
     auto* scroll = app.Find("List")->GetComponent<engine::ScrollRect>();
     EXPECT_GT(scroll->MaxOffset().y, 0.0f) << "the rows do not fit: the list scrolls";
+    // The wheel scrolls it, and so does a finger's drag, which adds nothing on the way.
+    const engine::Vec2 middle = app.Find("List")->ScreenRect().Center();
+    app.driver.Wheel(middle, -2);
+    EXPECT_GT(scroll->Offset().y, 0.0f);
+    app.driver.Wheel(middle, 10);
+    EXPECT_EQ(scroll->Offset().y, 0.0f);
+    app.driver.Down(middle, 0);
+    app.driver.Move(middle - engine::Vec2{0, 150}, 0);
+    app.driver.Up(middle - engine::Vec2{0, 150}, 0);
+    EXPECT_GT(scroll->Offset().y, 100.0f);
+    EXPECT_EQ(page->StatusText(), "") << "a drag is no tap";
+    scroll->SetOffset({0, 0});
     // The selection walks down past the bottom: the list follows it.
     app.driver.Press(K::Down);
     for (size_t i = 1; i < page->Listing().Entries().size(); ++i)
