@@ -9,7 +9,7 @@
 //   entries()                              the library's games, in the order they were added
 //   remove(game, alsoSaves, error)         take a game out (and, if asked, its saves)
 //   markPlayed(game)                       stamp "last played"
-//   takeMessages()                         lines for the user from load(), markPlayed(), thumbnails
+//   takeMessages()                         lines for the user from load() and markPlayed()
 //   startThumbnails() / takeReadyThumbnails()  pictures made in the background
 //
 // Files. A game is stored as games/<gameName>.nes and its picture as games/<gameName>_thumb.png;
@@ -25,7 +25,8 @@
 //
 // Errors. Nothing raises (except std::bad_alloc). A refused file, a failed write, a vanished file
 // is one line of text for the user: in AddOutcome::messages for adds, in aError for remove, in
-// takeMessages() for the rest. A failed write changes nothing, on the disk or in entries().
+// takeMessages() for the rest. A failed add or remove changes nothing, on the disk or in
+// entries(); markPlayed keeps the new time for the run. A picture that cannot be made is logged.
 //
 // Threading. Every call is made from one thread (the app's main thread). The only other thread
 // is the thumbnail worker, which works on its own copy of what it needs and hands its results
@@ -116,7 +117,7 @@ class GameLibrary {
     void markPlayed(const std::string& aGameName);
 
     // Lines to show the user since the last call (a rebuilt index, a vanished file, a failed
-    // write, a game whose picture could not be made).
+    // index write).
     std::vector<std::string> takeMessages();
 
     // Where the game's picture is (or will be) kept: games/<gameName>_thumb.png.
