@@ -278,7 +278,7 @@ AddOutcome GameLibrary::addFiles(std::span<const fs::path> aFiles) {
     _savedGames.reset(); // the saves may have changed since the last call
     AddOutcome out;
     for (const fs::path& path : aFiles) {
-        const std::string label = path.filename().string();
+        const std::string label = path.has_filename() ? path.filename().string() : path.string();
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
