@@ -99,7 +99,17 @@ void NES::powerUp(bool keepCartRam) {
 }
 
 void NES::reset() {
-    powerUp(true);
+    // The reset button: RAM and cartridge RAM keep their contents, the board its registers; the
+    // CPU runs its reset sequence, the picture and sound units reset their registers.
+    if (!mapper || !rom) {
+        powerUp(true);
+        return;
+    }
+    catchUp();
+    cpu->resetButton();
+    ppu->resetButton();
+    apu->resetButton();
+    eventsChanged();
 }
 
 void NES::buttonDown(int32_t controller, int32_t button) {
@@ -144,7 +154,8 @@ int32_t NES::getFPS() {
 void NES::frame(bool aIsSkip) {
     if (!mapper || !rom || cpu->crash) return;
     Cpu& c = *cpu;
-    soundOn = opts->emulateSound; // read once: it holds for the whole frame
+    soundOn = opts->emulateSound; // read once: it holds for the whole frame (the mixing only)
+    apu->mixPairs = soundOn;
     skipFrame = aIsSkip;
     ppu->beginFrame(aIsSkip);
     frameEnded = false;
@@ -154,7 +165,7 @@ void NES::frame(bool aIsSkip) {
     c.run(frameEnded);
     // The units come up to the end of the frame's last instruction.
     catchUp();
-    if (soundOn) apu->endFrame();
+    apu->endFrame();
     if (!c.crash) {
         for (Joypad& pad : controllers)
             pad.endFrame(); // taps the game has now read may be let go
@@ -165,19 +176,17 @@ void NES::frame(bool aIsSkip) {
 void NES::catchUpSound() {
     const int64_t now = cpu->clock;
     if (now > apuCycle) {
-        if (soundOn) {
-            // The cycles before this one are counted, this cycle comes as a call of its own: an
-            // event that falls on it is then processed with one cycle, as at the end of a short
-            // instruction, and the counted cycles take the unit's quick path for output pairs.
-            int64_t n = now - apuCycle - 1;
-            while (n > 0) {
-                const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
-                apu->clockFrameCounter(k);
-                n -= k;
-            }
-            apu->clockFrameCounter(1);
+        // The cycles before this one are counted, this cycle comes as a call of its own: an
+        // event that falls on it is then processed with one cycle, as at the end of a short
+        // instruction, and the counted cycles take the unit's quick path for output pairs.
+        int64_t n = now - apuCycle - 1;
+        apuCycle = now; // before the calls: a fetch the unit asks for counts from here
+        while (n > 0) {
+            const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
+            apu->clockFrameCounter(k);
+            n -= k;
         }
-        apuCycle = now;
+        apu->clockFrameCounter(1);
     }
 }
 
@@ -219,6 +228,8 @@ struct NES::SnapshotParts {
     std::span<const uint8_t> sound;
     bool hasBus = false; // the CPU's bus state and the units' lag (after the sound state)
     std::span<const uint8_t> bus, catchUp;
+    bool hasSoundTiming = false; // the sound unit's exact timing (after the lag)
+    std::span<const uint8_t> soundTiming;
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -254,6 +265,9 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter lag;
         writeCatchUpState(lag);
         RecordCodec::Write(trailer, std::span<const uint8_t>(lag.bytes()));
+        RecordWriter timing;
+        apu->writeTimingState(timing);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(timing.bytes()));
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         // A failed compression gives none: uncompressed bytes would not load again.
         return CompressUtils::Compress(w.bytes());
@@ -286,7 +300,11 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts
         aParts.hasBus = true;
         aParts.bus = RecordCodec::ReadByteSpan(t);
         aParts.catchUp = RecordCodec::ReadByteSpan(t);
-        if (!t.atEnd()) throw RecordError("EMU: snapshot has bytes after the bus state");
+        if (!t.atEnd()) {
+            aParts.hasSoundTiming = true;
+            aParts.soundTiming = RecordCodec::ReadByteSpan(t);
+        }
+        if (!t.atEnd()) throw RecordError("EMU: snapshot has bytes after the sound timing state");
     }
     return true;
 }
@@ -334,6 +352,15 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         readCatchUpState(cr);
         if (!cr.atEnd()) throw RecordError("EMU: snapshot catch-up state too long");
     }
+    if (aParts.hasSoundTiming) {
+        RecordReader tr(aParts.soundTiming);
+        apu->readTimingState(tr);
+        if (!tr.atEnd()) throw RecordError("EMU: snapshot sound timing state too long");
+    }
+    // The DMC's wish for a byte and the CPU's DMA request go together; an earlier snapshot has
+    // neither (its next byte is asked for when the shifter runs out).
+    if (apu->dmc.fetchPending != cpu->dmcDmaPending)
+        throw RecordError("EMU: snapshot DMC fetch and CPU DMA state disagree");
     ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
     return true;
 }
