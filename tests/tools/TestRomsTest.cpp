@@ -313,6 +313,32 @@ TEST_P(TestRomsTest, GivesItsResultThroughNesrun) {
     EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
 }
 
+// Without sound the sound unit still keeps its timing (only the mixing is skipped): the ROMs
+// that time the frame interrupt, the length counters and the DMC give the same result.
+TEST(TestRomsTest, SoundTimingRomsGiveTheSameResultWithoutSound) {
+    int ran = 0;
+    for (const RomCase& c : CASES) {
+        const std::string path = c.path;
+        if (path.find("apu") == std::string::npos &&
+            path.find("cpu_interrupts_v2/rom_singles/4") == std::string::npos &&
+            path.find("cpu_interrupts_v2/rom_singles/5") == std::string::npos)
+            continue;
+        const std::filesystem::path rom = std::filesystem::path(OCTOPAD_SHARED_ROMS) / c.path;
+        if (!std::filesystem::exists(rom)) continue;
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> args = {"--test-rom", "--no-sound"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(rom.string());
+        std::ostringstream out, err;
+        Nesrun run(NesrunOptions::parse(args), out, err);
+        EXPECT_EQ(run.run(), c.exitStatus) << out.str() << err.str();
+        EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
+        ++ran;
+    }
+    if (ran == 0) GTEST_SKIP() << "public test ROMs not found under " << OCTOPAD_SHARED_ROMS;
+    EXPECT_GE(ran, 26);
+}
+
 INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& aInfo) {
     const std::filesystem::path p(aInfo.param.path);
     std::string name = p.begin()->string().substr(0, 6) + "_" + p.stem().string();
