@@ -50,7 +50,8 @@ TEST(DmaTest, SpriteDmaHaltsAlignsThenReadsAndWritesByTurns) {
     BusMachine m;
     for (int i = 0; i < 256; ++i)
         m.cpu().mem[0x0200 + i] = static_cast<uint8_t>(i ^ 0x5A);
-    m.code(false, {0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA, 0xA5, 0x00, 0x4C, 0x00, 0x80}); // LDA, STA, NOP, LDA zp, JMP
+    m.code(false,
+           {0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA, 0xA5, 0x00, 0x4C, 0x00, 0x80}); // LDA, STA, NOP, LDA zp, JMP
     std::vector<int> lengths;
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
@@ -121,14 +122,14 @@ TEST(DmaTest, FetchDuringAJoypadReadClocksThePadOnceMore) {
     // read returns the next button's bit and the rest of the eight move up by one.
     BusMachine m;
     m.code(true, {
-                     0xA9, 0x01, 0x8D, 0x16, 0x40,       // loop ($8012): LDA #1, STA $4016
-                     0xA9, 0x00, 0x8D, 0x16, 0x40,       // LDA #0, STA $4016
-                     0xA2, 0x00,                         // LDX #0
-                     0xAD, 0x16, 0x40,                   // read ($801E): LDA $4016
-                     0x9D, 0x00, 0x03,                   // STA $0300,X
-                     0xE8, 0x24, 0x00,                   // INX, BIT $00 (19 cycles a read:
-                     0xE0, 0x08, 0xD0, 0xF3,             // the fetches drift), CPX #8, BNE read
-                     0x4C, 0x12, 0x80,                   // JMP loop ($802B)
+                     0xA9, 0x01, 0x8D, 0x16, 0x40, // loop ($8012): LDA #1, STA $4016
+                     0xA9, 0x00, 0x8D, 0x16, 0x40, // LDA #0, STA $4016
+                     0xA2, 0x00,                   // LDX #0
+                     0xAD, 0x16, 0x40,             // read ($801E): LDA $4016
+                     0x9D, 0x00, 0x03,             // STA $0300,X
+                     0xE8, 0x24, 0x00,             // INX, BIT $00 (19 cycles a read:
+                     0xE0, 0x08, 0xD0, 0xF3,       // the fetches drift), CPX #8, BNE read
+                     0x4C, 0x12, 0x80,             // JMP loop ($802B)
                  });
     // A, Select, Up and Left held: the bits read are 1 0 1 0 1 0 1 0, then 0s.
     for (int32_t b : {Joypad::BUTTON_A, Joypad::BUTTON_SELECT, Joypad::BUTTON_UP, Joypad::BUTTON_LEFT})
