@@ -199,7 +199,24 @@ class Apu : public Serializable {
     // cyclesToSequencerAction() at a register access on the half-frame clock's own cycle.
     static constexpr int32_t HALF_CLOCK_SAME_CYCLE = 1;
     // CPU cycles until the sequencer's next action (a step or a delayed $4017 write), at least 1.
-    int32_t cyclesToSequencerAction() const;
+    int32_t cyclesToSequencerAction() const {
+        const int32_t c = sequencerCycle;
+        int32_t next;
+        if (c < 7457) {
+            next = 7457;
+        } else if (c < 14913) {
+            next = 14913;
+        } else if (c < 22371) {
+            next = 22371;
+        } else if (countSequence == 0) {
+            next = c < 29828 ? 29828 : c + 1; // 29828, 29829, 29830
+        } else {
+            next = c < 37281 ? 37281 : 37282;
+        }
+        int32_t d = next - c;
+        if (frameCounterWriteDelay > 0 && frameCounterWriteDelay < d) d = frameCounterWriteDelay;
+        return d > 1 ? d : 1;
+    }
     // True when the half-frame clock falls on the cycle of a register access made now.
     bool halfClockOnThisCycle() const;
     // The exact timing's state (the sequencer, the $4017 write waiting, the same-cycle length
@@ -261,8 +278,11 @@ class Apu : public Serializable {
     void advance(int32_t nCycles);        // the whole per-call work for nCycles
     inline void clockChannels(int32_t n); // advance without the pair point: n cycles of every unit
     inline void clockTimers(int32_t n);   // the channels' timers and levels alone
-    void advanceSequencer(int32_t n);     // n cycles that reach no sequencer action
-    void sequencerAction();               // the step or delayed write that is due now
+    void advanceSequencer(int32_t n) {    // n cycles that reach no sequencer action
+        sequencerCycle += n;
+        if (frameCounterWriteDelay > 0) frameCounterWriteDelay -= n;
+    }
+    void sequencerAction(); // the step or delayed write that is due now
     void quarterFrame();
     void halfFrame();
     void applyFrameCounterWrite(int32_t value);
