@@ -1,5 +1,5 @@
-// The machine: construction, options checks, all-or-nothing loading, reset as a power cycle
-// and the frame-rate bookkeeping.
+// The machine: construction, options checks, all-or-nothing loading, reset as the reset button
+// (loading as the power cycle) and the frame-rate bookkeeping.
 #include "EmuFixture.h"
 
 #include <gtest/gtest.h>
