@@ -36,6 +36,7 @@ void Ppu::reset() {
     firstWrite = true;
     oamAddress = nmiCounter = 0;
     requestEndFrame = nmiOk = dummyCycleToggle = validTileData = scanlineAlreadyRendered = false;
+    oddFrame = suppressVblank = skipDot = false;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -45,7 +46,9 @@ void Ppu::reset() {
     std::fill(bgbuffer.begin(), bgbuffer.end(), 0);
     std::fill(pixrendered.begin(), pixrendered.end(), 0);
     scantile.fill(nullptr);
-    scanline = lastRenderedScanline = curX = 0;
+    // The unit starts just past the vertical blank's start, so the first frame is a whole one.
+    scanline = lastRenderedScanline = 0;
+    curX = POWER_DOT;
     sprX.fill(0);
     sprY.fill(0);
     sprTile.fill(0);
@@ -86,7 +89,10 @@ void Ppu::updateControlReg1(int32_t value) {
     // The NMI line is low while the vertical blank flag and the enable bit are both set: turning
     // the bit on during the vertical blank gives an edge.
     const int32_t enable = (value >> 7) & 1;
-    if (enable == 1 && nmiOnVblank == 0 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0)
+    // The write acts a dot after the access: on the dot before the flag falls it is too late.
+    // (Before NMI_DOT the vertical blank's own edge is still to come: the two are one request.)
+    if (enable == 1 && nmiOnVblank == 0 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0 &&
+        !(scanline == 20 && curX == 1))
         nes.cpu->requestIrq(Cpu::IRQ_NMI);
     nmiOnVblank = enable;
     const int32_t size = (value >> 5) & 1;
@@ -123,6 +129,10 @@ int32_t Ppu::readStatusRegister() {
     uint8_t& status = nes.cpu->mem[0x2002];
     const int32_t result = status;
     firstWrite = true;
+    // The race with the flag's rise at dot 1 of line 0: a read on the dot before reads it clear
+    // and keeps it from rising this frame; a read on the dot of the rise or the one after reads
+    // it set, and the NMI it raised is lost.
+    if (scanline == 0 && curX == 1) suppressVblank = true;
     status = static_cast<uint8_t>(status & ~(1 << STATUS_VBLANK));
     return result;
 }
@@ -433,19 +443,20 @@ void Ppu::buildMirrorTable(int32_t mirroring) {
 // ==============================================================================================
 // frame timing
 
+int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
+    int32_t d = ((aLine - scanline + 262) % 262) * DOTS_PER_LINE + aDot - curX;
+    if (d < 0) d += 262 * DOTS_PER_LINE;
+    return d + 1;
+}
+
 int32_t Ppu::dotsToEvent() const {
-    int32_t k = DOTS_PER_LINE - curX;
-    if (requestEndFrame) {
-        if (nmiCounter < k) k = nmiCounter;
-    } else {
-        if (scanline >= 0 && scanline < 261 && !(nes.mapper && nes.mapper->wantsLineEvents()))
-            k += (261 - scanline) * DOTS_PER_LINE; // to the end of line 261, where the flag rises
-        // The sprite 0 flag rises in the dot that starts at its column.
-        if (showSprites == 1 && spr0HitY >= 0) {
-            const int32_t d = (spr0HitY + 21 - scanline) * DOTS_PER_LINE + spr0HitX - curX;
-            if (d >= 0 && d + 1 < k) k = d + 1;
-        }
-    }
+    int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
+    if (nes.mapper && nes.mapper->wantsLineEvents()) k = std::min(k, DOTS_PER_LINE - curX);
+    k = std::min(k, dotsUntil(20, 1));
+    k = std::min(k, dotsUntil(0, NMI_DOT));
+    if (oddFrame) k = std::min({k, dotsUntil(20, SKIP_SAMPLE_DOT), dotsUntil(20, 339)});
+    // The sprite 0 flag rises in the dot that starts at its column.
+    if (showSprites == 1 && spr0HitY >= 0) k = std::min(k, dotsUntil(spr0HitY + 21, spr0HitX));
     return k < 1 ? 1 : k;
 }
 
@@ -469,41 +480,56 @@ void Ppu::startFrame() {
 }
 
 bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
-    // Equivalent to running the dot step `dots` times; the dots between events (the sprite 0
-    // flag dot, the last dot of the end-of-frame countdown, the end of the line) are taken at once.
+    // Equivalent to running the dot step `dots` times; the dots between event dots are taken at
+    // once. A position set from outside (a tool, a test) is brought inside the frame first.
+    if (curX < 0 || curX >= DOTS_PER_LINE || scanline < 0 || scanline > 261) {
+        curX = std::clamp(curX, 0, DOTS_PER_LINE - 1);
+        scanline = std::clamp(scanline, 0, 261);
+    }
+    bool ended = false;
     while (dots > 0) {
-        int32_t k = std::min(dots, DOTS_PER_LINE - 1 - curX);
-        if (requestEndFrame) k = std::min(k, nmiCounter - 1);
-        if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX)
-            k = std::min(k, spr0HitX - curX);
-        if (k > 0) {
-            curX += k;
-            if (requestEndFrame) nmiCounter -= k;
-            dots -= k;
-            if (dots == 0) break;
-        }
-        bool ended = false;
-        dotStep(aIsSkip, ended);
-        if (ended) return true;
+        const int32_t k = std::min(dots, eventDotInLine() - curX);
+        curX += k;
+        dots -= k;
+        if (dots == 0) break;
+        eventDot(aIsSkip, ended);
         --dots;
     }
-    return false;
+    return ended;
 }
 
-void Ppu::dotStep(bool aIsSkip, bool& ended) {
+void Ppu::eventDot(bool aIsSkip, bool& ended) {
     if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
         setStatusFlag(STATUS_SPRITE0HIT, true);
-    if (requestEndFrame) {
-        --nmiCounter;
-        if (nmiCounter <= 0) {
-            requestEndFrame = false;
+    if (scanline == 0) {
+        if (curX == 1) {
+            // The vertical blank starts: the flag rises (unless a $2002 read on the dot before
+            // kept it down), and the frame's picture is done.
+            if (!suppressVblank) setStatusFlag(STATUS_VBLANK, true);
+            suppressVblank = false;
+            oddFrame = !oddFrame;
             startVBlank(aIsSkip);
             ended = true;
-            return;
+        } else if (curX == NMI_DOT) {
+            // The NMI line follows the flag two dots later: a $2002 read or an NMI disable
+            // before then (the flag down or the enable off) keeps it high this frame.
+            if (nmiOnVblank == 1 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0)
+                nes.cpu->requestIrq(Cpu::IRQ_NMI);
+        }
+    } else if (scanline == 20) {
+        if (curX == 1) {
+            setStatusFlag(STATUS_VBLANK, false);
+            setStatusFlag(STATUS_SPRITE0HIT, false);
+            setStatusFlag(STATUS_SLSPRITECOUNT, false);
+        } else if (curX == SKIP_SAMPLE_DOT) {
+            skipDot = oddFrame && (showBackground == 1 || showSprites == 1);
+        } else if (curX == 339 && skipDot) {
+            // An odd frame with rendering on: the pre-render line's last dot is skipped.
+            skipDot = false;
+            curX = DOTS_PER_LINE - 1;
         }
     }
-    ++curX;
-    if (curX >= DOTS_PER_LINE) {
+    if (++curX >= DOTS_PER_LINE) {
         curX = 0;
         endScanline();
     }
@@ -512,16 +538,9 @@ void Ppu::dotStep(bool aIsSkip, bool& ended) {
 void Ppu::endScanline() {
     const bool bg = showBackground == 1, sp = showSprites == 1;
     if (scanline >= 261) {
-        setStatusFlag(STATUS_VBLANK, true);
-        if (nmiOnVblank == 1) nes.cpu->requestIrq(Cpu::IRQ_NMI);
-        requestEndFrame = true;
-        nmiCounter = 9;
         scanline = -1;
     } else if (scanline == 20) {
-        // End of vertical blank: the flags clear and the counters take the scroll.
-        setStatusFlag(STATUS_VBLANK, false);
-        setStatusFlag(STATUS_SPRITE0HIT, false);
-        setStatusFlag(STATUS_SLSPRITECOUNT, false);
+        // End of the pre-render line: the counters take the scroll.
         hitSpr0 = false;
         spr0HitX = spr0HitY = -1;
         if (bg || sp) loadCountersFromLatches();
@@ -972,7 +991,10 @@ void Ppu::sanitize() {
     vramTmpAddress &= 0x7FFF;
     vramBufferedReadValue &= 0xFF;
     oamAddress &= 0xFF;
-    nmiCounter = std::clamp(nmiCounter, 0, 9);
+    // A record of the line-timed design may be inside its end-of-frame countdown: the vertical
+    // blank has begun there, and the frame runs on to the next one.
+    requestEndFrame = false;
+    nmiCounter = 0;
     for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable, &addressIncrement32,
                        &showSprites, &showBackground, &showSpritesLeft, &showBackgroundLeft, &greyscale,
                        &vNameTableY, &vNameTableX, &tNameTableY, &tNameTableX, &bgPatternTableLatch})

@@ -529,19 +529,19 @@ TEST(PpuTest, FramesHandOverPicturesUnlessSkipped) {
     EXPECT_EQ(pictures, 2);
     EXPECT_EQ(m.nes->fpsFrameCount, 3);
     EXPECT_EQ(m.ppu().scanline, 0);
-    // A frame ends with the instruction during which the picture unit's frame ended, 9 dots
-    // after line 261; the units are then caught up to that instruction's end (at most 7 cycles).
-    EXPECT_GE(m.ppu().curX, 8) << "a frame ends 9 dots after line 261";
-    EXPECT_LE(m.ppu().curX, 8 + 7 * 3);
+    // A frame ends with the instruction during which the vertical blank began (dot 1 of line
+    // 0); the units are then caught up to that instruction's end (at most 7 cycles).
+    EXPECT_GE(m.ppu().curX, 2) << "a frame ends at the vertical blank's dot";
+    EXPECT_LE(m.ppu().curX, 2 + 7 * 3);
     EXPECT_EQ(m.pixel(0, 100), 0xFFu) << "the border is blanked";
 }
 
 TEST(PpuTest, OutOfRangeTimingStateStillEndsTheFrame) {
     PpuMachine m;
-    m.ppu().requestEndFrame = true;
+    m.ppu().requestEndFrame = true; // the line-timed design's countdown: no longer used
     m.ppu().nmiCounter = -5;
     m.nes->frame(true);
-    EXPECT_FALSE(m.ppu().requestEndFrame);
+    EXPECT_EQ(m.ppu().scanline, 0);
     m.ppu().curX = 500;
     m.ppu().scanline = 300;
     m.nes->frame(true);
