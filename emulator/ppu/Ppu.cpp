@@ -37,6 +37,9 @@ void Ppu::reset() {
     oamAddress = nmiCounter = 0;
     requestEndFrame = nmiOk = dummyCycleToggle = validTileData = scanlineAlreadyRendered = false;
     oddFrame = suppressVblank = skipDot = false;
+    dotCount = a12LowSince = a12LineEndLowSince = 0;
+    a12High = a12LinePlanned = false;
+    a12ClockCount = a12ClockNext = 0;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -105,6 +108,7 @@ void Ppu::updateControlReg1(int32_t value) {
     bgPatternTableLatch = (value >> 4) & 1;
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
+    if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
 }
 
 void Ppu::updateControlReg2(int32_t value) {
@@ -118,6 +122,7 @@ void Ppu::updateControlReg2(int32_t value) {
     // The emphasis bits act in greyscale as well as in colour, as on the console.
     palTable.setEmphasis(emphasis);
     updatePalettes();
+    if (a12LinePlanned || renderingLine()) planA12Line(); // rendering turned on or off within the line
 }
 
 void Ppu::setStatusFlag(int32_t flag, bool value) {
@@ -215,6 +220,7 @@ void Ppu::writeVRAMAddress(int32_t address) {
     firstWrite = !firstWrite;
     cntsToAddress();
     if (vramAddress < 0x2000) nes.mapper->latchAccess(vramAddress);
+    a12FromAddress(vramAddress);
 }
 
 int32_t Ppu::vramLoad() {
@@ -239,6 +245,7 @@ int32_t Ppu::vramLoad() {
     vramAddress += addressIncrement32 == 1 ? 32 : 1;
     cntsFromAddress();
     regsFromAddress();
+    a12FromAddress(vramAddress);
     return result;
 }
 
@@ -256,6 +263,7 @@ void Ppu::vramWrite(int32_t value) {
     vramAddress += addressIncrement32 == 1 ? 32 : 1;
     regsFromAddress();
     cntsFromAddress();
+    a12FromAddress(vramAddress);
 }
 
 void Ppu::regsToAddress() {
@@ -451,7 +459,10 @@ int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
 
 int32_t Ppu::dotsToEvent() const {
     int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
-    if (nes.mapper && nes.mapper->wantsLineEvents()) k = std::min(k, DOTS_PER_LINE - curX);
+    if (nes.mapper && nes.mapper->wantsLineEvents()) {
+        k = std::min(k, DOTS_PER_LINE - curX);
+        if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
+    }
     k = std::min(k, dotsUntil(20, 1));
     k = std::min(k, dotsUntil(0, NMI_DOT));
     if (oddFrame) k = std::min({k, dotsUntil(20, SKIP_SAMPLE_DOT), dotsUntil(20, 339)});
@@ -490,6 +501,7 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
     while (dots > 0) {
         const int32_t k = std::min(dots, eventDotInLine() - curX);
         curX += k;
+        dotCount += k;
         dots -= k;
         if (dots == 0) break;
         eventDot(aIsSkip, ended);
@@ -501,6 +513,10 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
 void Ppu::eventDot(bool aIsSkip, bool& ended) {
     if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
         setStatusFlag(STATUS_SPRITE0HIT, true);
+    if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
+        ++a12ClockNext;
+        nes.mapper->clockIrqCounter();
+    }
     if (scanline == 0) {
         if (curX == 1) {
             // The vertical blank starts: the flag rises (unless a $2002 read on the dot before
@@ -529,9 +545,82 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
             curX = DOTS_PER_LINE - 1;
         }
     }
+    ++dotCount;
     if (++curX >= DOTS_PER_LINE) {
         curX = 0;
         endScanline();
+    }
+}
+
+void Ppu::planA12Line() {
+    // A rendering line's fetches in groups of 8 dots after the idle dot 0: four dots of low A12
+    // (name table and attribute fetches), then the two pattern fetches with A12 = the pattern
+    // table: 32 background tiles, 8 sprite slots at 257-320, the next line's first two tiles at
+    // 321-336, then name table fetches to the line's end. A rise counts when A12 was low for
+    // the board's filter time before it.
+    a12ClockCount = a12ClockNext = 0;
+    const int32_t need = nes.mapper ? nes.mapper->a12LowDotsToCount() : 0;
+    if (need <= 0 || !renderingLine()) return;
+    const int64_t start = dotCount - curX;
+    bool high = a12High;
+    int64_t lowSince = a12LowSince;
+    const auto level = [&](int32_t dot, bool lvl) {
+        if (lvl == high) return;
+        high = lvl;
+        if (!lvl) {
+            lowSince = start + dot;
+        } else if (start + dot - lowSince >= need &&
+                   a12ClockCount < static_cast<int32_t>(a12ClockDots.size())) {
+            a12ClockDots[a12ClockCount++] = static_cast<int16_t>(dot + A12_SEEN_DOTS);
+        }
+    };
+    const bool bg = bgPatternTableLatch != 0;
+    for (int32_t k = 0; k < 32; ++k) {
+        level(8 * k + 1, false);
+        level(8 * k + 5, bg);
+    }
+    // The sprite slots: 8x8 sprites all use the sprite table (empty slots too, with tile $FF);
+    // 8x16 sprites take the table from bit 0 of the tile, and empty slots fetch tile $FF ($1000).
+    std::array<bool, 8> slot{};
+    slot.fill(tallSprites == 0 ? spritePatternTable != 0 : true);
+    if (tallSprites != 0) {
+        // The sprites found for the next line (the pre-render line fetches what the last
+        // picture line found).
+        const int32_t line = scanline == 20 ? SCREEN_H - 1 : scanline - 21;
+        int32_t found = 0;
+        for (int32_t i = 0; i < 64 && found < 8; ++i) {
+            const int32_t d = line - spriteMem[i * 4];
+            if (d >= 0 && d < 16) slot[found++] = (spriteMem[i * 4 + 1] & 1) != 0;
+        }
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+        level(257 + 8 * k, false);
+        level(261 + 8 * k, slot[k]);
+    }
+    level(321, false);
+    level(325, bg);
+    level(329, false);
+    level(333, bg);
+    level(337, false);
+    a12LineEndLowSince = lowSince;
+    a12LinePlanned = true;
+    // Rises already behind the dot the plan starts from (a change of the tables within the
+    // line) are not made again.
+    while (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < curX)
+        ++a12ClockNext;
+}
+
+void Ppu::a12FromAddress(int32_t address) {
+    if (!nes.mapper || renderingLine()) return;
+    const int32_t need = nes.mapper->a12LowDotsToCount();
+    if (need <= 0) return;
+    const bool lvl = (address & 0x1000) != 0;
+    if (lvl == a12High) return;
+    a12High = lvl;
+    if (!lvl) {
+        a12LowSince = dotCount;
+    } else if (dotCount - a12LowSince >= need) {
+        nes.mapper->clockIrqCounter();
     }
 }
 
@@ -546,10 +635,7 @@ void Ppu::endScanline() {
         if (bg || sp) loadCountersFromLatches();
         if (bg) renderBgScanline(false, 0);
         if (bg && sp) checkSprite0(0);
-        if (bg || sp) {
-            countSpritesOnLine(0);
-            nes.mapper->clockIrqCounter();
-        }
+        if (bg || sp) countSpritesOnLine(0);
     } else if (scanline >= 21 && scanline <= 260) {
         const int32_t line = scanline - 20;
         if (bg) {
@@ -563,14 +649,28 @@ void Ppu::endScanline() {
                     hitSpr0 = true;
             }
         }
-        if (bg || sp) {
-            countSpritesOnLine(line);
-            nes.mapper->clockIrqCounter();
-        }
+        if (bg || sp) countSpritesOnLine(line);
+    }
+    // A12 at the line change: a rendering line leaves it low since its last fall; outside
+    // rendering it follows the address (without a counted rise: the bus just settles there).
+    if (a12LinePlanned) {
+        a12High = false;
+        a12LowSince = a12LineEndLowSince;
+        a12LinePlanned = false;
     }
     ++scanline;
     regsToAddress();
     cntsToAddress();
+    a12ClockCount = a12ClockNext = 0;
+    if (renderingLine()) {
+        planA12Line();
+    } else if (scanline == 261 && nes.mapper && nes.mapper->a12LowDotsToCount() > 0) {
+        // A12 is bit 0 of the fine row; the counters here have already stepped to the row after
+        // the picture's last (the background is drawn a line ahead), so the bus shows the row
+        // before theirs.
+        a12High = ((vFineY + 7) & 1) != 0;
+        if (!a12High) a12LowSince = dotCount;
+    }
 }
 
 void Ppu::countSpritesOnLine(int32_t line) {

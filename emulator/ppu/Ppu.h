@@ -46,6 +46,7 @@ class Ppu : public Serializable {
     static constexpr uint16_t NO_SPRITE = 65;         // priority word: no sprite drew the pixel
     static constexpr int32_t NMI_DOT = 3;             // line 0: the NMI line follows the flag (dot 1)
     static constexpr int32_t POWER_DOT = NMI_DOT + 1; // line 0: where the unit starts
+    static constexpr int32_t A12_SEEN_DOTS = 2;       // a rise of A12 reaches the board's counter 2 dots on
     static constexpr int32_t SKIP_SAMPLE_DOT = 338;   // line 20: rendering decides the odd frame's skip
 
     explicit Ppu(NES& aNes);
@@ -115,7 +116,17 @@ class Ppu : public Serializable {
     bool oddFrame = false;       // the frame is odd: its pre-render line skips dot 340 when rendering
     bool suppressVblank = false; // $2002 was read on the dot before the flag's: it stays clear
     bool skipDot = false;        // this pre-render line skips its last dot (decided at SKIP_SAMPLE_DOT)
-    bool clipToTvSize = true;    // the 8-pixel border is blanked at the end of a frame
+    // The pattern address line A12, for a board that counts its rises (Mapper::a12LowDotsToCount):
+    int64_t dotCount = 0;    // dots run since power-on
+    bool a12High = false;    // A12's level as the board last saw it
+    int64_t a12LowSince = 0; // dotCount at which A12 last fell
+    // The rises that count on the current rendering line (derived: planned at the line's start).
+    std::array<int16_t, 4> a12ClockDots{};
+    int32_t a12ClockCount = 0;
+    int32_t a12ClockNext = 0;
+    int64_t a12LineEndLowSince = 0; // where A12 last falls on the planned line
+    bool a12LinePlanned = false;    // the current line's A12 comes from the plan
+    bool clipToTvSize = true;       // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
@@ -163,6 +174,7 @@ class Ppu : public Serializable {
         const int32_t x = curX + dots;
         if (x <= eventDotInLine() && curX >= 0) {
             curX = x;
+            dotCount += dots;
             return false;
         }
         return advanceEvents(dots, aIsSkip);
@@ -186,6 +198,7 @@ class Ppu : public Serializable {
                 e = 339;
         }
         if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
+        if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
@@ -216,6 +229,11 @@ class Ppu : public Serializable {
   private:
     bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
     void eventDot(bool aIsSkip, bool& ended);
+    bool renderingLine() const {
+        return (showBackground == 1 || showSprites == 1) && scanline >= 20 && scanline <= 260;
+    }
+    void planA12Line();                   // the counted A12 rises of the current rendering line
+    void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
     void countSpritesOnLine(int32_t line);
     void loadCountersFromLatches();

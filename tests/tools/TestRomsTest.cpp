@@ -349,33 +349,19 @@ const RomCase CASES[] = {
 
     // Mapper boards: official_only is an MMC1 image (256 KiB) and passes.
     {"instr_test-v5/official_only.nes", {"--max-frames", "3600"}, 0, "result: code 0 (passed)", ""},
-    // The MMC3 ROMs clock the scanline counter by hand, toggling PPU address line A12 through
-    // $2006; our counter is clocked once per rendered line by the frame loop and never by A12, so
-    // each stops at its first such check (the register semantics themselves follow the Sharp chip).
-    {"mmc3_test_2/rom_singles/1-clocking.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 3 (failed)",
-     "code 3"},
-    {"mmc3_test_2/rom_singles/2-details.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
-    // No A12 filtering either: the counter does not watch the pattern fetches.
-    {"mmc3_test_2/rom_singles/3-A12_clocking.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 4 (failed)",
-     "code 4"},
-    // The interrupt comes at the end of a line, not at dot 260.
+    // The MMC3 counter, clocked by A12: by hand through $2006 and $2007, by the line's fetches
+    // at their dots, with the filter; the Sharp chip's counter (a reload to 0 raises the IRQ).
+    {"mmc3_test_2/rom_singles/1-clocking.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"mmc3_test_2/rom_singles/2-details.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"mmc3_test_2/rom_singles/3-A12_clocking.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"mmc3_test_2/rom_singles/4-scanline_timing.nes",
      {"--max-frames", "600"},
-     1,
-     "result: code 3 (failed)",
-     "code 3"},
-    // The reload-with-0 checks also clock through A12; the other chip revision is not modelled.
-    {"mmc3_test_2/rom_singles/5-MMC3.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
+     0,
+     "result: code 0 (passed)",
+     ""},
+    {"mmc3_test_2/rom_singles/5-MMC3.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    // The older chip's counter (no interrupt on a natural reload to 0) is not built: the board
+    // behaves as the Sharp chip that 5-MMC3 checks.
     {"mmc3_test_2/rom_singles/6-MMC3_alt.nes",
      {"--max-frames", "600"},
      1,
