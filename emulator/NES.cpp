@@ -206,7 +206,8 @@ void NES::setFramerate(int32_t rate) {
 //   of the sound unit's state that its record leaves out (Apu::writeHiddenState), then (newer
 //   files) byte arrays of the CPU's bus state (Cpu::writeBusState) and of the units' lag behind
 //   the CPU (writeCatchUpState), each opening with its version byte, then (newer files) the
-//   CRC-32 of the whole record before it as the last 4 bytes (little-endian uint32).
+//   CRC-32 of the whole record before it as the last 4 bytes (little-endian uint32). Between
+//   the two (newer files): the picture unit's dot-exact timing (Ppu::writeTimingState).
 // Any state added later goes between the units' lag and the checksum (one versioned byte array
 // per part): a record whose trailer goes on after the units' lag ends with its checksum, and a
 // record without it is an older file.
@@ -262,6 +263,9 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter lag;
         writeCatchUpState(lag);
         RecordCodec::Write(trailer, std::span<const uint8_t>(lag.bytes()));
+        RecordWriter picture;
+        ppu->writeTimingState(picture);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(picture.bytes()));
         trailer.writeUInt32(0); // the checksum, sealed below: the trailer ends the record
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         std::vector<uint8_t> record = w.take();
@@ -375,6 +379,14 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         readCatchUpState(cr);
         if (!cr.atEnd()) throw RecordError("EMU: snapshot catch-up state too long");
     }
+    if (!aParts.later.empty()) {
+        // The picture unit's dot-exact timing; anything after it is of later versions.
+        RecordReader lr(aParts.later);
+        RecordReader pr(RecordCodec::ReadByteSpan(lr));
+        ppu->readTimingState(pr);
+        if (!pr.atEnd()) throw RecordError("EMU: snapshot picture timing state too long");
+    }
+    ppu->replanLine();
     ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
     return true;
 }

@@ -1042,6 +1042,36 @@ bool Ppu::FromBytes(std::span<const uint8_t> aData) {
     return ok;
 }
 
+void Ppu::writeTimingState(RecordWriter& w) const {
+    w.writeByte(1); // version
+    RecordCodec::Write(w, oddFrame);
+    RecordCodec::Write(w, suppressVblank);
+    RecordCodec::Write(w, skipDot);
+    RecordCodec::Write(w, a12High);
+    RecordCodec::Write(w, static_cast<int32_t>(std::min<int64_t>(dotCount - a12LowSince, MAX_A12_LOW_DOTS)));
+}
+
+void Ppu::readTimingState(RecordReader& r) {
+    if (r.readByte() != 1) throw RecordError("PPU: snapshot timing state of an unknown version");
+    bool odd = false, suppress = false, skip = false, high = false;
+    int32_t lowFor = 0;
+    RecordCodec::Read(r, odd);
+    RecordCodec::Read(r, suppress);
+    RecordCodec::Read(r, skip);
+    RecordCodec::Read(r, high);
+    RecordCodec::Read(r, lowFor);
+    // The race flag lives only on the dot before the vertical blank's, the skip between its
+    // decision and the dot it skips.
+    if (lowFor < 0 || lowFor > MAX_A12_LOW_DOTS || (suppress && !(scanline == 0 && curX <= 1)) ||
+        (skip && !(scanline == 20 && curX > SKIP_SAMPLE_DOT && curX <= 339)))
+        throw RecordError("PPU: snapshot timing state out of range");
+    oddFrame = odd;
+    suppressVblank = suppress;
+    skipDot = skip;
+    a12High = high;
+    a12LowSince = dotCount - lowFor;
+}
+
 void Ppu::checkRecordRanges() const {
     // The ranges an honest record always has; the values serve as indices, bounds and bit fields.
     auto within = [](const auto& values, int32_t lo, int32_t hi) {

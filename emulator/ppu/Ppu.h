@@ -29,6 +29,8 @@
 namespace octopad {
 
 class NES;
+class RecordReader;
+class RecordWriter;
 
 class Ppu : public Serializable {
   public:
@@ -222,6 +224,15 @@ class Ppu : public Serializable {
     // Record: the fields in declaration order (without nes, buffer, bgbuffer, pixrenderedCache).
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
+    // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
+    // dot, A12), for the machine snapshot's trailing record: one versioned byte array.
+    // readTimingState checks every value and raises RecordError before it changes anything.
+    static constexpr int32_t MAX_A12_LOW_DOTS = 1 << 30; // A12's low time is kept up to this
+    void writeTimingState(RecordWriter& w) const;
+    void readTimingState(RecordReader& r);
+    // After a restore (with or without the state above): the current line's A12 plan is made
+    // again from the restored registers, as at the line's start.
+    void replanLine() { planA12Line(); }
     // Points the row cache at the pattern tiles whose Ids the restored record named (the machine
     // snapshot calls it after re-linking ptTile to the image's tiles).
     void relinkRowCache();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace octopad {
 namespace {
 
@@ -281,11 +283,12 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
     // The trailing record ends with the sound state, then the CPU's bus state (a 4-byte count,
     // version, cycle count low and high, data bus, interrupt decision: 18 bytes) and the units'
-    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes), then the
+    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes), the picture
+    // unit's timing (a 4-byte count, version, 4 flags, A12's low time: 13 bytes), then the
     // record's checksum (4 bytes; pack() seals the damaged record again, so that each value's
     // own check refuses it).
     ASSERT_TRUE(parts.sealed);
-    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES;
+    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 13;
     damaged("sound filter fraction beyond its range", 4, end - 31 - 4, 512);
     damaged("CPU bus state of an unknown version", 4, end - 27, 2);
     damaged("CPU cycle count beyond its range", 4, end - 22, 0x10000);
@@ -434,6 +437,70 @@ TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
         }
         for (int i = 0; i < 3; ++i) // the mixer takes the restored values
             r.nes->frame(false);
+    }
+}
+
+TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
+    // The picture unit's dot-exact timing follows the units' lag in the trailer: version byte,
+    // odd frame, the $2002 race flag, the skipped dot, A12's level, A12's low time (int32).
+    Running m;
+    for (int i = 0; i < 3; ++i)
+        m.nes->frame(false);
+    m.nes->ppu->oddFrame = !m.nes->ppu->oddFrame;
+    const bool odd = m.nes->ppu->oddFrame;
+    const Parts parts = split(m.state());
+    ASSERT_TRUE(parts.sealed);
+    enum : size_t { VERSION = 0, ODD = 1, SUPPRESS = 2, SKIP = 3, A12 = 4, LOW_FOR = 5 };
+    // The trailer again with the picture state edited (or left out, as earlier files have it).
+    auto withPicture = [&](const std::function<void(std::vector<uint8_t>&)>& edit, bool keep = true) {
+        Parts p = parts;
+        RecordReader t(std::span<const uint8_t>(p.records[4]).first(p.records[4].size() - 4));
+        const int32_t mapper = t.readInt32();
+        std::vector<std::vector<uint8_t>> arrays;
+        while (!t.atEnd())
+            arrays.push_back(RecordCodec::ReadByteArray(t));
+        EXPECT_EQ(arrays.size(), 5u) << "registers, sound, bus, lag, picture";
+        edit(arrays.back());
+        if (!keep) arrays.pop_back();
+        RecordWriter w;
+        RecordCodec::Write(w, mapper);
+        for (const auto& a : arrays)
+            RecordCodec::Write(w, std::span<const uint8_t>(a));
+        w.writeUInt32(0);
+        p.records[4] = w.bytes();
+        return pack(p);
+    };
+    {
+        Running r;
+        ASSERT_TRUE(r.nes->FromBytes(withPicture([](auto&) {})));
+        EXPECT_EQ(r.nes->ppu->oddFrame, odd) << "the odd frame comes back";
+    }
+    {
+        Running r;
+        ASSERT_TRUE(r.nes->FromBytes(withPicture([](auto&) {}, false))) << "a file without it loads";
+        EXPECT_FALSE(r.nes->ppu->oddFrame);
+    }
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        bool honest;
+    } cases[] = {
+        {"version 2", [](auto& b) { b[VERSION] = 2; }, false},
+        {"A12 low for -1 dots", [](auto& b) { putInt32(b, LOW_FOR, -1); }, false},
+        {"A12 low for too long", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS + 1); }, false},
+        {"A12 low for the longest", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS); }, true},
+        {"the race flag away from the vertical blank's dot", [](auto& b) { b[SUPPRESS] = 1; }, false},
+        {"the skip away from the pre-render line's end", [](auto& b) { b[SKIP] = 1; }, false},
+        {"a byte too many", [](auto& b) { b.push_back(0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Running r;
+        const auto before = r.state();
+        EXPECT_EQ(r.nes->FromBytes(withPicture(c.edit)), c.honest);
+        if (!c.honest) {
+            EXPECT_EQ(r.state(), before) << "a refused snapshot changes nothing";
+        }
     }
 }
 
