@@ -40,6 +40,7 @@ void Ppu::reset() {
     dotCount = a12LowSince = a12LineEndLowSince = 0;
     a12High = a12LinePlanned = false;
     a12ClockCount = a12ClockNext = 0;
+    overflowDot = -1;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -109,6 +110,7 @@ void Ppu::updateControlReg1(int32_t value) {
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
     if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
+    planOverflow();
 }
 
 void Ppu::updateControlReg2(int32_t value) {
@@ -123,6 +125,7 @@ void Ppu::updateControlReg2(int32_t value) {
     palTable.setEmphasis(emphasis);
     updatePalettes();
     if (a12LinePlanned || renderingLine()) planA12Line(); // rendering turned on or off within the line
+    planOverflow();
 }
 
 void Ppu::setStatusFlag(int32_t flag, bool value) {
@@ -154,6 +157,7 @@ void Ppu::sramWrite(int32_t value) {
     spriteMem[a] = value;
     spriteRamWriteUpdate(a, value);
     oamAddress = (a + 1) & 0xFF;
+    planOverflow();
 }
 
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
@@ -191,6 +195,7 @@ void Ppu::sramDMA(int32_t value) {
     // The CPU is held from its next read: one cycle, one more to align with the DMA's read
     // cycles when that read falls on an odd cycle, then 256 reads and writes.
     nes.cpu->haltCycles(513 + static_cast<int32_t>(nes.cpu->clock & 1));
+    planOverflow();
 }
 
 void Ppu::scrollWrite(int32_t value) {
@@ -452,13 +457,16 @@ void Ppu::buildMirrorTable(int32_t mirroring) {
 // frame timing
 
 int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
-    int32_t d = ((aLine - scanline + 262) % 262) * DOTS_PER_LINE + aDot - curX;
+    int32_t lines = aLine - scanline;
+    if (lines < 0) lines += 262;
+    int32_t d = lines * DOTS_PER_LINE + aDot - curX;
     if (d < 0) d += 262 * DOTS_PER_LINE;
     return d + 1;
 }
 
 int32_t Ppu::dotsToEvent() const {
     int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
+    if (overflowDot >= curX) k = std::min(k, overflowDot - curX + 1);
     if (nes.mapper && nes.mapper->wantsLineEvents()) {
         k = std::min(k, DOTS_PER_LINE - curX);
         if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
@@ -513,6 +521,10 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
 void Ppu::eventDot(bool aIsSkip, bool& ended) {
     if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
         setStatusFlag(STATUS_SPRITE0HIT, true);
+    if (curX == overflowDot) {
+        setStatusFlag(STATUS_SLSPRITECOUNT, true);
+        overflowDot = -1;
+    }
     if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
         ++a12ClockNext;
         nes.mapper->clockIrqCounter();
@@ -635,7 +647,7 @@ void Ppu::endScanline() {
         if (bg || sp) loadCountersFromLatches();
         if (bg) renderBgScanline(false, 0);
         if (bg && sp) checkSprite0(0);
-        if (bg || sp) countSpritesOnLine(0);
+
     } else if (scanline >= 21 && scanline <= 260) {
         const int32_t line = scanline - 20;
         if (bg) {
@@ -649,7 +661,6 @@ void Ppu::endScanline() {
                     hitSpr0 = true;
             }
         }
-        if (bg || sp) countSpritesOnLine(line);
     }
     // A12 at the line change: a rendering line leaves it low since its last fall; outside
     // rendering it follows the address (without a counted rise: the bus just settles there).
@@ -661,6 +672,7 @@ void Ppu::endScanline() {
     ++scanline;
     regsToAddress();
     cntsToAddress();
+    planOverflow();
     a12ClockCount = a12ClockNext = 0;
     if (renderingLine()) {
         planA12Line();
@@ -673,21 +685,44 @@ void Ppu::endScanline() {
     }
 }
 
-void Ppu::countSpritesOnLine(int32_t line) {
-    // $2002 bit 5: more than eight sprites on one line (all of them are still drawn).
-    if (line < 0 || line >= SCREEN_H) return;
+void Ppu::planOverflow() {
+    // $2002 bit 5, found by the sprite evaluation of a picture line (dots 65-256, for the next
+    // line) at the dot where it meets a ninth sprite in range: each OAM entry takes 2 dots, 8
+    // when it is in range (its other three bytes are copied). Once eight are found the search
+    // goes on with the hardware's fault: an entry out of range moves to the next entry AND the
+    // next byte within it, so later entries are tested by their tile, attribute or X byte.
+    overflowDot = -1;
+    if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
+    const int32_t line = scanline - 21;
+    const int32_t h = tallSprites == 0 ? 8 : 16;
     if (lineSpritesDirty) {
         lineSprites.fill(0);
-        const int32_t h = tallSprites == 0 ? 8 : 16;
         for (int32_t i = 0; i < 64; ++i) {
-            const int32_t top = sprY[i] + 1;
-            for (int32_t y = top; y < top + h && y < SCREEN_H; ++y)
+            const int32_t top = spriteMem[i * 4];
+            for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
                 ++lineSprites[y];
         }
         lineSpritesDirty = false;
     }
-    if (lineSprites[line] > 8) setStatusFlag(STATUS_SLSPRITECOUNT, true);
+    if (lineSprites[line] < 8) return; // the search never gets past the eighth
+    const auto inRange = [&](int32_t y) { return line - y >= 0 && line - y < h; };
+    int32_t n = 0, found = 0, dot = 65;
+    for (; n < 64 && found < 8; ++n) {
+        if (inRange(spriteMem[n * 4])) {
+            ++found;
+            dot += 8;
+        } else {
+            dot += 2;
+        }
+    }
+    for (int32_t m = 0; n < 64; ++n, m = (m + 1) & 3, dot += 2) {
+        if (inRange(spriteMem[n * 4 + m])) {
+            overflowDot = dot + OVERFLOW_SEEN_DOTS;
+            break;
+        }
+    }
+    if (overflowDot < curX) overflowDot = -1; // the search is past it (a change within the line)
 }
 
 void Ppu::startVBlank(bool aIsSkip) {

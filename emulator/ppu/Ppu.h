@@ -49,6 +49,7 @@ class Ppu : public Serializable {
     static constexpr int32_t NMI_DOT = 3;             // line 0: the NMI line follows the flag (dot 1)
     static constexpr int32_t POWER_DOT = NMI_DOT + 1; // line 0: where the unit starts
     static constexpr int32_t A12_SEEN_DOTS = 2;       // a rise of A12 reaches the board's counter 2 dots on
+    static constexpr int32_t OVERFLOW_SEEN_DOTS = 0;  // the overflow flag after the read dot of the ninth
     static constexpr int32_t SKIP_SAMPLE_DOT = 338;   // line 20: rendering decides the odd frame's skip
 
     explicit Ppu(NES& aNes);
@@ -128,6 +129,7 @@ class Ppu : public Serializable {
     int32_t a12ClockNext = 0;
     int64_t a12LineEndLowSince = 0; // where A12 last falls on the planned line
     bool a12LinePlanned = false;    // the current line's A12 comes from the plan
+    int32_t overflowDot = -1;       // this line's evaluation sets the overflow flag there (derived)
     bool clipToTvSize = true;       // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
@@ -201,6 +203,7 @@ class Ppu : public Serializable {
         }
         if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
         if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
+        if (overflowDot >= curX && overflowDot < e) e = overflowDot;
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
@@ -232,7 +235,10 @@ class Ppu : public Serializable {
     void readTimingState(RecordReader& r);
     // After a restore (with or without the state above): the current line's A12 plan is made
     // again from the restored registers, as at the line's start.
-    void replanLine() { planA12Line(); }
+    void replanLine() {
+        planA12Line();
+        planOverflow();
+    }
     // Points the row cache at the pattern tiles whose Ids the restored record named (the machine
     // snapshot calls it after re-linking ptTile to the image's tiles).
     void relinkRowCache();
@@ -246,7 +252,7 @@ class Ppu : public Serializable {
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void countSpritesOnLine(int32_t line);
+    void planOverflow(); // the dot at which this line's evaluation sets the overflow flag
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;

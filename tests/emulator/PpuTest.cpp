@@ -415,15 +415,23 @@ TEST(PpuTest, SpriteZeroHitIsFlaggedAtItsDot) {
 }
 
 TEST(PpuTest, OverflowFlagForMoreThanEightSpritesOnALine) {
-    for (int32_t count : {8, 9}) {
-        SCOPED_TRACE(count);
+    // The sprites off the line have their X at 0, or at 8 * their number: after eight sprites
+    // in range, the search tests entry 9's Y, 10's tile, 11's attribute, 12's X, ... so entry
+    // 15's X (120) is taken as a Y on the line: the flag rises with only eight sprites there.
+    const struct {
+        int32_t count;
+        bool spreadX;
+        bool flag;
+    } cases[] = {{8, false, false}, {9, false, true}, {8, true, true}, {7, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.spreadX ? " spread" : ""));
         PpuMachine m;
         for (int32_t i = 0; i < 64; ++i)
-            m.sprite(i, i < count ? 120 : 0xF0, 0, 0, i * 8);
+            m.sprite(i, i < c.count ? 120 : 0xF0, 0, 0, i < c.count || c.spreadX ? i * 8 : 0);
         m.reg(0x2001, 0x10);
         m.frames(2);
-        EXPECT_EQ((m.statusByte() & 0x20) != 0, count > 8);
-        if (count > 8) {
+        EXPECT_EQ((m.statusByte() & 0x20) != 0, c.flag);
+        if (c.flag) {
             // Cleared at the end of vertical blank, set again when the line comes.
             for (int32_t i = 0; i < 64; ++i)
                 m.sprite(i, 0xF0, 0, 0, 0);
