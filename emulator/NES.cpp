@@ -83,7 +83,7 @@ void NES::resetComponents() {
     cpu->reset();
     ppu->reset();
     apu->reset();
-    apuCycle = ppuDots = ppuEventCycle = 0;
+    apuCycle = ppuDots = ppuEventCycle = ppuEventDot = 0;
     lastFpsTime = std::chrono::steady_clock::now();
     fpsFrameCount = 0;
 }
@@ -183,14 +183,19 @@ void NES::catchUpSound() {
 }
 
 void NES::catchUpPicture() {
+    // Nothing to run: the next event is as the last catch-up or register write left it.
     const int64_t target = 3 * cpu->clock;
+    if (ppuDots >= target) return;
     Ppu& p = *ppu;
+    // Stretches between events in one call each; the next event is looked up again only once
+    // one was run (a line's start may plan new ones: looked up at the end).
     while (ppuDots < target) {
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target - ppuDots, p.dotsToEvent()));
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target, ppuEventDot) - ppuDots);
         if (p.advance(n, skipFrame)) frameEnded = true;
         ppuDots += n;
+        if (ppuDots >= ppuEventDot && ppuDots < target) ppuEventDot = ppuDots + p.dotsToEvent();
     }
-    ppuEventCycle = (ppuDots + p.dotsToEvent() + 2) / 3;
+    eventsChanged();
 }
 
 void NES::setFramerate(int32_t rate) {
@@ -370,7 +375,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
     }
     // Without the bus state (an earlier snapshot, taken between whole instructions) the bus
     // starts at cycle 0 with every unit caught up.
-    apuCycle = ppuDots = ppuEventCycle = 0;
+    apuCycle = ppuDots = ppuEventCycle = ppuEventDot = 0;
     if (aParts.hasBus) {
         RecordReader br(aParts.bus);
         cpu->readBusState(br);
@@ -387,7 +392,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         if (!pr.atEnd()) throw RecordError("EMU: snapshot picture timing state too long");
     }
     ppu->replanLine();
-    ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
+    eventsChanged();
     return true;
 }
 
@@ -454,10 +459,10 @@ bool NES::FromRecord(std::span<const uint8_t> aRecord) {
         std::chrono::steady_clock::time_point lastFpsTime;
         int32_t fpsFrameCount;
         int32_t tileCounter;
-        int64_t apuCycle, ppuDots, ppuEventCycle;
+        int64_t apuCycle, ppuDots, ppuEventCycle, ppuEventDot;
     } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
            _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     tileIdCounter,
-           apuCycle,       ppuDots,        ppuEventCycle};
+           apuCycle,       ppuDots,        ppuEventCycle,  ppuEventDot};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -501,6 +506,7 @@ bool NES::FromRecord(std::span<const uint8_t> aRecord) {
     apuCycle = kept.apuCycle;
     ppuDots = kept.ppuDots;
     ppuEventCycle = kept.ppuEventCycle;
+    ppuEventDot = kept.ppuEventDot;
     return false;
 }
 
