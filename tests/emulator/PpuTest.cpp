@@ -419,6 +419,34 @@ TEST(PpuTest, SpriteZeroHitIsFlaggedAtItsDot) {
     EXPECT_NE(m.statusByte() & 0x40, 0);
 }
 
+TEST(PpuTest, StatusReadRacesTheVerticalBlankAtItsDot) {
+    // The flag rises at dot 1 of line 0 (the console's line 241), the NMI line two dots later.
+    // A read on the dot before keeps both down for the frame; a read on the flag's dot or the
+    // next sees the flag and keeps the NMI from coming; a read later sees it, NMI already sent.
+    const struct {
+        int32_t dot; // where the read comes: the next dot to run
+        bool seen, flagAfter, nmi;
+    } cases[] = {{0, false, true, true},
+                 {1, false, false, false},
+                 {2, true, false, false},
+                 {3, true, false, false},
+                 {4, true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dot);
+        PpuMachine m;
+        m.reg(0x2000, 0x80);
+        Ppu& p = m.ppu();
+        while (!(p.scanline == 261 && p.curX == 340))
+            p.advance(1, true);
+        m.cpu().irqRequested = false;
+        p.advance(1 + c.dot, true); // to line 0, then to the read's dot
+        EXPECT_EQ((m.read(0x2002) & 0x80) != 0, c.seen);
+        p.advance(6, true);
+        EXPECT_EQ((m.statusByte() & 0x80) != 0, c.flagAfter && !c.seen);
+        EXPECT_EQ(m.cpu().irqRequested && m.cpu().irqType == Cpu::IRQ_NMI, c.nmi);
+    }
+}
+
 TEST(PpuTest, OverflowFlagForMoreThanEightSpritesOnALine) {
     // The sprites off the line have their X at 0, or at 8 * their number: after eight sprites
     // in range, the search tests entry 9's Y, 10's tile, 11's attribute, 12's X, ... so entry
