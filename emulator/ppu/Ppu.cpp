@@ -40,7 +40,7 @@ void Ppu::reset() {
     dotCount = a12LowSince = a12LineEndLowSince = 0;
     a12High = a12LinePlanned = false;
     a12ClockCount = a12ClockNext = 0;
-    overflowDot = -1;
+    overflowDot = mapperLineDot = -1;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -126,6 +126,11 @@ void Ppu::updateControlReg2(int32_t value) {
     updatePalettes();
     if (a12LinePlanned || renderingLine()) planA12Line(); // rendering turned on or off within the line
     planOverflow();
+    // Rendering off: the fetches stop, and a line-watching board sees it.
+    if (showBackground == 0 && showSprites == 0 && nes.mapper && nes.mapper->watchesLines()) {
+        nes.mapper->readsStopped();
+        mapperLineDot = -1;
+    }
 }
 
 void Ppu::setStatusFlag(int32_t flag, bool value) {
@@ -461,6 +466,7 @@ int32_t Ppu::dotsToEvent() const {
     if (nes.mapper && nes.mapper->wantsLineEvents()) {
         k = std::min(k, DOTS_PER_LINE - curX);
         if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
+        if (mapperLineDot >= curX) k = std::min(k, mapperLineDot - curX + 1);
     }
     k = std::min(k, dotsUntil(20, 1));
     k = std::min(k, dotsUntil(0, NMI_DOT));
@@ -515,6 +521,14 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
     if (curX == overflowDot) {
         setStatusFlag(STATUS_SLSPRITECOUNT, true);
         overflowDot = -1;
+    }
+    if (curX == mapperLineDot) {
+        mapperLineDot = -1;
+        if (scanline == 261) {
+            nes.mapper->readsStopped();
+        } else {
+            nes.mapper->lineDetected();
+        }
     }
     if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
         ++a12ClockNext;
@@ -664,6 +678,7 @@ void Ppu::endScanline() {
     regsToAddress();
     cntsToAddress();
     planOverflow();
+    planMapperLine();
     a12ClockCount = a12ClockNext = 0;
     if (renderingLine()) {
         planA12Line();
@@ -674,6 +689,17 @@ void Ppu::endScanline() {
         a12High = ((vFineY + 7) & 1) != 0;
         if (!a12High) a12LowSince = dotCount;
     }
+}
+
+void Ppu::planMapperLine() {
+    mapperLineDot = -1;
+    if (!nes.mapper || !nes.mapper->watchesLines()) return;
+    if (scanline >= 21 && scanline <= 260 && (showBackground == 1 || showSprites == 1)) {
+        mapperLineDot = LINE_DETECT_DOT;
+    } else if (scanline == 261) {
+        mapperLineDot = READS_STOP_DOT;
+    }
+    if (mapperLineDot < curX) mapperLineDot = -1;
 }
 
 void Ppu::planOverflow() {

@@ -50,6 +50,8 @@ class Ppu : public Serializable {
     static constexpr int32_t NMI_DOT = 3;             // line 0: the NMI line follows the flag (dot 1)
     static constexpr int32_t POWER_DOT = NMI_DOT + 1; // line 0: where the unit starts
     static constexpr int32_t A12_SEEN_DOTS = 2;       // a rise of A12 reaches the board's counter 2 dots on
+    static constexpr int32_t LINE_DETECT_DOT = 3;     // a picture line's third same name table fetch
+    static constexpr int32_t READS_STOP_DOT = 9;      // the line after the picture: three CPU cycles idle
     static constexpr int32_t OVERFLOW_SEEN_DOTS = 0;  // the overflow flag after the read dot of the ninth
     static constexpr int32_t SKIP_SAMPLE_DOT = 338;   // line 20: rendering decides the odd frame's skip
 
@@ -131,6 +133,7 @@ class Ppu : public Serializable {
     int64_t a12LineEndLowSince = 0; // where A12 last falls on the planned line
     bool a12LinePlanned = false;    // the current line's A12 comes from the plan
     int32_t overflowDot = -1;       // this line's evaluation sets the overflow flag there (derived)
+    int32_t mapperLineDot = -1;     // a line-watching board sees this line's start or end there (derived)
     bool clipToTvSize = true;       // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
@@ -207,6 +210,7 @@ class Ppu : public Serializable {
         if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
         if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
         if (overflowDot >= curX && overflowDot < e) e = overflowDot;
+        if (mapperLineDot >= curX && mapperLineDot < e) e = mapperLineDot;
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
@@ -241,6 +245,7 @@ class Ppu : public Serializable {
     void replanLine() {
         planA12Line();
         planOverflow();
+        planMapperLine();
     }
     // Points the row cache at the pattern tiles whose Ids the restored record named (the machine
     // snapshot calls it after re-linking ptTile to the image's tiles).
@@ -255,7 +260,8 @@ class Ppu : public Serializable {
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void planOverflow(); // the dot at which this line's evaluation sets the overflow flag
+    void planOverflow();   // the dot at which this line's evaluation sets the overflow flag
+    void planMapperLine(); // the dot at which a line-watching board sees this line
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;
