@@ -40,7 +40,7 @@ void Ppu::reset() {
     dotCount = a12LowSince = a12LineEndLowSince = 0;
     a12High = a12LinePlanned = false;
     a12ClockCount = a12ClockNext = 0;
-    overflowDot = mapperLineDot = -1;
+    overflowDot = mapperLineDot = lateHorizontal = -1;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -107,6 +107,7 @@ void Ppu::updateControlReg1(int32_t value) {
     addressIncrement32 = (value >> 2) & 1;
     baseNameTable = value & 3;
     bgPatternTableLatch = (value >> 4) & 1;
+    keepHorizontalCopy();
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
     if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
@@ -194,9 +195,21 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     }
 }
 
+void Ppu::keepHorizontalCopy() {
+    // The next line's horizontal scroll was copied at dot 257 of this one: a change of t's
+    // horizontal bits after it waits a line (the background is drawn at the line's end).
+    if (lateHorizontal < 0 && curX >= 257 && renderingLine()) lateHorizontal = tCoarseX | (tNameTableX << 5);
+}
+
+void Ppu::copyHorizontal() {
+    vCoarseX = lateHorizontal >= 0 ? lateHorizontal & 31 : tCoarseX;
+    vNameTableX = lateHorizontal >= 0 ? lateHorizontal >> 5 : tNameTableX;
+}
+
 void Ppu::scrollWrite(int32_t value) {
     triggerRendering();
     if (firstWrite) {
+        keepHorizontalCopy();
         tCoarseX = (value >> 3) & 31;
         fineX = value & 7;
     } else {
@@ -208,6 +221,7 @@ void Ppu::scrollWrite(int32_t value) {
 
 void Ppu::writeVRAMAddress(int32_t address) {
     if (firstWrite) {
+        keepHorizontalCopy();
         tFineY = (address >> 4) & 3;
         tNameTableY = (address >> 3) & 1;
         tNameTableX = (address >> 2) & 1;
@@ -217,6 +231,7 @@ void Ppu::writeVRAMAddress(int32_t address) {
         tCoarseY = (tCoarseY & 0x18) | ((address >> 5) & 7);
         tCoarseX = address & 31;
         loadCountersFromLatches();
+        lateHorizontal = -1; // v itself is set: the next line starts from it
     }
     firstWrite = !firstWrite;
     cntsToAddress();
@@ -656,8 +671,7 @@ void Ppu::endScanline() {
     } else if (scanline >= 21 && scanline <= 260) {
         const int32_t line = scanline - 20;
         if (bg) {
-            vCoarseX = tCoarseX;
-            vNameTableX = tNameTableX;
+            copyHorizontal();
             renderBgScanline(true, line);
             if (!hitSpr0 && sp) {
                 const int32_t h = tallSprites == 0 ? 8 : 16;
@@ -673,6 +687,10 @@ void Ppu::endScanline() {
         a12High = false;
         a12LowSince = a12LineEndLowSince;
         a12LinePlanned = false;
+    }
+    if (lateHorizontal >= 0) {
+        lateHorizontal = -1;
+        validTileData = false; // the row was fetched with the scroll the next line leaves
     }
     ++scanline;
     regsToAddress();
@@ -804,8 +822,7 @@ void Ppu::renderFramePartially(int32_t startScan, int32_t scanCount) {
 // background
 
 void Ppu::renderBgScanline(bool isBgbuffer, int32_t scan) {
-    vCoarseX = tCoarseX;
-    vNameTableX = tNameTableX;
+    copyHorizontal();
     curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
 
     if (scan < SCREEN_H && scan >= vFineY) {
@@ -1101,27 +1118,31 @@ void Ppu::writeTimingState(RecordWriter& w) const {
     RecordCodec::Write(w, skipDot);
     RecordCodec::Write(w, a12High);
     RecordCodec::Write(w, static_cast<int32_t>(std::min<int64_t>(dotCount - a12LowSince, MAX_A12_LOW_DOTS)));
+    RecordCodec::Write(w, lateHorizontal);
 }
 
 void Ppu::readTimingState(RecordReader& r) {
     if (r.readByte() != 1) throw RecordError("PPU: snapshot timing state of an unknown version");
     bool odd = false, suppress = false, skip = false, high = false;
-    int32_t lowFor = 0;
+    int32_t lowFor = 0, late = -1;
     RecordCodec::Read(r, odd);
     RecordCodec::Read(r, suppress);
     RecordCodec::Read(r, skip);
     RecordCodec::Read(r, high);
     RecordCodec::Read(r, lowFor);
+    RecordCodec::Read(r, late);
     // The race flag lives only on the dot before the vertical blank's, the skip between its
     // decision and the dot it skips.
     if (lowFor < 0 || lowFor > MAX_A12_LOW_DOTS || (suppress && !(scanline == 0 && curX <= 1)) ||
-        (skip && !(scanline == 20 && curX > SKIP_SAMPLE_DOT && curX <= 339)))
+        (skip && !(scanline == 20 && curX > SKIP_SAMPLE_DOT && curX <= 339)) || late < -1 || late > 63 ||
+        (late >= 0 && curX < 257))
         throw RecordError("PPU: snapshot timing state out of range");
     oddFrame = odd;
     suppressVblank = suppress;
     skipDot = skip;
     a12High = high;
     a12LowSince = dotCount - lowFor;
+    lateHorizontal = late;
 }
 
 void Ppu::checkRecordRanges() const {

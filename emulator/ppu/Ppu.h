@@ -134,7 +134,10 @@ class Ppu : public Serializable {
     bool a12LinePlanned = false;    // the current line's A12 comes from the plan
     int32_t overflowDot = -1;       // this line's evaluation sets the overflow flag there (derived)
     int32_t mapperLineDot = -1;     // a line-watching board sees this line's start or end there (derived)
-    bool clipToTvSize = true;       // the 8-pixel border is blanked at the end of a frame
+    // t's horizontal bits as dot 257 copied them (coarse X | name table X << 5), when a write
+    // after that dot changed them; -1 none. In the snapshot's timing state.
+    int32_t lateHorizontal = -1;
+    bool clipToTvSize = true; // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
@@ -235,7 +238,8 @@ class Ppu : public Serializable {
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
     // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
-    // dot, A12), for the machine snapshot's trailing record: one versioned byte array.
+    // dot, A12, the late horizontal copy), for the machine snapshot's trailing record: one
+    // versioned byte array.
     // readTimingState checks every value and raises RecordError before it changes anything.
     static constexpr int32_t MAX_A12_LOW_DOTS = 1 << 30; // A12's low time is kept up to this
     void writeTimingState(RecordWriter& w) const;
@@ -260,8 +264,10 @@ class Ppu : public Serializable {
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void planOverflow();   // the dot at which this line's evaluation sets the overflow flag
-    void planMapperLine(); // the dot at which a line-watching board sees this line
+    void planOverflow();       // the dot at which this line's evaluation sets the overflow flag
+    void planMapperLine();     // the dot at which a line-watching board sees this line
+    void keepHorizontalCopy(); // before a write to t's horizontal bits
+    void copyHorizontal();     // the next line's horizontal scroll into v
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;

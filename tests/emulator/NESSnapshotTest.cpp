@@ -287,10 +287,11 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     // version, sound unit lag, picture unit lag: 13 bytes), the sound timing (a 4-byte count,
     // version, sequencer cycle, $4017 delay, value, last value, its flag, three masks, the DMC
     // buffer, its flag and the fetch flag: 40 bytes), the picture timing (a 4-byte count,
-    // version, 4 flags, A12's low time: 13 bytes), then the record's checksum (4 bytes; pack()
-    // seals the damaged record again, so that each value's own check refuses it).
+    // version, 4 flags, A12's low time, the late horizontal copy: 17 bytes), then the record's
+    // checksum (4 bytes; pack() seals the damaged record again, so that each value's own check
+    // refuses it).
     ASSERT_TRUE(parts.sealed);
-    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 13;
+    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 17;
     const size_t lag = end - 40, bus = lag - 13; // where the lag and the timing begin
     damaged("sound filter fraction beyond its range", 4, bus - 32 - 4, 512);
     damaged("CPU bus state of an unknown version", 4, bus - 28, 3);
@@ -456,7 +457,8 @@ TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
 
 TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
     // The picture unit's dot-exact timing follows the sound timing in the trailer: version byte,
-    // odd frame, the $2002 race flag, the skipped dot, A12's level, A12's low time (int32).
+    // odd frame, the $2002 race flag, the skipped dot, A12's level, A12's low time (int32), the
+    // late horizontal copy (int32).
     Running m;
     for (int i = 0; i < 3; ++i)
         m.nes->frame(false);
@@ -464,7 +466,7 @@ TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
     const bool odd = m.nes->ppu->oddFrame;
     const Parts parts = split(m.state());
     ASSERT_TRUE(parts.sealed);
-    enum : size_t { VERSION = 0, ODD = 1, SUPPRESS = 2, SKIP = 3, A12 = 4, LOW_FOR = 5 };
+    enum : size_t { VERSION = 0, ODD = 1, SUPPRESS = 2, SKIP = 3, A12 = 4, LOW_FOR = 5, LATE = 9 };
     // The trailer again with the picture state edited (or left out, as earlier files have it).
     auto withPicture = [&](const std::function<void(std::vector<uint8_t>&)>& edit, bool keep = true) {
         Parts p = parts;
@@ -505,6 +507,8 @@ TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
         {"A12 low for the longest", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS); }, true},
         {"the race flag away from the vertical blank's dot", [](auto& b) { b[SUPPRESS] = 1; }, false},
         {"the skip away from the pre-render line's end", [](auto& b) { b[SKIP] = 1; }, false},
+        {"a late horizontal copy beyond the bits", [](auto& b) { putInt32(b, LATE, 64); }, false},
+        {"a late horizontal copy before dot 257", [](auto& b) { putInt32(b, LATE, 5); }, false},
         {"a byte too many", [](auto& b) { b.push_back(0); }, false},
     };
     for (const auto& c : cases) {

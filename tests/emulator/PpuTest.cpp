@@ -419,6 +419,39 @@ TEST(PpuTest, SpriteZeroHitIsFlaggedAtItsDot) {
     EXPECT_NE(m.statusByte() & 0x40, 0);
 }
 
+TEST(PpuTest, HorizontalScrollWrittenAfterDot257WaitsALine) {
+    // Dot 257 copies t's horizontal scroll into v for the next line: a $2005 write before it
+    // scrolls the next line, one after it the line after that. Tile 1 (solid) in column 2:
+    // unscrolled at x 16-23, scrolled by 8 at x 8-15.
+    for (const int32_t dot : {200, 300}) {
+        SCOPED_TRACE(dot);
+        PpuMachine m;
+        m.standardPalette();
+        m.solidTile(1, 1);
+        m.fillNameTable(0);
+        for (int32_t row = 0; row < 30; ++row)
+            m.poke(0x2000 + row * 32 + 2, {1});
+        m.read(0x2002);
+        m.reg(0x2005, 0);
+        m.reg(0x2005, 0);
+        m.reg(0x2000, 0);
+        m.reg(0x2001, 0x0A);
+        m.frames(1);
+        Ppu& p = m.ppu();
+        p.beginFrame(false); // as the frame loop does
+        while (p.scanline != 21 + 50 || p.curX != dot)
+            p.advance(1, false);
+        m.reg(0x2005, 8);
+        m.reg(0x2005, 0);
+        while (!p.advance(1, false)) {
+        }
+        EXPECT_EQ(m.pixel(12, 50), m.colour(0x0F)) << "the write's own line";
+        EXPECT_EQ(m.pixel(12, 51), dot < 257 ? m.colour(0x16) : m.colour(0x0F));
+        EXPECT_EQ(m.pixel(12, 52), m.colour(0x16));
+        EXPECT_EQ(m.pixel(20, 52), m.colour(0x0F));
+    }
+}
+
 TEST(PpuTest, StatusReadRacesTheVerticalBlankAtItsDot) {
     // The flag rises at dot 1 of line 0 (the console's line 241), the NMI line two dots later.
     // A read on the dot before keeps both down for the frame; a read on the flag's dot or the
