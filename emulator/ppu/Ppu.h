@@ -1,6 +1,7 @@
 // The picture processing unit: its registers and video memory, the folding of PPU addresses
-// (mirroring), the decoded caches (tiles, name tables, palettes, sprites), the per-line timing
-// the frame loop drives, and the line-based background and sprite renderer.
+// (mirroring), the decoded caches (tiles, name tables, palettes, sprites), the frame's timing at
+// its dots, and the line-based background and sprite renderer (a line's background is drawn at
+// the end of the line before it).
 // Standard library only; it reaches the CPU, the mapper and the callbacks through nes.
 //
 // Sections of PPU.cpp: reset | registers | video memory | mirroring | frame timing |
@@ -11,8 +12,12 @@
 //   same cells as $3F00/$3F04/$3F08/$3F0C; a $2007 read of a palette address returns the entry
 //   and fills the read buffer from the name table underneath; byte 2 of a sprite reads back
 //   masked with $E3; sprite 0 hits only where its opaque pixel meets an opaque background pixel,
-//   never at x = 255 and not in the left 8 columns while they are clipped; the overflow flag
-//   ($2002 bit 5) is set for a line with more than eight sprites; pattern ROM is not writable;
+//   never at x = 255 and not in the left 8 columns while they are clipped, flagged at its dot;
+//   the overflow flag ($2002 bit 5) is set at its dot of the evaluation, with the search's
+//   diagonal walk after the eighth sprite; the vertical blank flag rises and falls at dot 1, the
+//   NMI follows two dots later, a $2002 read on the dot before keeps both down; odd frames skip
+//   the pre-render line's last dot while rendering; A12's rises are reported to a board that
+//   counts them (MMC3), line starts to one that watches them (MMC5); pattern ROM is not writable;
 //   sprite DMA (run by the CPU, Cpu::runDma) writes 256 bytes through $2004; greyscale masks colours with
 //   $30.
 #pragma once
