@@ -57,7 +57,18 @@ class Mapper : public Serializable {
     virtual void load1kVromBank(int32_t bank1k, int32_t address);
     virtual void load2kVromBank(int32_t bank2k, int32_t address);
     virtual void load8kRomBank(int32_t bank8k, int32_t address);
-    virtual void clockIrqCounter(); // once per scanline, from the PPU
+    virtual void clockIrqCounter(); // a counted line: a filtered rise of A12, from the PPU
+    // A board that counts rises of the PPU's pattern address line A12 gives the dots A12 must
+    // have stayed low before a rise counts (its filter); 0 for a board that does not watch A12.
+    // The PPU then calls clockIrqCounter at each such rise, at its dot.
+    virtual int32_t a12LowDotsToCount() const { return 0; }
+    // A board that finds line starts in the PPU's fetches (MMC5: three fetches of the same name
+    // table address, the two at the end of a rendering line and the next line's first): the PPU
+    // calls lineDetected at the dot of each picture line's start while rendering, and
+    // readsStopped when it stops fetching (the line after the picture, rendering turned off).
+    virtual bool watchesLines() const { return false; }
+    virtual void lineDetected() {}
+    virtual void readsStopped() {}
     // True while the board must see each line's end at its own cycle (its line counter can raise
     // the IRQ); otherwise the picture unit's lines are run in one go at the next catch-up.
     virtual bool wantsLineEvents() const { return false; }
