@@ -308,6 +308,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         ppu->ptTile[i] = ppu->ownTiles[i].get();
     if (!mapper->FromBytes(aParts.mapper)) return false;
     if (!cpu->FromBytes(aParts.cpu)) return false;
+    mapper->findRomPages();
     if (!apu->FromBytes(aParts.apu)) return false;
     if (!ppu->FromBytes(aParts.ppu)) return false;
     relinkTiles();

@@ -37,6 +37,8 @@
 namespace octopad {
 
 class NES {
+    friend class CompactState; // copies the fields of the compact machine state
+
   public:
     explicit NES(std::shared_ptr<Options> otherOpts);
     ~NES();

@@ -57,6 +57,9 @@ class Mapper : public Serializable {
     virtual void load1kVromBank(int32_t bank1k, int32_t address);
     virtual void load2kVromBank(int32_t bank2k, int32_t address);
     virtual void load8kRomBank(int32_t bank8k, int32_t address);
+    // Works out which program page each CPU slot from $8000 up holds (Cpu::romPageAt), after the
+    // CPU memory was set outright (a snapshot restore).
+    void findRomPages();
     virtual void clockIrqCounter(); // once per scanline, from the PPU
     // True while the board must see each line's end at its own cycle (its line counter can raise
     // the IRQ); otherwise the picture unit's lines are run in one go at the next catch-up.
