@@ -73,8 +73,8 @@ void BM_RestoreAfterAFrame(benchmark::State& state, const char* folder, const ch
     state.counters["bytes"] = static_cast<double>(s.size());
 }
 
-#define OCTOPAD_GAME(name, folder, file)                                                                  \
-    BENCHMARK_CAPTURE(BM_SaveRestore, name, folder, file)->Unit(benchmark::kMicrosecond);               \
+#define OCTOPAD_GAME(name, folder, file)                                                                     \
+    BENCHMARK_CAPTURE(BM_SaveRestore, name, folder, file)->Unit(benchmark::kMicrosecond);                    \
     BENCHMARK_CAPTURE(BM_RestoreAfterAFrame, name, folder, file)->Unit(benchmark::kMicrosecond)
 
 OCTOPAD_GAME(brickflip, "", "brickflip.nes");

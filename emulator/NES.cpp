@@ -155,11 +155,11 @@ void NES::frame(bool aIsSkip) {
     // The units come up to the end of the frame's last instruction.
     catchUp();
     if (soundOn) apu->endFrame();
-    if (!c.crash) {
+    if (!c.crash && !replayButtons) {
         for (Joypad& pad : controllers)
             pad.endFrame(); // taps the game has now read may be let go
-        ++fpsFrameCount;
     }
+    if (!c.crash && !quiet) ++fpsFrameCount;
 }
 
 void NES::catchUpSound() {

@@ -270,7 +270,7 @@ void Cpu::jam(int32_t opaddr) {
     crash = true;
     char text[64];
     std::snprintf(text, sizeof text, "Game crashed, invalid opcode at address $%X", opaddr);
-    nes.ui.status(text);
+    if (!nes.quiet) nes.ui.status(text);
 }
 
 namespace {

@@ -40,7 +40,8 @@ void Mapper::write(int32_t address, int32_t value) {
         regWrite(address, value);
     } else if (address < 0x8000) {
         nes.cpu->mem[address] = static_cast<uint8_t>(value);
-        if (address >= 0x6000 && nes.opts->onBatteryRamWrite) nes.opts->onBatteryRamWrite(address, value);
+        if (address >= 0x6000 && nes.opts->onBatteryRamWrite && !nes.quiet)
+            nes.opts->onBatteryRamWrite(address, value);
     }
     // $8000-$FFFF is ROM on the plain cartridge: the write goes nowhere.
 }
@@ -124,11 +125,13 @@ void Mapper::strobeWrite(int32_t value) {
 
 namespace {
 // One serial read: the eight buttons, then eleven 0s, a 1 (the signature bit) and four 0s.
-int32_t joyRead(const Joypad& pad, int32_t& strobe) {
+// A replay gives its own buttons instead of the joypad's.
+int32_t joyRead(const Joypad& pad, int32_t& strobe, const std::optional<std::array<uint8_t, 2>>& replay,
+                int32_t index) {
     int32_t s = strobe;
     int32_t ret = 0;
     if (s >= 0 && s < 8) {
-        ret = pad.read(s);
+        ret = !replay ? pad.read(s) : ((*replay)[index] >> s & 1) != 0 ? Joypad::PRESSED : Joypad::RELEASED;
     } else if (s == 19) {
         ret = 1;
     }
@@ -139,10 +142,10 @@ int32_t joyRead(const Joypad& pad, int32_t& strobe) {
 } // namespace
 
 int32_t Mapper::joy1Read() {
-    return joyRead(nes.controllers[0], joy1StrobeState);
+    return joyRead(nes.controllers[0], joy1StrobeState, nes.replayButtons, 0);
 }
 int32_t Mapper::joy2Read() {
-    return joyRead(nes.controllers[1], joy2StrobeState);
+    return joyRead(nes.controllers[1], joy2StrobeState, nes.replayButtons, 1);
 }
 
 void Mapper::checkROM(const Cartridge& aRom) const {

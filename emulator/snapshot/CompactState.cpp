@@ -22,7 +22,7 @@ namespace {
 
 // A unit whose size changed has gained or lost a member: add it to the list in visitUnits (or,
 // for host-side members that are no machine state, say so there), then update the size here.
-static_assert(sizeof(NES) == 392, "NES changed: check CompactState's list of its fields");
+static_assert(sizeof(NES) == 400, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66768, "Cpu changed: check CompactState's list of its fields");
 static_assert(sizeof(Ppu) == 8088, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 24984, "Apu changed: check CompactState's list of its fields");
@@ -39,10 +39,10 @@ class StateError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-constexpr uint32_t OWN_TILE = 0xFFFFFFFFu;  // a pattern slot holds its own pattern-RAM tile
-constexpr uint32_t NO_TILE = 0xFFFFFFFEu;   // an empty row-cache entry
-constexpr uint32_t OWN_FLAG = 0x80000000u;  // row cache: own tile number in the low bits
-constexpr int32_t PAGE = 256;               // CPU memory below $8000 goes in pages of this size
+constexpr uint32_t OWN_TILE = 0xFFFFFFFFu; // a pattern slot holds its own pattern-RAM tile
+constexpr uint32_t NO_TILE = 0xFFFFFFFEu;  // an empty row-cache entry
+constexpr uint32_t OWN_FLAG = 0x80000000u; // row cache: own tile number in the low bits
+constexpr int32_t PAGE = 256;              // CPU memory below $8000 goes in pages of this size
 constexpr int32_t LOW_PAGES = 0x8000 / PAGE;
 constexpr uint8_t PAGE_UNIFORM = 0, PAGE_BYTES = 1;
 constexpr int32_t ROM_SLOT = 0x2000;
@@ -105,7 +105,8 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     Ppu& p = *nes.ppu;
     Apu& a = *nes.apu;
     Mapper& m = *nes.mapper;
-    // The machine's catch-up of the units (fps figures and tile numbering are host-side).
+    // The machine's catch-up of the units (fps figures, tile numbering, quiet and replayButtons
+    // are host-side: callers set the last two around their own frames).
     io(nes.apuCycle);
     io(nes.ppuDots);
     io(nes.ppuEventCycle);
@@ -115,10 +116,11 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
 
     // CPU registers, flags, interrupt lines and bus state (mem below; opdata is the fixed
     // decoding table; busLog, idleIterationsSkipped and onInstruction are host-side).
-    for (int32_t* v : {&c.REG_ACC, &c.REG_X, &c.REG_Y, &c.REG_SP, &c.REG_PC, &c.REG_PC_NEW, &c.REG_STATUS,
-                       &c.F_CARRY, &c.F_DECIMAL, &c.F_INTERRUPT, &c.F_INTERRUPT_NEW, &c.F_OVERFLOW, &c.F_SIGN,
-                       &c.F_ZERO, &c.F_NOTUSED, &c.F_NOTUSED_NEW, &c.F_BRK, &c.F_BRK_NEW, &c.cyclesToHalt,
-                       &c.irqType, &c.openBus, &c.directLoadFrom})
+    for (int32_t* v :
+         {&c.REG_ACC,      &c.REG_X,   &c.REG_Y,     &c.REG_SP,        &c.REG_PC,          &c.REG_PC_NEW,
+          &c.REG_STATUS,   &c.F_CARRY, &c.F_DECIMAL, &c.F_INTERRUPT,   &c.F_INTERRUPT_NEW, &c.F_OVERFLOW,
+          &c.F_SIGN,       &c.F_ZERO,  &c.F_NOTUSED, &c.F_NOTUSED_NEW, &c.F_BRK,           &c.F_BRK_NEW,
+          &c.cyclesToHalt, &c.irqType, &c.openBus,   &c.directLoadFrom})
         io(*v);
     io(c.crash);
     io(c.irqRequested);
@@ -144,12 +146,36 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.validTileData);
     io(p.nmiCounter);
     io(p.scanlineAlreadyRendered);
-    for (int32_t* v : {&p.nmiOnVblank, &p.tallSprites, &p.bgPatternTable, &p.spritePatternTable,
-                       &p.addressIncrement32, &p.baseNameTable, &p.emphasis, &p.showSprites, &p.showBackground,
-                       &p.showSpritesLeft, &p.showBackgroundLeft, &p.greyscale, &p.vFineY, &p.vNameTableY,
-                       &p.vNameTableX, &p.vCoarseY, &p.vCoarseX, &p.tFineY, &p.tNameTableY, &p.tNameTableX,
-                       &p.tCoarseY, &p.tCoarseX, &p.fineX, &p.bgPatternTableLatch, &p.curNt, &p.scanline,
-                       &p.lastRenderedScanline, &p.curX, &p.spr0HitX, &p.spr0HitY})
+    for (int32_t* v : {&p.nmiOnVblank,
+                       &p.tallSprites,
+                       &p.bgPatternTable,
+                       &p.spritePatternTable,
+                       &p.addressIncrement32,
+                       &p.baseNameTable,
+                       &p.emphasis,
+                       &p.showSprites,
+                       &p.showBackground,
+                       &p.showSpritesLeft,
+                       &p.showBackgroundLeft,
+                       &p.greyscale,
+                       &p.vFineY,
+                       &p.vNameTableY,
+                       &p.vNameTableX,
+                       &p.vCoarseY,
+                       &p.vCoarseX,
+                       &p.tFineY,
+                       &p.tNameTableY,
+                       &p.tNameTableX,
+                       &p.tCoarseY,
+                       &p.tCoarseX,
+                       &p.fineX,
+                       &p.bgPatternTableLatch,
+                       &p.curNt,
+                       &p.scanline,
+                       &p.lastRenderedScanline,
+                       &p.curX,
+                       &p.spr0HitX,
+                       &p.spr0HitY})
         io(*v);
     io(p.attrib);
     io(p.sprX);
@@ -172,16 +198,51 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.palTable.currentEmph); // restored through setEmphasis (see restoreVideo)
 
     // Sound unit (the lookup and mixing tables are fixed; countReciprocal too).
-    for (int32_t* v :
-         {&a.frameIrqCounter, &a.frameIrqCounterMax, &a.initCounter, &a.channelEnableValue, &a.sampleRate,
-          &a.masterFrameCounter, &a.derivedFrameCounter, &a.countSequence, &a.sampleTimer, &a.frameTime,
-          &a.sampleTimerMax, &a.sampleCount, &a.triValue, &a.smpSquare1, &a.smpSquare2, &a.smpTriangle,
-          &a.smpDmc, &a.accCount, &a.prevSampleL, &a.prevSampleR, &a.smpAccumL, &a.smpAccumR, &a.dacRange,
-          &a.dcValue, &a.masterVolume, &a.stereoPosLSquare1, &a.stereoPosLSquare2, &a.stereoPosLTriangle,
-          &a.stereoPosLNoise, &a.stereoPosLDMC, &a.stereoPosRSquare1, &a.stereoPosRSquare2,
-          &a.stereoPosRTriangle, &a.stereoPosRNoise, &a.stereoPosRDMC, &a.extraCycles, &a.maxSample,
-          &a.minSample, &a.pendingCycles, &a.cyclesToEvent, &a.cyclesToChange, &a.lastCallCycles,
-          &a.accumFractionL, &a.accumFractionR, &a.triDivisor})
+    for (int32_t* v : {&a.frameIrqCounter,
+                       &a.frameIrqCounterMax,
+                       &a.initCounter,
+                       &a.channelEnableValue,
+                       &a.sampleRate,
+                       &a.masterFrameCounter,
+                       &a.derivedFrameCounter,
+                       &a.countSequence,
+                       &a.sampleTimer,
+                       &a.frameTime,
+                       &a.sampleTimerMax,
+                       &a.sampleCount,
+                       &a.triValue,
+                       &a.smpSquare1,
+                       &a.smpSquare2,
+                       &a.smpTriangle,
+                       &a.smpDmc,
+                       &a.accCount,
+                       &a.prevSampleL,
+                       &a.prevSampleR,
+                       &a.smpAccumL,
+                       &a.smpAccumR,
+                       &a.dacRange,
+                       &a.dcValue,
+                       &a.masterVolume,
+                       &a.stereoPosLSquare1,
+                       &a.stereoPosLSquare2,
+                       &a.stereoPosLTriangle,
+                       &a.stereoPosLNoise,
+                       &a.stereoPosLDMC,
+                       &a.stereoPosRSquare1,
+                       &a.stereoPosRSquare2,
+                       &a.stereoPosRTriangle,
+                       &a.stereoPosRNoise,
+                       &a.stereoPosRDMC,
+                       &a.extraCycles,
+                       &a.maxSample,
+                       &a.minSample,
+                       &a.pendingCycles,
+                       &a.cyclesToEvent,
+                       &a.cyclesToChange,
+                       &a.lastCallCycles,
+                       &a.accumFractionL,
+                       &a.accumFractionR,
+                       &a.triDivisor})
         io(*v);
     for (bool* v : {&a.frameIrqEnabled, &a.frameIrqActive, &a.frameClockNow, &a.startedPlaying,
                     &a.recordOutput, &a.initingHardware})
@@ -195,8 +256,8 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
                            &sq->sweepCounter, &sq->sweepCounterMax, &sq->sweepMode, &sq->sweepShiftAmount,
                            &sq->dutyMode, &sq->sweepResult, &sq->sampleValue, &sq->vol})
             io(*v);
-        for (bool* v :
-             {&sq->isEnabled, &sq->lengthCounterEnable, &sq->sweepActive, &sq->sweepCarry, &sq->updateSweepPeriod})
+        for (bool* v : {&sq->isEnabled, &sq->lengthCounterEnable, &sq->sweepActive, &sq->sweepCarry,
+                        &sq->updateSweepPeriod})
             io(*v);
         io(sq->envelope);
     }
@@ -230,26 +291,36 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
 
 namespace {
 
-bool uniform(const uint8_t* aCells, int32_t aCount) {
-    const uint8_t v = aCells[0];
-    for (int32_t i = 1; i < aCount; ++i)
-        if (aCells[i] != v) return false;
-    return true;
+// A block of bytes all of one value is its kind and that value; any other its kind and bytes.
+bool uniform(const uint8_t* aCells, size_t aCount) {
+    return std::memcmp(aCells, aCells + 1, aCount - 1) == 0;
+}
+
+void putBlock(Writer& w, const uint8_t* aCells, size_t aCount) {
+    if (uniform(aCells, aCount)) {
+        w.put(PAGE_UNIFORM);
+        w.put(aCells[0]);
+    } else {
+        w.put(PAGE_BYTES);
+        w.raw(aCells, aCount);
+    }
+}
+
+// Fills aCells from a block; true when it was uniform.
+bool getBlock(Reader& r, uint8_t* aCells, size_t aCount) {
+    if (r.get<uint8_t>() == PAGE_UNIFORM) {
+        std::memset(aCells, r.get<uint8_t>(), aCount);
+        return true;
+    }
+    r.raw(aCells, aCount);
+    return false;
 }
 
 // CPU memory below $8000 by pages (a page of one value is one byte), then the program slots as
 // page numbers (or their bytes when a slot holds no whole page of the image).
 void saveCpuMemory(Writer& w, const Cpu& c) {
-    for (int32_t page = 0; page < LOW_PAGES; ++page) {
-        const uint8_t* cells = c.mem.data() + page * PAGE;
-        if (uniform(cells, PAGE)) {
-            w.put(PAGE_UNIFORM);
-            w.put(cells[0]);
-        } else {
-            w.put(PAGE_BYTES);
-            w.raw(cells, PAGE);
-        }
-    }
+    for (int32_t page = 0; page < LOW_PAGES; ++page)
+        putBlock(w, c.mem.data() + page * PAGE, PAGE);
     for (int32_t slot = 0; slot < 4; ++slot) {
         w.put(c.romPageAt[slot]);
         if (c.romPageAt[slot] == Cpu::NO_ROM_PAGE) w.raw(c.mem.data() + 0x8000 + slot * ROM_SLOT, ROM_SLOT);
@@ -257,14 +328,8 @@ void saveCpuMemory(Writer& w, const Cpu& c) {
 }
 
 void restoreCpuMemory(Reader& r, Cpu& c, const Cartridge& rom) {
-    for (int32_t page = 0; page < LOW_PAGES; ++page) {
-        uint8_t* cells = c.mem.data() + page * PAGE;
-        if (r.get<uint8_t>() == PAGE_UNIFORM) {
-            std::memset(cells, r.get<uint8_t>(), PAGE);
-        } else {
-            r.raw(cells, PAGE);
-        }
-    }
+    for (int32_t page = 0; page < LOW_PAGES; ++page)
+        getBlock(r, c.mem.data() + page * PAGE, PAGE);
     for (int32_t slot = 0; slot < 4; ++slot) {
         uint8_t* cells = c.mem.data() + 0x8000 + slot * ROM_SLOT;
         const int32_t page = r.get<int32_t>();
@@ -303,67 +368,102 @@ PatternTile* tileOf(Ppu& p, const Cartridge& rom, uint32_t aCode) {
     return rom.vromTile[aCode >> 8][aCode & 255].get();
 }
 
-// Video memory: sprite memory, the name table and palette cells, the decoded name tables
-// (tile numbers as bytes, palette bases two bits each), the pattern slots and the row cache.
+// Video memory: sprite memory, the name table and palette cells (by pages: the cells a
+// mirroring mode never uses stay 0), the decoded name tables (tile numbers as bytes, palette
+// bases two bits each; a table no quadrant used is all 0), the pattern slots as runs of tile
+// numbers with the bytes and flags of pattern-RAM tiles, and the row cache.
+constexpr int32_t CELL_PAGES = 0x1000 / PAGE;
+
 void saveVideo(Writer& w, Ppu& p, const Cartridge& rom) {
-    uint8_t bytes[0x1000];
+    uint8_t bytes[0x1000 + 256];
     for (int32_t i = 0; i < 256; ++i)
         bytes[i] = static_cast<uint8_t>(p.spriteMem[i]);
     w.raw(bytes, 256);
     for (int32_t i = 0; i < 0x1000; ++i)
         bytes[i] = static_cast<uint8_t>(p.vram[0x2000 + i]);
-    w.raw(bytes, 0x1000);
+    for (int32_t page = 0; page < CELL_PAGES; ++page)
+        putBlock(w, bytes + page * PAGE, PAGE);
     for (int32_t i = 0; i < 0x20; ++i)
         bytes[i] = static_cast<uint8_t>(p.vram[0x3F00 + i]);
     w.raw(bytes, 0x20);
     for (const auto& nt : p.nameTable) {
-        if (nt->tile.size() != 1024 || nt->attrib.size() != 1024) throw StateError("name table of another size");
+        if (nt->tile.size() != 1024 || nt->attrib.size() != 1024)
+            throw StateError("name table of another size");
         for (int32_t i = 0; i < 1024; ++i)
             bytes[i] = static_cast<uint8_t>(nt->tile[i]);
         for (int32_t i = 0; i < 256; ++i) {
             const int32_t* a = nt->attrib.data() + 4 * i;
-            bytes[1024 + i] =
-                static_cast<uint8_t>(((a[0] >> 2) & 3) | ((a[1] & 12)) | ((a[2] & 12) << 2) | ((a[3] & 12) << 4));
+            bytes[1024 + i] = static_cast<uint8_t>(((a[0] >> 2) & 3) | (a[1] & 12) | ((a[2] & 12) << 2) |
+                                                   ((a[3] & 12) << 4));
         }
-        w.raw(bytes, 1024 + 256);
+        putBlock(w, bytes, 1024 + 256);
     }
-    // Pattern slots: an image tile's number (its bytes are the image's), or OWN_TILE with the
-    // slot's 16 bytes and the tile's flags (its pixels follow from the bytes).
-    for (size_t slot = 0; slot < p.ptTile.size(); ++slot) {
-        const PatternTile* t = p.ptTile[slot];
-        if (t == p.ownTiles[slot].get()) {
-            w.put(OWN_TILE);
-            for (int32_t i = 0; i < 16; ++i)
-                bytes[i] = static_cast<uint8_t>(p.vram[slot * 16 + i]);
-            uint8_t opaque = 0;
-            for (int32_t r = 0; r < 8; ++r)
-                opaque |= static_cast<uint8_t>(t->opaque[r] ? 1 << r : 0);
-            bytes[16] = opaque;
-            bytes[17] = static_cast<uint8_t>((t->isOriginal ? 1 : 0) | (t->initialized ? 2 : 0));
-            w.raw(bytes, 18);
+    // Pattern slots: runs of slots whose tile numbers go up by one (an image's bank, or the
+    // pattern RAM's own tiles), as their length and first number. Own tiles' bytes and flags
+    // follow (their pixels follow from the bytes).
+    const size_t slots = p.ptTile.size();
+    for (size_t slot = 0; slot < slots;) {
+        const uint32_t first = tileCode(p, rom, p.ptTile[slot]);
+        const bool own = (first & OWN_FLAG) != 0;
+        if (own && p.ptTile[slot] != p.ownTiles[slot].get())
+            throw StateError("a pattern slot holds another slot's tile");
+        uint16_t run = 1;
+        if (own) {
+            while (slot + run < slots && p.ptTile[slot + run] == p.ownTiles[slot + run].get())
+                ++run;
         } else {
-            const uint32_t code = tileCode(p, rom, t);
-            if ((code & OWN_FLAG) != 0) throw StateError("a pattern slot holds another slot's tile");
-            w.put(code);
+            while (slot + run < slots && first + run < static_cast<uint32_t>(rom.vromCount) * 256 &&
+                   p.ptTile[slot + run] == rom.vromTile[(first + run) >> 8][(first + run) & 255].get())
+                ++run;
         }
+        w.put(run);
+        w.put(first);
+        if (own) {
+            // The run's pattern bytes, then two flag bytes per tile.
+            const int32_t* cells = p.vram.data() + slot * 16;
+            for (size_t i = 0; i < run * 16u; i += sizeof bytes) {
+                const size_t n = std::min(sizeof bytes, run * 16u - i);
+                for (size_t k = 0; k < n; ++k)
+                    bytes[k] = static_cast<uint8_t>(cells[i + k]);
+                w.raw(bytes, n);
+            }
+            for (size_t k = slot; k < slot + run; ++k) {
+                const PatternTile* t = p.ptTile[k];
+                uint8_t opaque = 0;
+                for (int32_t r = 0; r < 8; ++r)
+                    opaque |= static_cast<uint8_t>(t->opaque[r] ? 1 << r : 0);
+                bytes[2 * (k - slot)] = opaque;
+                bytes[2 * (k - slot) + 1] =
+                    static_cast<uint8_t>((t->isOriginal ? 1 : 0) | (t->initialized ? 2 : 0));
+            }
+            w.raw(bytes, 2u * run);
+        }
+        slot += run;
     }
     for (const PatternTile* t : p.scantile)
         w.put(tileCode(p, rom, t));
 }
 
 void restoreVideo(Reader& r, Ppu& p, const Cartridge& rom) {
-    const uint8_t* bytes = r.take(256);
+    uint8_t bytes[0x1000 + 256];
+    const uint8_t* in = r.take(256);
     for (int32_t i = 0; i < 256; ++i)
-        p.spriteMem[i] = bytes[i];
-    bytes = r.take(0x1000);
+        p.spriteMem[i] = in[i];
+    for (int32_t page = 0; page < CELL_PAGES; ++page)
+        getBlock(r, bytes + page * PAGE, PAGE);
     for (int32_t i = 0; i < 0x1000; ++i)
         p.vram[0x2000 + i] = bytes[i];
-    bytes = r.take(0x20);
+    in = r.take(0x20);
     for (int32_t i = 0; i < 0x20; ++i)
-        p.vram[0x3F00 + i] = bytes[i];
+        p.vram[0x3F00 + i] = in[i];
     for (auto& nt : p.nameTable) {
-        bytes = r.take(1024 + 256);
-        if (nt->tile.size() != 1024 || nt->attrib.size() != 1024) throw StateError("name table of another size");
+        if (nt->tile.size() != 1024 || nt->attrib.size() != 1024)
+            throw StateError("name table of another size");
+        if (getBlock(r, bytes, 1024 + 256) && bytes[0] == 0) {
+            std::fill(nt->tile.begin(), nt->tile.end(), 0);
+            std::fill(nt->attrib.begin(), nt->attrib.end(), 0);
+            continue;
+        }
         for (int32_t i = 0; i < 1024; ++i)
             nt->tile[i] = bytes[i];
         for (int32_t i = 0; i < 256; ++i) {
@@ -375,35 +475,49 @@ void restoreVideo(Reader& r, Ppu& p, const Cartridge& rom) {
             a[3] = (b >> 4) & 12;
         }
     }
-    for (size_t slot = 0; slot < p.ptTile.size(); ++slot) {
-        const uint32_t code = r.get<uint32_t>();
-        int32_t* cells = p.vram.data() + slot * 16;
-        if (code == OWN_TILE) {
-            PatternTile* t = p.ownTiles[slot].get();
-            bytes = r.take(18);
-            bool changed = p.ptTile[slot] != t;
-            for (int32_t i = 0; i < 16 && !changed; ++i)
-                changed = cells[i] != bytes[i];
-            p.ptTile[slot] = t;
-            if (changed) {
+    const size_t slots = p.ptTile.size();
+    for (size_t slot = 0; slot < slots;) {
+        const size_t run = r.get<uint16_t>();
+        const uint32_t first = r.get<uint32_t>();
+        if (run == 0 || slot + run > slots) throw StateError("bad run of pattern slots");
+        if ((first & OWN_FLAG) != 0) {
+            if ((first & ~OWN_FLAG) != slot) throw StateError("own tiles in other slots");
+            const uint8_t* pattern = r.take(16 * run);
+            const uint8_t* flags = r.take(2 * run);
+            for (size_t k = slot; k < slot + run; ++k) {
+                PatternTile* t = p.ownTiles[k].get();
+                const uint8_t* b = pattern + 16 * (k - slot);
+                int32_t* cells = p.vram.data() + k * 16;
+                int32_t differ = 0;
                 for (int32_t i = 0; i < 16; ++i)
-                    cells[i] = bytes[i];
+                    differ |= cells[i] ^ b[i];
+                if (differ != 0 || p.ptTile[k] != t) {
+                    for (int32_t i = 0; i < 16; ++i)
+                        cells[i] = b[i];
+                    for (int32_t row = 0; row < 8; ++row)
+                        t->setScanline(row, b[row], b[row + 8], false);
+                }
+                p.ptTile[k] = t;
+                const uint8_t* f = flags + 2 * (k - slot);
                 for (int32_t row = 0; row < 8; ++row)
-                    t->setScanline(row, bytes[row], bytes[row + 8], false);
+                    t->opaque[row] = (f[0] >> row & 1) != 0;
+                t->isOriginal = (f[1] & 1) != 0;
+                t->initialized = (f[1] & 2) != 0;
             }
-            for (int32_t row = 0; row < 8; ++row)
-                t->opaque[row] = (bytes[16] >> row & 1) != 0;
-            t->isOriginal = (bytes[17] & 1) != 0;
-            t->initialized = (bytes[17] & 2) != 0;
         } else {
-            PatternTile* t = tileOf(p, rom, code);
-            if (t == nullptr || (code & OWN_FLAG) != 0) throw StateError("bad pattern slot");
-            if (p.ptTile[slot] != t) {
-                p.ptTile[slot] = t;
-                const int32_t* src = rom.vrom[code >> 8].data() + (code & 255) * 16;
-                std::copy(src, src + 16, cells);
+            if (first + run > static_cast<uint32_t>(rom.vromCount) * 256)
+                throw StateError("image tile out of range");
+            for (size_t k = slot; k < slot + run; ++k) {
+                const uint32_t code = first + static_cast<uint32_t>(k - slot);
+                PatternTile* t = rom.vromTile[code >> 8][code & 255].get();
+                if (p.ptTile[k] != t) {
+                    p.ptTile[k] = t;
+                    const int32_t* src = rom.vrom[code >> 8].data() + (code & 255) * 16;
+                    std::copy(src, src + 16, p.vram.data() + k * 16);
+                }
             }
         }
+        slot += run;
     }
     for (PatternTile*& t : p.scantile)
         t = tileOf(p, rom, r.get<uint32_t>());

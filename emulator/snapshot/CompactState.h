@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace octopad {
 
@@ -54,6 +55,10 @@ class CompactState {
     // state is those bytes. Returns nullptr for a size above MAX_SIZE.
     uint8_t* assign(size_t aSize);
     void clear() { _size = 0; }
+    void swap(CompactState& aOther) noexcept {
+        _data.swap(aOther._data);
+        std::swap(_size, aOther._size);
+    }
 
     // The state's checksum: 64 bits over whole words in four lanes (a few GB a second).
     static uint64_t checksum(std::span<const uint8_t> aData);

@@ -1,15 +1,14 @@
 // The compact machine state: a restore on every board gives the pictures, sound and unit records
 // of the uninterrupted run, in the same machine and in a fresh one; damaged and foreign states
 // are refused without a change.
-#include "emulator/NES.h"
 #include "emulator/snapshot/CompactState.h"
+#include "emulator/NES.h"
+#include "emulator/ScriptedPlayer.h"
 #include "emulator/snapshot/RecordWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 
 namespace octopad {
@@ -17,60 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<uint8_t>> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-constexpr uint64_t FNV_START = 1469598103934665603ull;
-
-// A machine on one image folder that hashes every picture and sound sample.
-struct Player {
-    std::shared_ptr<Options> opts = std::make_shared<Options>();
-    std::unique_ptr<NES> nes;
-    uint64_t hash = FNV_START;
-    int frame = 0; // frames played since load: the input script follows it
-
-    explicit Player(const fs::path& folder) {
-        opts->loadRom = [folder](const std::string& name) { return readBytes(folder / name); };
-        opts->onFrame = [this](const std::vector<uint32_t>& px) {
-            for (uint32_t p : px)
-                mix(p);
-        };
-        opts->onAudioSample = [this](double l, double r) {
-            uint64_t bits[2];
-            std::memcpy(&bits[0], &l, 8);
-            std::memcpy(&bits[1], &r, 8);
-            mix(bits[0]);
-            mix(bits[1]);
-        };
-        nes = std::make_unique<NES>(opts);
-    }
-    void mix(uint64_t v) {
-        hash ^= v;
-        hash *= 1099511628211ull;
-    }
-    // The buttons of an input script by frame: START now and then (menus move on), A, and the
-    // d-pad in turns, so games leave their title screens and move.
-    void play(int frames) {
-        for (int i = 0; i < frames; ++i, ++frame) {
-            const int f = frame;
-            auto hold = [&](int32_t button, bool down) {
-                if (down)
-                    nes->buttonDown(0, button);
-                else
-                    nes->buttonUp(0, button);
-            };
-            hold(Joypad::BUTTON_START, f % 97 >= 10 && f % 97 < 14);
-            hold(Joypad::BUTTON_A, f % 23 < 5);
-            hold(Joypad::BUTTON_RIGHT, f % 200 < 60);
-            hold(Joypad::BUTTON_LEFT, f % 200 >= 100 && f % 200 < 150);
-            hold(Joypad::BUTTON_DOWN, f % 71 < 8);
-            nes->frame(false);
-        }
-    }
-};
+using test::FNV_START;
+using Player = test::ScriptedPlayer;
 
 // The units' own snapshot records and the video memory, which a compact restore must give back
 // as they were (the picture unit's record also holds drawing scratch, so its memory is compared).
@@ -171,27 +118,25 @@ TEST_P(CompactStateRoundTrip, RestoreRunsTheSameFramesAsTheUninterruptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CompactStateRoundTrip,
-    ::testing::Values(Image{"nrom_nes15", shared("nes15-1.0.0"), "nes15-NTSC.nes"},
-                      Image{"mmc1_instr", shared("instr_test-v5"), "official_only.nes"},
-                      Image{"unrom_240pee", shared("240pee"), "240pee.nes"},
-                      Image{"cnrom_fixture", fixtures(), "mapper3.nes"},
-                      Image{"mmc3_stomper", shared("stomper"), "smwstomp.nes"},
-                      Image{"mmc3_test", shared("mmc3_test_2/rom_singles"), "4-scanline_timing.nes"},
-                      Image{"mmc5_fixture", fixtures(), "mapper5.nes"},
-                      Image{"axrom_fixture", fixtures(), "mapper7.nes"},
-                      Image{"colordreams_fixture", fixtures(), "mapper11.nes"},
-                      Image{"bnrom_240pee", shared("240pee"), "240pee-bnrom.nes"},
-                      Image{"gxrom_fixture", fixtures(), "mapper66.nes"},
-                      Image{"ny2011", shared("ny2011"), "ny2011.nes"},
-                      Image{"spritecans", shared("spritecans-2011"), "spritecans.nes"},
-                      Image{"stars_se", shared("stars_se"), "StarsSE.NES"},
-                      Image{"tutor", shared("tutor"), "tutor.nes"},
-                      Image{"dmc_apu_test", shared("apu_test/rom_singles"), "7-dmc_basics.nes"},
-                      Image{"brickflip", builtIn(), "brickflip.nes"}, Image{"caverun", builtIn(), "caverun.nes"},
-                      Image{"echoes", builtIn(), "echoes.nes"}, Image{"hiss", builtIn(), "hiss.nes"},
-                      Image{"pairup", builtIn(), "pairup.nes"}, Image{"picslide", builtIn(), "picslide.nes"},
-                      Image{"rally", builtIn(), "rally.nes"}, Image{"roadrush", builtIn(), "roadrush.nes"},
-                      Image{"skyfire", builtIn(), "skyfire.nes"}, Image{"stacker", builtIn(), "stacker.nes"}),
+    ::testing::Values(
+        Image{"nrom_nes15", shared("nes15-1.0.0"), "nes15-NTSC.nes"},
+        Image{"mmc1_instr", shared("instr_test-v5"), "official_only.nes"},
+        Image{"unrom_240pee", shared("240pee"), "240pee.nes"},
+        Image{"cnrom_fixture", fixtures(), "mapper3.nes"},
+        Image{"mmc3_stomper", shared("stomper"), "smwstomp.nes"},
+        Image{"mmc3_test", shared("mmc3_test_2/rom_singles"), "4-scanline_timing.nes"},
+        Image{"mmc5_fixture", fixtures(), "mapper5.nes"}, Image{"axrom_fixture", fixtures(), "mapper7.nes"},
+        Image{"colordreams_fixture", fixtures(), "mapper11.nes"},
+        Image{"bnrom_240pee", shared("240pee"), "240pee-bnrom.nes"},
+        Image{"gxrom_fixture", fixtures(), "mapper66.nes"}, Image{"ny2011", shared("ny2011"), "ny2011.nes"},
+        Image{"spritecans", shared("spritecans-2011"), "spritecans.nes"},
+        Image{"stars_se", shared("stars_se"), "StarsSE.NES"}, Image{"tutor", shared("tutor"), "tutor.nes"},
+        Image{"dmc_apu_test", shared("apu_test/rom_singles"), "7-dmc_basics.nes"},
+        Image{"brickflip", builtIn(), "brickflip.nes"}, Image{"caverun", builtIn(), "caverun.nes"},
+        Image{"echoes", builtIn(), "echoes.nes"}, Image{"hiss", builtIn(), "hiss.nes"},
+        Image{"pairup", builtIn(), "pairup.nes"}, Image{"picslide", builtIn(), "picslide.nes"},
+        Image{"rally", builtIn(), "rally.nes"}, Image{"roadrush", builtIn(), "roadrush.nes"},
+        Image{"skyfire", builtIn(), "skyfire.nes"}, Image{"stacker", builtIn(), "stacker.nes"}),
     [](const auto& aInfo) { return aInfo.param.name; });
 
 TEST(CompactStateTest, DamagedForeignAndEmptyStatesAreRefusedWithoutAChange) {
@@ -232,7 +177,8 @@ TEST(CompactStateTest, DamagedForeignAndEmptyStatesAreRefusedWithoutAChange) {
         other.play(30);
         CompactState foreign;
         ASSERT_TRUE(foreign.save(*other.nes));
-        refused(std::vector<uint8_t>(foreign.bytes().begin(), foreign.bytes().end()), "another image's state");
+        refused(std::vector<uint8_t>(foreign.bytes().begin(), foreign.bytes().end()),
+                "another image's state");
         EXPECT_FALSE(CompactState::restore(*other.nes, good));
     }
     // Without a game there is nothing to save or restore.
