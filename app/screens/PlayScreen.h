@@ -15,6 +15,14 @@
 // A press and its release that arrive before one frame could read them hold the button for that
 // one frame.
 //
+// Rewind (held: Backspace, a controller's left trigger, the keypad's REWIND) shows one earlier
+// frame a tick, without sound, from the states the ring keeps of every frame played (as many
+// seconds as the settings say; none when rewind is off); play goes on from the frame shown when
+// it is let go. Run-ahead (the settings: 0, 1 or 2 frames) makes each tick's frame quietly, saves
+// the machine, runs that many frames further on the same input showing only the last one's
+// picture, and puts the machine back: a press shows that many frames sooner, the sound is the
+// real frames'. Fast forward runs no frames ahead.
+//
 // Threads: the main thread runs the frames, fills the picture texture and writes the audio
 // ring; the audio thread empties the ring; the keypad's repeat timer presses and releases the
 // turbo buttons; a save or load does its file work on a worker.
@@ -40,8 +48,10 @@
 #include <vector>
 
 namespace octopad {
+class CompactState;
 class NES;
 class Options;
+class RewindRing;
 } // namespace octopad
 namespace octopad::engine {
 class Label;
@@ -124,6 +134,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // menu, another screen, the background).
     void SetFastForward(bool aOn);
     bool FastForward() const { return _fastSpeed > 1; }
+    // Rewind on while held (nothing happens while the settings keep no states).
+    void SetRewinding(bool aOn);
+    bool Rewinding() const { return _rewinding; }
+    // The states kept for rewind (null while rewind is off), for tests and figures.
+    const RewindRing* Rewind() const { return _rewind.get(); }
     // Ticks that ran the machine (each runs one frame, or the fast forward speed's frames).
     int64_t MachineTicks() const { return _machineTicks; }
     // The picture and fast forward choices, read again whenever the screen shows.
@@ -149,6 +164,8 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   private:
     void LoadGame();
     void RunMachineFrame();
+    void RunAhead(int aFrames); // after a real frame: the picture aFrames further on
+    void ApplyRewindChoice();   // the ring as the settings ask (made, resized or dropped)
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
@@ -170,8 +187,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::string _romId; // the game now in the machine
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
-    bool _fullPicture = false; // the border shown (the tick sets the machine's picture to it)
-    int _fastSpeed = 1;        // frames a tick
+    bool _fullPicture = false;                 // the border shown (the tick sets the machine's picture to it)
+    int _fastSpeed = 1;                        // frames a tick
+    bool _rewinding = false;                   // each tick shows the frame before
+    std::unique_ptr<RewindRing> _rewind;       // the states of the last frames (null: rewind off)
+    std::unique_ptr<CompactState> _aheadState; // the machine before the frames run ahead
     bool _fastPitched = false;
     int64_t _machineTicks = 0;
     int64_t _fastSample = 0; // samples counted while fast

@@ -79,9 +79,9 @@ bool RewindRing::record(NES& aNes, std::array<uint8_t, 2> aButtons) {
     const auto older = _newest.bytes();
     const auto newer = _scratch.bytes();
     exclusiveOr(older.data(), older.size(), newer.data(), newer.size(), _diff.get());
-    const int packed =
-        LZ4_compress_default(reinterpret_cast<const char*>(_diff.get()), reinterpret_cast<char*>(_packed.get()),
-                             static_cast<int>(older.size()), static_cast<int>(_packedCapacity));
+    const int packed = LZ4_compress_default(
+        reinterpret_cast<const char*>(_diff.get()), reinterpret_cast<char*>(_packed.get()),
+        static_cast<int>(older.size()), static_cast<int>(_packedCapacity));
     if (packed <= 0) {
         clear();
         return false;
@@ -112,8 +112,9 @@ bool RewindRing::popNewest() {
     if (_count < 2) return false;
     const Entry& e = _entries[(_first + static_cast<size_t>(_count) - 2) % _entries.size()];
     get(e.offset, _packed.get(), e.packed);
-    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(_packed.get()), reinterpret_cast<char*>(_diff.get()),
-                                      static_cast<int>(e.packed), static_cast<int>(CompactState::MAX_SIZE));
+    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(_packed.get()),
+                                      reinterpret_cast<char*>(_diff.get()), static_cast<int>(e.packed),
+                                      static_cast<int>(CompactState::MAX_SIZE));
     uint8_t* out = _scratch.assign(e.stateSize);
     if (n != static_cast<int>(e.stateSize) || out == nullptr) {
         clear();
@@ -139,11 +140,16 @@ bool RewindRing::stepBack(NES& aNes) {
         clear();
         return false;
     }
+    struct Replay {
+        NES& nes;
+        ~Replay() {
+            nes.quiet = false;
+            nes.replayButtons.reset();
+        }
+    } replay{aNes};
     aNes.quiet = true;
     aNes.replayButtons = buttons;
     aNes.frame(false);
-    aNes.quiet = false;
-    aNes.replayButtons.reset();
     return record(aNes, buttons);
 }
 

@@ -49,9 +49,9 @@ class RewindRing {
 
   private:
     struct Entry {
-        size_t offset;       // where its bytes start in the block (they may wrap round its end)
-        uint32_t packed;     // compressed difference bytes
-        uint32_t stateSize;  // the state's own size
+        size_t offset;      // where its bytes start in the block (they may wrap round its end)
+        uint32_t packed;    // compressed difference bytes
+        uint32_t stateSize; // the state's own size
         std::array<uint8_t, 2> buttons;
     };
     // Takes the newest older state off the block, into _newest (its buttons into _newestButtons).
@@ -64,8 +64,8 @@ class RewindRing {
     size_t _capacity;   // the block's bytes
     size_t _fixedBytes; // the buffers beside it
     std::unique_ptr<uint8_t[]> _block;
-    size_t _used = 0; // bytes in use, from the oldest entry's offset on
-    size_t _head = 0; // where the next entry goes
+    size_t _used = 0;            // bytes in use, from the oldest entry's offset on
+    size_t _head = 0;            // where the next entry goes
     std::vector<Entry> _entries; // a ring of the older states, oldest at _first
     size_t _first = 0;
     int32_t _count = 0; // states kept, the newest included

@@ -1,9 +1,9 @@
 // The rewind ring: stepping back shows the earlier frames' pictures one by one without sound,
 // and play from where it stopped is the straight run's from that frame; the ring keeps to its
 // bounds of frames and bytes.
+#include "emulator/snapshot/RewindRing.h"
 #include "emulator/NES.h"
 #include "emulator/ScriptedPlayer.h"
-#include "emulator/snapshot/RewindRing.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST_P(RewindRingTest, RewoundPlayIsTheStraightRunFromThatFrame) {
     ASSERT_TRUE(ring.record(*p.nes, p.nes->heldButtons()));
     FrameHashes r;
     playRecording(p, 300, r, &ring);
-    ASSERT_TRUE(std::equal(r.pictures.begin(), r.pictures.end(), s.pictures.begin())) << "recording changed the run";
+    ASSERT_TRUE(std::equal(r.pictures.begin(), r.pictures.end(), s.pictures.begin()))
+        << "recording changed the run";
     ASSERT_EQ(ring.frames(), 301);
 
     // 120 steps back: each shows the picture of the frame before, and no sound.
@@ -151,8 +152,9 @@ TEST(RewindRingSoak, MemoryStaysUnderItsBoundOverLongPlay) {
             ASSERT_LE(ring.memoryBytes(), RewindRing::MAX_BYTES);
             ASSERT_LE(ring.frames(), 3600);
         }
-        std::printf("%s: %d frames, %d kept, block in use at most %zu bytes (%.1f per state), bound %zu\n", game,
-                    total, ring.frames(), most, static_cast<double>(most) / ring.frames(), RewindRing::MAX_BYTES);
+        std::printf("%s: %d frames, %d kept, block in use at most %zu bytes (%.1f per state), bound %zu\n",
+                    game, total, ring.frames(), most, static_cast<double>(most) / ring.frames(),
+                    RewindRing::MAX_BYTES);
     }
 }
 
