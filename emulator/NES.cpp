@@ -2,6 +2,7 @@
 #include "emulator/NES.h"
 
 #include "common/CompressUtils.h"
+#include "common/Crc32.h"
 #include "common/Log.h"
 #include "emulator/snapshot/RecordCodec.h"
 
@@ -204,8 +205,13 @@ void NES::setFramerate(int32_t rate) {
 //   int32 mapper number, byte array of the board's registers (Mapper::writeRegisters), byte array
 //   of the sound unit's state that its record leaves out (Apu::writeHiddenState), then (newer
 //   files) byte arrays of the CPU's bus state (Cpu::writeBusState) and of the units' lag behind
-//   the CPU (writeCatchUpState), each opening with its version byte.
-// Without it the board keeps the registers that loading the image gave, and the sound unit
+//   the CPU (writeCatchUpState), each opening with its version byte, then (newer files) the
+//   CRC-32 of the whole record before it as the last 4 bytes (little-endian uint32).
+// Any state added later goes between the units' lag and the checksum (one versioned byte array
+// per part): a record whose trailer goes on after the units' lag ends with its checksum, and a
+// record without it is an older file.
+// Earlier readers ignore everything after the sound state, so they still read newer files.
+// Without the trailing record the board keeps the registers that loading the image gave, and the sound unit
 // what its record gives.
 
 struct NES::SnapshotParts {
@@ -219,6 +225,8 @@ struct NES::SnapshotParts {
     std::span<const uint8_t> sound;
     bool hasBus = false; // the CPU's bus state and the units' lag (after the sound state)
     std::span<const uint8_t> bus, catchUp;
+    bool hasChecksum = false;       // checked against the record in decodeSnapshot
+    std::span<const uint8_t> later; // between the units' lag and the checksum
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -254,12 +262,30 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter lag;
         writeCatchUpState(lag);
         RecordCodec::Write(trailer, std::span<const uint8_t>(lag.bytes()));
+        trailer.writeUInt32(0); // the checksum, sealed below: the trailer ends the record
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
+        std::vector<uint8_t> record = w.take();
+        SealRecord(record);
         // A failed compression gives none: uncompressed bytes would not load again.
-        return CompressUtils::Compress(w.bytes());
+        return CompressUtils::Compress(record);
     } catch (const std::exception& e) {
         Log::WriteException("EMU", e);
         return std::nullopt;
+    }
+}
+
+void NES::SealRecord(std::vector<uint8_t>& aRecord) {
+    if (aRecord.size() < SNAPSHOT_CHECKSUM_BYTES) return;
+    const size_t body = aRecord.size() - SNAPSHOT_CHECKSUM_BYTES;
+    RecordWriter::putUInt32(aRecord.data() + body, Crc32::Of(std::span<const uint8_t>(aRecord).first(body)));
+}
+
+bool NES::IsIntactRecord(std::span<const uint8_t> aRecord) {
+    SnapshotParts parts;
+    try {
+        return decodeSnapshot(aRecord, parts);
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -286,7 +312,22 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts
         aParts.hasBus = true;
         aParts.bus = RecordCodec::ReadByteSpan(t);
         aParts.catchUp = RecordCodec::ReadByteSpan(t);
-        if (!t.atEnd()) throw RecordError("EMU: snapshot has bytes after the bus state");
+        if (!t.atEnd()) {
+            // The checksum: the last 4 bytes of the trailer, which ends the record. What lies
+            // between the units' lag and the checksum is state of later versions: this one
+            // reads the rest of the machine and ignores it.
+            if (t.remaining() < SNAPSHOT_CHECKSUM_BYTES)
+                throw RecordError("EMU: snapshot has bytes after the bus state");
+            aParts.later = t.readBytes(t.remaining() - SNAPSHOT_CHECKSUM_BYTES);
+            const size_t body = aRecord.size() - SNAPSHOT_CHECKSUM_BYTES;
+            const uint8_t* stored = aRecord.data() + body;
+            const uint32_t expected =
+                static_cast<uint32_t>(stored[0]) | static_cast<uint32_t>(stored[1]) << 8 |
+                static_cast<uint32_t>(stored[2]) << 16 | static_cast<uint32_t>(stored[3]) << 24;
+            if (Crc32::Of(aRecord.first(body)) != expected)
+                throw RecordError("EMU: snapshot checksum does not match its record");
+            aParts.hasChecksum = true;
+        }
     }
     return true;
 }

@@ -97,6 +97,14 @@ class NES {
     bool FromBytes(std::span<const uint8_t> aData);
     // The same restore from the inflated snapshot record (what ToBytes compresses).
     bool FromRecord(std::span<const uint8_t> aRecord);
+    // A record written by ToBytes ends with the CRC-32 of everything before it; a record whose
+    // checksum does not match is refused as damaged (older records without one still load).
+    // SealRecord writes that checksum over the last SNAPSHOT_CHECKSUM_BYTES of a record.
+    static constexpr size_t SNAPSHOT_CHECKSUM_BYTES = 4;
+    static void SealRecord(std::vector<uint8_t>& aRecord);
+    // Whether an inflated record is whole: its parts' lengths fit, its game name is plain, and
+    // its checksum (when it has one) matches. Restores nothing; for listings of saved states.
+    static bool IsIntactRecord(std::span<const uint8_t> aRecord);
     // A snapshot names its game; the name is outside input (files get shared), so only a plain
     // resource name is accepted: no directory separators, no "..", no drive, no control
     // characters, at most MAX_GAME_NAME bytes.

@@ -28,14 +28,14 @@ SlotInfo SlotInfo::Read(const std::string& aPath) {
     if (!bytes) return info;
     try {
         const std::vector<uint8_t> record = CompressUtils::Decompress(*bytes);
+        if (!NES::IsIntactRecord(record)) return info; // cut short, or its checksum fails
         RecordReader reader(record);
         const std::string name = RecordCodec::ReadString(reader);
-        if (!NES::isPlainGameName(name)) return info;
         info.state = State::Used;
         info.game = name;
         info.savedAt = st.st_mtime;
     } catch (const std::exception&) {
-        // does not inflate, or the record is cut short: damaged
+        // does not inflate: damaged
     }
     return info;
 }

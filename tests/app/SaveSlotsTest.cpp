@@ -10,6 +10,8 @@
 #include "app/ui/PixelArt.h"
 #include "app/ui/Theme.h"
 #include "app/ui/ThumbGrid.h"
+#include "common/CompressUtils.h"
+#include "common/SaveUtils.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -52,6 +54,12 @@ TEST(SaveSlotsTest, EachCardSaysWhatItsSlotHolds) {
     std::ofstream(app.Data("slot3.save.png")) << "not a picture";
     std::ofstream(app.Data("slot1.save")).close();                    // empty
     std::ofstream(app.Data("slot2.save")) << "not a snapshot at all"; // damaged
+    {
+        // A whole file with one bit of its record flipped: damaged too.
+        auto record = CompressUtils::Decompress(*SaveUtils::LoadFile(app.Data("slot0.save")));
+        record[record.size() / 2] ^= 0x10;
+        ASSERT_TRUE(SaveUtils::SaveFile(CompressUtils::Compress(record), app.Data("slot4.save"), false));
+    }
     const std::time_t now = std::time(nullptr);
     ASSERT_TRUE(app.Tap("Func3Button"));
     engine::Object* grid = app.Find("Grid");
@@ -71,7 +79,8 @@ TEST(SaveSlotsTest, EachCardSaysWhatItsSlotHolds) {
         {"used, its picture broken",
          "SLOT 4  RALLY\n" + SlotInfo::DateText(ModifiedAt(app.Data("slot3.save")), now), Theme::TEXT_DIM,
          false},
-        {"free", "SLOT 5\nFREE", Theme::TEXT, false},
+        {"a bit of its record flipped", "SLOT 5\nDAMAGED", Theme::DANGER, false},
+        {"free", "SLOT 6\nFREE", Theme::TEXT, false},
     };
     for (size_t i = 0; i < std::size(cards); ++i) {
         SCOPED_TRACE(cards[i].what);

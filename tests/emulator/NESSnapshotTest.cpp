@@ -19,7 +19,14 @@ using test::makeBankImage;
 struct Parts {
     std::string name;
     std::vector<std::vector<uint8_t>> records; // mapper, CPU, APU, PPU, then the trailer if any
+    bool sealed = false;                       // the record ends with its checksum: pack() writes it again
 };
+
+bool endsWithItsChecksum(const std::vector<uint8_t>& record) {
+    auto copy = record;
+    NES::SealRecord(copy);
+    return copy == record;
+}
 
 Parts split(const std::vector<uint8_t>& snapshot) {
     const auto record = CompressUtils::Decompress(snapshot);
@@ -28,6 +35,7 @@ Parts split(const std::vector<uint8_t>& snapshot) {
     p.name = RecordCodec::ReadString(r);
     while (!r.atEnd())
         p.records.push_back(RecordCodec::ReadByteArray(r));
+    p.sealed = p.records.size() == 5 && endsWithItsChecksum(record);
     return p;
 }
 
@@ -36,7 +44,9 @@ std::vector<uint8_t> pack(const Parts& p) {
     RecordCodec::Write(w, p.name);
     for (const auto& rec : p.records)
         RecordCodec::Write(w, std::span<const uint8_t>(rec));
-    return CompressUtils::Compress(w.bytes());
+    std::vector<uint8_t> record = w.take();
+    if (p.sealed) NES::SealRecord(record);
+    return CompressUtils::Compress(record);
 }
 
 void putInt32(std::vector<uint8_t>& rec, size_t offset, int32_t v) {
@@ -145,6 +155,7 @@ TEST(NESSnapshotTest, TrailerWithoutTheFilterFractionLoads) {
     RecordCodec::Write(w, std::span<const uint8_t>(registers));
     RecordCodec::Write(w, std::span<const uint8_t>(sound));
     p.records[4] = w.bytes();
+    p.sealed = false; // an older file's trailer
     Machine fresh;
     fresh.store = m.store;
     ASSERT_TRUE(fresh.nes->FromBytes(pack(p)));
@@ -270,8 +281,11 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
     // The trailing record ends with the sound state, then the CPU's bus state (a 4-byte count,
     // version, cycle count low and high, data bus, interrupt decision: 18 bytes) and the units'
-    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes).
-    const size_t end = parts.records[4].size();
+    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes), then the
+    // record's checksum (4 bytes; pack() seals the damaged record again, so that each value's
+    // own check refuses it).
+    ASSERT_TRUE(parts.sealed);
+    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES;
     damaged("sound filter fraction beyond its range", 4, end - 31 - 4, 512);
     damaged("CPU bus state of an unknown version", 4, end - 27, 2);
     damaged("CPU cycle count beyond its range", 4, end - 22, 0x10000);
@@ -295,6 +309,54 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
         ASSERT_EQ(m.nes->rom.get(), romBefore) << what;
         ASSERT_EQ(m.state(), good) << what;
     }
+}
+
+// A snapshot ends with the checksum of its record: one flipped bit anywhere in the record, or
+// anywhere in the compressed file where it changes what inflates, is refused, and the running
+// game goes on as it was.
+TEST(NESSnapshotTest, AnyFlippedBitIsRefused) {
+    Running m;
+    for (int i = 0; i < 3; ++i)
+        m.nes->frame(false);
+    const auto good = m.state();
+    const auto record = CompressUtils::Decompress(good);
+    ASSERT_TRUE(endsWithItsChecksum(record));
+    std::vector<size_t> at; // about 3000 bytes spread over the record, and all of its end
+    for (size_t i = 0; i < record.size(); i += record.size() / 3000)
+        at.push_back(i);
+    for (size_t i = record.size() - 64; i < record.size(); ++i)
+        at.push_back(i);
+    int refused = 0;
+    for (size_t i : at) {
+        auto flipped = record;
+        flipped[i] ^= static_cast<uint8_t>(1u << (i % 8));
+        if (!m.nes->FromRecord(flipped))
+            ++refused;
+        else
+            ADD_FAILURE() << "a flipped bit in byte " << i << " of " << record.size() << " loads";
+    }
+    EXPECT_EQ(refused, static_cast<int>(at.size()));
+    int changing = 0;
+    for (size_t i = 0; i < good.size(); i += std::max<size_t>(1, good.size() / 600)) {
+        auto flipped = good;
+        flipped[i] ^= static_cast<uint8_t>(1u << (i % 8));
+        try {
+            if (CompressUtils::Decompress(flipped) == record) continue; // a padding bit
+        } catch (const CompressError&) {
+        }
+        ++changing;
+        EXPECT_FALSE(m.nes->FromBytes(flipped)) << "a flipped bit in byte " << i << " of the file loads";
+    }
+    EXPECT_GT(changing, 500);
+    EXPECT_EQ(m.state(), good) << "a refused snapshot changes nothing";
+    EXPECT_TRUE(m.nes->FromRecord(record));
+    // A later version's state, between the units' lag and the checksum, is read past.
+    Parts later = split(good);
+    auto& trailer = later.records[4];
+    const uint8_t more[] = {5, 0, 0, 0, 1, 2, 3, 4, 5};
+    trailer.insert(trailer.end() - NES::SNAPSHOT_CHECKSUM_BYTES, std::begin(more), std::end(more));
+    ASSERT_TRUE(m.nes->FromBytes(pack(later)));
+    EXPECT_EQ(m.state(), good);
 }
 
 // The sound unit's hidden state (the trailer's third part) holds only what a running unit can:
@@ -333,6 +395,7 @@ TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
         RecordCodec::Write(w, std::span<const uint8_t>(registers));
         RecordCodec::Write(w, std::span<const uint8_t>(sound));
         p.records[4] = w.bytes();
+        p.sealed = false; // an older file's trailer: it ends with the sound state, unsealed
         return pack(p);
     };
     const struct {
