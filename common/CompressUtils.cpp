@@ -620,15 +620,4 @@ std::vector<uint8_t> CompressUtils::Decompress(const std::vector<uint8_t>& data,
     return out;
 }
 
-uint32_t CompressUtils::Crc32(std::span<const uint8_t> aData, uint32_t aCrc) {
-    uLong crc = aCrc;
-    size_t done = 0;
-    while (done < aData.size()) {
-        const uInt n = static_cast<uInt>(std::min<size_t>(aData.size() - done, 1u << 30));
-        crc = crc32(crc, aData.data() + done, n);
-        done += n;
-    }
-    return static_cast<uint32_t>(crc);
-}
-
 } // namespace octopad

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -32,8 +31,6 @@ class CompressUtils {
     // after the end of the stream, and when the output would exceed aMaxOutput bytes.
     static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& data,
                                            size_t aMaxOutput = MAX_DECOMPRESSED_SIZE);
-    // zlib's CRC-32 of the bytes (0 for none), continuing aCrc when given.
-    static uint32_t Crc32(std::span<const uint8_t> aData, uint32_t aCrc = 0);
 };
 
 } // namespace octopad
