@@ -19,7 +19,7 @@
 #include "common/Log.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
-#include "emulator/snapshot/CompactState.h"
+#include "emulator/RunAhead.h"
 #include "emulator/snapshot/RewindRing.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
@@ -272,35 +272,6 @@ void PlayScreen::Start() {
 
 // ---- frames --------------------------------------------------------------------------------
 
-namespace {
-// Sets the machine's quiet replay flags for the frames of one scope (run ahead), and clears them
-// on the way out, also when a frame throws.
-struct QuietFrames {
-    NES& nes;
-    explicit QuietFrames(NES& aNes) : nes(aNes) {
-        nes.replayButtons = nes.heldButtons();
-        nes.quiet = true;
-    }
-    ~QuietFrames() {
-        nes.quiet = false;
-        nes.replayButtons.reset();
-    }
-    QuietFrames(const QuietFrames&) = delete;
-    QuietFrames& operator=(const QuietFrames&) = delete;
-};
-} // namespace
-
-void PlayScreen::RunAhead(int aFrames) {
-    if (!_aheadState) _aheadState = std::make_unique<CompactState>();
-    if (!_aheadState->save(*_nes)) return;
-    {
-        QuietFrames quiet(*_nes);
-        for (int k = 1; k <= aFrames; ++k)
-            _nes->frame(k < aFrames); // only the last one's picture is made
-    }
-    _aheadState->restore(*_nes);
-}
-
 void PlayScreen::RunMachineFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
     ++_machineTicks;
@@ -324,12 +295,11 @@ void PlayScreen::RunMachineFrame() {
         const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
         try {
             // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
-            const bool skip = ahead > 0 || i + 1 < frames ||
-                              (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
+            const bool skip =
+                i + 1 < frames || (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
             const std::array<uint8_t, 2> buttons = _nes->heldButtons();
-            _nes->frame(skip);
+            _runAhead.frame(*_nes, ahead, skip);
             if (_rewind) _rewind->record(*_nes, buttons);
-            if (ahead > 0) RunAhead(ahead);
             _failedFrames.store(0, std::memory_order_relaxed);
         } catch (const std::exception& e) {
             if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {

@@ -37,6 +37,7 @@
 #include "app/storage/BatteryFile.h"
 #include "app/storage/PlayOptions.h"
 #include "common/IResumable.h"
+#include "emulator/RunAhead.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,7 +49,6 @@
 #include <vector>
 
 namespace octopad {
-class CompactState;
 class NES;
 class Options;
 class RewindRing;
@@ -164,8 +164,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   private:
     void LoadGame();
     void RunMachineFrame();
-    void RunAhead(int aFrames); // after a real frame: the picture aFrames further on
-    void ApplyRewindChoice();   // the ring as the settings ask (made, resized or dropped)
+    void ApplyRewindChoice(); // the ring as the settings ask (made, resized or dropped)
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
@@ -187,11 +186,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     std::string _romId; // the game now in the machine
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
-    bool _fullPicture = false;                 // the border shown (the tick sets the machine's picture to it)
-    int _fastSpeed = 1;                        // frames a tick
-    bool _rewinding = false;                   // each tick shows the frame before
-    std::unique_ptr<RewindRing> _rewind;       // the states of the last frames (null: rewind off)
-    std::unique_ptr<CompactState> _aheadState; // the machine before the frames run ahead
+    bool _fullPicture = false;           // the border shown (the tick sets the machine's picture to it)
+    int _fastSpeed = 1;                  // frames a tick
+    bool _rewinding = false;             // each tick shows the frame before
+    std::unique_ptr<RewindRing> _rewind; // the states of the last frames (null: rewind off)
+    RunAhead _runAhead;                  // the frames run ahead of each tick's
     bool _fastPitched = false;
     int64_t _machineTicks = 0;
     int64_t _fastSample = 0; // samples counted while fast

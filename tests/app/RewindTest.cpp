@@ -33,9 +33,12 @@ TEST(RewindTest, HeldRewindShowsEarlierFramesAndPlayGoesOnFromThere) {
     NEED_BUILT_GAME(game);
     enum class Way { Keyboard, Controller, Keypad };
     for (const Way way : {Way::Keyboard, Way::Controller, Way::Keypad}) {
-        SCOPED_TRACE(way == Way::Keyboard ? "Backspace" : way == Way::Controller ? "left trigger" : "keypad REW");
+        SCOPED_TRACE(way == Way::Keyboard     ? "Backspace"
+                     : way == Way::Controller ? "left trigger"
+                                              : "keypad REW");
         AppDriver app(540, 960);
-        if (way == Way::Controller) app.driver.ConnectController("03000000de280000ff11000001000000", "Test pad");
+        if (way == Way::Controller)
+            app.driver.ConnectController("03000000de280000ff11000001000000", "Test pad");
         OpenGame(app, game);
         PlayScreen* play = app.Play();
         ASSERT_NE(play->Rewind(), nullptr) << "rewind is on by default";
@@ -50,9 +53,10 @@ TEST(RewindTest, HeldRewindShowsEarlierFramesAndPlayGoesOnFromThere) {
         EXPECT_GE(kept, 150);
 
         // The keypad shown (the drag pad's or the arrows') has its REW button.
-        const std::string button = app.Find("RewindButton") != nullptr && app.Find("RewindButton")->IsActiveInHierarchy()
-                                       ? "RewindButton"
-                                       : "ButtonRewind";
+        const std::string button =
+            app.Find("RewindButton") != nullptr && app.Find("RewindButton")->IsActiveInHierarchy()
+                ? "RewindButton"
+                : "ButtonRewind";
         auto hold = [&](bool aDown) {
             if (way == Way::Keyboard)
                 app.driver.Key(engine::Key::Backspace, aDown);
