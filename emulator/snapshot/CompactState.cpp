@@ -344,6 +344,14 @@ void restoreCpuMemory(Reader& r, Cpu& c, const Cartridge& rom) {
     }
 }
 
+// Eight per-row flags as one byte (row r at bit 7 - r), in one multiplication.
+uint8_t packRows(const std::array<bool, 8>& aRows) {
+    static_assert(sizeof(aRows) == 8);
+    uint64_t x = 0;
+    std::memcpy(&x, aRows.data(), 8);
+    return static_cast<uint8_t>((x * 0x8040201008040201ull) >> 56);
+}
+
 // Which tile a pointer names: an image tile by its number (bank * 256 + index, its Id), one of the
 // picture unit's own pattern-RAM tiles with OWN_FLAG.
 uint32_t tileCode(const Ppu& p, const Cartridge& rom, const PatternTile* t) {
@@ -429,10 +437,7 @@ void saveVideo(Writer& w, Ppu& p, const Cartridge& rom) {
             }
             for (size_t k = slot; k < slot + run; ++k) {
                 const PatternTile* t = p.ptTile[k];
-                uint8_t opaque = 0;
-                for (int32_t r = 0; r < 8; ++r)
-                    opaque |= static_cast<uint8_t>(t->opaque[r] ? 1 << r : 0);
-                bytes[2 * (k - slot)] = opaque;
+                bytes[2 * (k - slot)] = packRows(t->opaque);
                 bytes[2 * (k - slot) + 1] =
                     static_cast<uint8_t>((t->isOriginal ? 1 : 0) | (t->initialized ? 2 : 0));
             }
@@ -500,7 +505,7 @@ void restoreVideo(Reader& r, Ppu& p, const Cartridge& rom) {
                 p.ptTile[k] = t;
                 const uint8_t* f = flags + 2 * (k - slot);
                 for (int32_t row = 0; row < 8; ++row)
-                    t->opaque[row] = (f[0] >> row & 1) != 0;
+                    t->opaque[row] = (f[0] >> (7 - row) & 1) != 0;
                 t->isOriginal = (f[1] & 1) != 0;
                 t->initialized = (f[1] & 2) != 0;
             }

@@ -1,9 +1,9 @@
 // Run-ahead: with a scripted press, the first picture that shows it comes one frame sooner with
-// one frame run ahead than without (two with two, where the game takes two frames to show it); the pictures are otherwise the same ones one
-// frame on; the sound is the real frames' alone; frames run ahead reach no other callback and
-// leave the joypads' taps alone.
-#include "emulator/NES.h"
+// one frame run ahead than without (two with two, where the game takes two frames to show it); the pictures
+// are otherwise the same ones one frame on; the sound is the real frames' alone; frames run ahead reach no
+// other callback and leave the joypads' taps alone.
 #include "emulator/RunAhead.h"
+#include "emulator/NES.h"
 #include "emulator/ScriptedPlayer.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ struct Shown {
     int batteryWrites = 0;
 };
 
-Shown play(const fs::path& folder, const char* file, int ahead, bool press, int32_t button = Joypad::BUTTON_UP) {
+Shown play(const fs::path& folder, const char* file, int ahead, bool press,
+           int32_t button = Joypad::BUTTON_UP) {
     ScriptedPlayer p(folder);
     Shown s;
     p.opts->onStatusUpdate = [&](const std::string&) { ++s.statusTexts; };
@@ -66,8 +67,9 @@ struct PressCase {
 
 TEST(RunAheadTest, APressShowsOneFrameSoonerPerFrameRunAhead) {
     // The tutorial's sprite moves up; Rally's title goes on with START.
-    for (const PressCase& c : {PressCase{fs::path(OCTOPAD_SHARED_ROMS) / "tutor", "tutor.nes", Joypad::BUTTON_UP},
-                               PressCase{fs::path(OCTOPAD_BINARY_DIR) / "resources", "rally.nes", Joypad::BUTTON_START}}) {
+    for (const PressCase& c :
+         {PressCase{fs::path(OCTOPAD_SHARED_ROMS) / "tutor", "tutor.nes", Joypad::BUTTON_UP},
+          PressCase{fs::path(OCTOPAD_BINARY_DIR) / "resources", "rally.nes", Joypad::BUTTON_START}}) {
         SCOPED_TRACE(c.file);
         if (!fs::exists(c.folder / c.file)) {
             std::printf("%s not found: skipped\n", (c.folder / c.file).c_str());
@@ -87,7 +89,8 @@ TEST(RunAheadTest, APressShowsOneFrameSoonerPerFrameRunAhead) {
             // The same pictures, `ahead` frames on; only the ticks whose frames ahead played the
             // buttons before a change (the press, the release) may differ.
             for (int t = 0; t + ahead < FRAMES; ++t) {
-                const bool change = (t >= PRESS - ahead && t < PRESS) || (t >= RELEASE - ahead && t < RELEASE);
+                const bool change =
+                    (t >= PRESS - ahead && t < PRESS) || (t >= RELEASE - ahead && t < RELEASE);
                 if (change) continue;
                 EXPECT_EQ(pressed.pictures[size_t(t)], pressed0.pictures[size_t(t + ahead)]) << "tick " << t;
             }
@@ -106,7 +109,6 @@ TEST(RunAheadTest, FramesAheadReachNoCallbackButThePictureAndLeaveTapsAlone) {
     const Shown ahead = play(folder, "picslide.nes", 2, true);
     EXPECT_EQ(ahead.batteryWrites, plain.batteryWrites) << "frames run ahead wrote battery RAM";
     EXPECT_EQ(ahead.sound, plain.sound);
-
 }
 
 TEST(RunAheadTest, FramesAheadLeaveTheJoypadsTapsToTheRealFrames) {
