@@ -100,7 +100,17 @@ void NES::powerUp(bool keepCartRam) {
 }
 
 void NES::reset() {
-    powerUp(true);
+    // The reset button: RAM and cartridge RAM keep their contents, the board its registers; the
+    // CPU runs its reset sequence, the picture and sound units reset their registers.
+    if (!mapper || !rom) {
+        powerUp(true);
+        return;
+    }
+    catchUp();
+    cpu->resetButton();
+    ppu->resetButton();
+    apu->resetButton();
+    eventsChanged();
 }
 
 void NES::buttonDown(int32_t controller, int32_t button) {
@@ -145,7 +155,8 @@ int32_t NES::getFPS() {
 void NES::frame(bool aIsSkip) {
     if (!mapper || !rom || cpu->crash) return;
     Cpu& c = *cpu;
-    soundOn = opts->emulateSound; // read once: it holds for the whole frame
+    soundOn = opts->emulateSound; // read once: it holds for the whole frame (the mixing only)
+    apu->mixPairs = soundOn;
     skipFrame = aIsSkip;
     ppu->beginFrame(aIsSkip);
     frameEnded = false;
@@ -155,7 +166,7 @@ void NES::frame(bool aIsSkip) {
     c.run(frameEnded);
     // The units come up to the end of the frame's last instruction.
     catchUp();
-    if (soundOn) apu->endFrame();
+    apu->endFrame();
     if (!c.crash && !replayButtons) {
         for (Joypad& pad : controllers)
             pad.endFrame(); // taps the game has now read may be let go
@@ -166,19 +177,17 @@ void NES::frame(bool aIsSkip) {
 void NES::catchUpSound() {
     const int64_t now = cpu->clock;
     if (now > apuCycle) {
-        if (soundOn) {
-            // The cycles before this one are counted, this cycle comes as a call of its own: an
-            // event that falls on it is then processed with one cycle, as at the end of a short
-            // instruction, and the counted cycles take the unit's quick path for output pairs.
-            int64_t n = now - apuCycle - 1;
-            while (n > 0) {
-                const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
-                apu->clockFrameCounter(k);
-                n -= k;
-            }
-            apu->clockFrameCounter(1);
+        // The cycles before this one are counted, this cycle comes as a call of its own: an
+        // event that falls on it is then processed with one cycle, as at the end of a short
+        // instruction, and the counted cycles take the unit's quick path for output pairs.
+        int64_t n = now - apuCycle - 1;
+        apuCycle = now; // before the calls: a fetch the unit asks for counts from here
+        while (n > 0) {
+            const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, 1 << 30));
+            apu->clockFrameCounter(k);
+            n -= k;
         }
-        apuCycle = now;
+        apu->clockFrameCounter(1);
     }
 }
 
@@ -206,6 +215,7 @@ void NES::setFramerate(int32_t rate) {
 //   of the sound unit's state that its record leaves out (Apu::writeHiddenState), then (newer
 //   files) byte arrays of the CPU's bus state (Cpu::writeBusState) and of the units' lag behind
 //   the CPU (writeCatchUpState), each opening with its version byte, then (newer files) the
+//   byte array of the sound unit's exact timing (Apu::writeTimingState, versioned too) and the
 //   CRC-32 of the whole record before it as the last 4 bytes (little-endian uint32).
 // Any state added later goes between the units' lag and the checksum (one versioned byte array
 // per part): a record whose trailer goes on after the units' lag ends with its checksum, and a
@@ -227,6 +237,8 @@ struct NES::SnapshotParts {
     std::span<const uint8_t> bus, catchUp;
     bool hasChecksum = false;       // checked against the record in decodeSnapshot
     std::span<const uint8_t> later; // between the units' lag and the checksum
+    bool hasSoundTiming = false;    // the sound unit's exact timing (the first array of `later`)
+    std::span<const uint8_t> soundTiming;
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -262,6 +274,9 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter lag;
         writeCatchUpState(lag);
         RecordCodec::Write(trailer, std::span<const uint8_t>(lag.bytes()));
+        RecordWriter timing;
+        apu->writeTimingState(timing);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(timing.bytes()));
         trailer.writeUInt32(0); // the checksum, sealed below: the trailer ends the record
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         std::vector<uint8_t> record = w.take();
@@ -314,8 +329,8 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts
         aParts.catchUp = RecordCodec::ReadByteSpan(t);
         if (!t.atEnd()) {
             // The checksum: the last 4 bytes of the trailer, which ends the record. What lies
-            // between the units' lag and the checksum is state of later versions: this one
-            // reads the rest of the machine and ignores it.
+            // between the units' lag and the checksum is state of later versions: the sound
+            // unit's exact timing first; this version ignores anything after it.
             if (t.remaining() < SNAPSHOT_CHECKSUM_BYTES)
                 throw RecordError("EMU: snapshot has bytes after the bus state");
             aParts.later = t.readBytes(t.remaining() - SNAPSHOT_CHECKSUM_BYTES);
@@ -327,6 +342,11 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts
             if (Crc32::Of(aRecord.first(body)) != expected)
                 throw RecordError("EMU: snapshot checksum does not match its record");
             aParts.hasChecksum = true;
+            if (!aParts.later.empty()) {
+                RecordReader lr(aParts.later);
+                aParts.soundTiming = RecordCodec::ReadByteSpan(lr);
+                aParts.hasSoundTiming = true;
+            }
         }
     }
     return true;
@@ -376,6 +396,15 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         readCatchUpState(cr);
         if (!cr.atEnd()) throw RecordError("EMU: snapshot catch-up state too long");
     }
+    if (aParts.hasSoundTiming) {
+        RecordReader tr(aParts.soundTiming);
+        apu->readTimingState(tr);
+        if (!tr.atEnd()) throw RecordError("EMU: snapshot sound timing state too long");
+    }
+    // The DMC's wish for a byte and the CPU's DMA request go together; an earlier snapshot has
+    // neither (its next byte is asked for when the shifter runs out).
+    if (apu->dmc.fetchPending != cpu->dmcDmaPending)
+        throw RecordError("EMU: snapshot DMC fetch and CPU DMA state disagree");
     ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
     return true;
 }

@@ -6,7 +6,7 @@
 //   NES(opts)                 build; sends "Ready to load a ROM." (raises OptionError on bad opts)
 //   loadROM(name)             load and start a game, all or nothing (raises the load failure)
 //   reloadROM(force)          load the current game again (force: read the image again)
-//   reset()                   power cycle of the loaded game; cartridge RAM survives
+//   reset()                   the reset button: RAM and cartridge RAM survive (loading is the power cycle)
 //   buttonDown/buttonUp       joypad input, any thread; bad numbers are ignored (a tap is held
 //                             until a frame has read it; releaseAllButtons lets go at once)
 //   setFramerate(rate)        raises OptionError for rate <= 0, changing nothing
@@ -130,12 +130,8 @@ class NES {
     // The CPU cycle at which a unit has its next event (a picture line's end or the frame's end,
     // a sound unit event): the CPU calls catchUp there.
     int64_t unitEventCycle() const {
-        int64_t e = ppuEventCycle;
-        if (soundOn) {
-            const int64_t d = apu->cyclesToNextEvent();
-            e = std::min(e, apuCycle + (d < 1 ? 1 : d));
-        }
-        return e;
+        const int64_t d = apu->cyclesToNextEvent();
+        return std::min(ppuEventCycle, apuCycle + (d < 1 ? 1 : d));
     }
     bool frameEnded = false; // the picture unit ended a frame since frame() began
 
@@ -162,7 +158,7 @@ class NES {
     bool setBatteryRam(std::span<const uint8_t> aData);
 
   private:
-    bool soundOn = true;       // the sound unit runs (Options::emulateSound, read once a frame)
+    bool soundOn = true;       // the sound unit mixes output pairs (Options::emulateSound, read once a frame)
     bool skipFrame = false;    // the frame being run prepares no picture
     int64_t apuCycle = 0;      // the CPU cycle the sound unit has run to
     int64_t ppuDots = 0;       // the dots the picture unit has run since power-on

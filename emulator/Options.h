@@ -28,8 +28,8 @@ class Options {
     std::function<void(const std::string&)> onStatusUpdate;    // status texts of the machine
     std::function<void(int32_t, int32_t)> onBatteryRamWrite;   // address, value of writes to $6000-$7FFF
     int32_t preferredFrameRate = 60;                           // frames per second
-    bool emulateSound = true;                                  // false: the frame loop does not clock the APU
-    int32_t sampleRate = 44100;                                // audio output rate, Hz
+    bool emulateSound = true;   // false: the sound unit keeps its timing but mixes no output pairs
+    int32_t sampleRate = 44100; // audio output rate, Hz
     // The CPU skips idle waits by whole iterations (the result is the same; false runs each one).
     bool skipIdleWaits = true;
 

@@ -67,8 +67,8 @@ void Apu::reset() {
     masterFrameCounter = 0;
     countSequence = 0;
     sampleCount = 0;
-    initCounter = 2048;
-    frameIrqEnabled = false;
+    initCounter = 0;
+    frameIrqEnabled = true;
     initingHardware = false;
     derivedFrameCounter = 4;
 
@@ -82,22 +82,48 @@ void Apu::reset() {
     frameIrqCounterMax = 4;
     channelEnableValue = 255;
     startedPlaying = false;
-    // The filter starts from the mix of silence, so power-on and reset make no click (from 0 the
-    // first pair would jump to -dcValue, three quarters of full scale).
+    // The filter starts from the mix of silence, so power-on makes no click (from 0 the first
+    // pair would jump to -dcValue, three quarters of full scale).
     prevSampleL = prevSampleR = -dcValue;
     smpAccumL = smpAccumR = 0;
     accumFractionL = accumFractionR = 0;
     maxSample = -500000;
     minSample = 500000;
 
-    // Power-on and reset leave the frame counter as a $00 write to $4017 does: four-step mode
-    // with the frame interrupt enabled (blargg_apu 09.reset_timing). A reset is a power cycle,
-    // so no interrupt flag or held-back cycles survive it.
+    // Power-on leaves the frame counter as a $00 write to $4017 that took effect just before the
+    // reset sequence: four-step mode, the frame interrupt allowed, the flag clear
+    // (apu_reset 4017_timing, blargg_apu 09.reset_timing).
     frameIrqActive = false;
     extraCycles = 0;
     pendingCycles = 0;
     lastCallCycles = std::numeric_limits<int32_t>::max();
-    writeReg(0x4017, 0x00);
+    lastFrameCounterValue = 0;
+    frameCounterWriteDelay = frameCounterWriteValue = 0;
+    lengthClockSkipMask = lengthHaltOldMask = lengthHaltOldValue = 0;
+    sequencerCycle = POWER_ON_SEQUENCER_CYCLE;
+    updateEventDistance();
+}
+
+void Apu::resetButton() {
+    sync();
+    // The channels are silenced through $4015 (length counters 0, the DMC stopped, its flag
+    // cleared), the frame flag drops, the triangle's step returns to 0 and the DMC keeps only
+    // the lowest bit of its level; the last $4017 value is written again, acting as it does at
+    // power-on before the reset sequence.
+    writeReg(0x4015, 0x00);
+    frameIrqActive = false;
+    cpu.clearIrq(Cpu::IRQ_SRC_APU_FRAME);
+    triangle.triangleCounter = 0;
+    triangle.updateSampleCondition();
+    dmc.deltaCounter = 0;
+    dmc.sample = dmc.dacLsb;
+    const int32_t value = lastFrameCounterValue;
+    frameIrqEnabled = (value & 0x40) == 0;
+    frameCounterWriteDelay = 0;
+    applyFrameCounterWrite(value);
+    sequencerCycle = POWER_ON_SEQUENCER_CYCLE;
+    lengthClockSkipMask = lengthHaltOldMask = lengthHaltOldValue = 0;
+    updateEventDistance();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,39 +131,77 @@ void Apu::reset() {
 
 void Apu::writeReg(int32_t address, int32_t value) {
     flushPending(); // the write happens after every earlier instruction's cycles
-    if (address >= 0x4000 && address < 0x4004) {
-        square1.writeReg(address, value);
-    } else if (address >= 0x4004 && address < 0x4008) {
-        square2.writeReg(address, value);
-    } else if (address >= 0x4008 && address < 0x400C) {
-        triangle.writeReg(address, value);
-    } else if (address >= 0x400C && address < 0x4010) {
-        noise.writeReg(address, value);
-    } else if (address >= 0x4010 && address < 0x4014) {
-        dmc.writeReg(address, value);
+    if (address >= 0x4000 && address < 0x4010 && (address & 3) != 1 && (address & 3) != 2) {
+        // A length load or halt bit written on the cycle of a half-frame clock: the clock sees
+        // the old halt bit, and a load meets it as the hardware orders them (blargg_apu 10, 11).
+        const int32_t ch = (address - 0x4000) >> 2;
+        const uint32_t bit = 1u << ch;
+        if (halfClockOnThisCycle()) {
+            int32_t before = 0;
+            bool counting = false;
+            switch (ch) {
+            case 0: before = square1.lengthCounter, counting = square1.lengthCounterEnable; break;
+            case 1: before = square2.lengthCounter, counting = square2.lengthCounterEnable; break;
+            case 2: before = triangle.lengthCounter, counting = triangle.lengthCounterEnable; break;
+            default: before = noise.lengthCounter, counting = noise.lengthCounterEnable; break;
+            }
+            if ((address & 3) == 0) {
+                if ((lengthHaltOldMask & bit) == 0) {
+                    lengthHaltOldMask |= bit;
+                    lengthHaltOldValue = (lengthHaltOldValue & ~bit) | (counting ? bit : 0u);
+                }
+            } else {
+                // A load on the clock's cycle: ignored while the counter runs (the clock takes
+                // one off instead), taken and not clocked when it was 0.
+                if (before != 0) {
+                    writeChannel(address, value);
+                    switch (ch) {
+                    case 0: square1.lengthCounter = before; break;
+                    case 1: square2.lengthCounter = before; break;
+                    case 2: triangle.lengthCounter = before; break;
+                    default: noise.lengthCounter = before; break;
+                    }
+                    updateEventDistance();
+                    return;
+                }
+                lengthClockSkipMask |= bit;
+            }
+        }
+    }
+    if (address < 0x4014) {
+        writeChannel(address, value);
     } else if (address == 0x4015) {
         updateChannelEnable(value);
-        if (value != 0 && initCounter > 0) initingHardware = true;
         dmc.writeReg(address, value);
     } else if (address == 0x4017) {
-        countSequence = (value >> 7) & 1;
-        masterFrameCounter = 0;
-        // Only the interrupt inhibit bit clears the frame interrupt flag (apu_test 3-irq_flag).
+        lastFrameCounterValue = value & 0xC0;
+        // The inhibit bit acts at once (and clears the flag); the mode and the sequencer's
+        // restart come 3 or 4 cycles after the write cycle, by its parity.
         if ((value & 0x40) != 0) {
             frameIrqActive = false;
             nes.cpu->clearIrq(Cpu::IRQ_SRC_APU_FRAME);
         }
         frameIrqEnabled = (value & 0x40) == 0;
-        if (countSequence == 1) {
-            frameIrqCounterMax = 5;
-            derivedFrameCounter = 0;
-            frameCounterTick();
-        } else {
-            frameIrqCounterMax = 4;
-            derivedFrameCounter = 4;
-        }
+        frameCounterWriteValue = value & 0xC0;
+        frameCounterWritePending = true;
+        const bool odd = (currentCycle() & 1) != 0;
+        frameCounterWriteDelay = (odd ? FRAME_COUNTER_DELAY_ODD : FRAME_COUNTER_DELAY_EVEN) + extraCycles;
     }
     updateEventDistance();
+}
+
+void Apu::writeChannel(int32_t address, int32_t value) {
+    if (address < 0x4004) {
+        square1.writeReg(address, value);
+    } else if (address < 0x4008) {
+        square2.writeReg(address, value);
+    } else if (address < 0x400C) {
+        triangle.writeReg(address, value);
+    } else if (address < 0x4010) {
+        noise.writeReg(address, value);
+    } else {
+        dmc.writeReg(address, value);
+    }
 }
 
 int32_t Apu::readReg(int32_t /*address*/) {
@@ -145,7 +209,7 @@ int32_t Apu::readReg(int32_t /*address*/) {
     int32_t value = square1.getLengthStatus() | (square2.getLengthStatus() << 1) |
                     (triangle.getLengthStatus() << 2) | (noise.getLengthStatus() << 3) |
                     (dmc.getLengthStatus() << 4);
-    if (frameIrqActive && frameIrqEnabled) value |= 0x40;
+    if (frameIrqActive) value |= 0x40;
     if (dmc.getIrqStatus()) value |= 0x80;
     // The read acknowledges the frame interrupt only; the DMC's flag is cleared by a $4015 write
     // or a $4010 write (apu_test 7-dmc_basics).
@@ -153,10 +217,6 @@ int32_t Apu::readReg(int32_t /*address*/) {
     nes.cpu->clearIrq(Cpu::IRQ_SRC_APU_FRAME);
     holdIrqLines();
     return value;
-}
-
-void Apu::resetCounter() {
-    derivedFrameCounter = countSequence == 0 ? 4 : 0;
 }
 
 void Apu::updateChannelEnable(int32_t value) {
@@ -168,9 +228,22 @@ void Apu::updateChannelEnable(int32_t value) {
     dmc.setEnabled((value & 16) != 0);
 }
 
-int32_t Apu::dmcFetch(int32_t address) {
-    nes.cpu->haltCycles(4);
-    return nes.mapper ? nes.mapper->load(address) : 0;
+int64_t Apu::currentCycle() const {
+    return cpu.clock;
+}
+
+void Apu::dmcRequestFetch(int32_t address, int32_t delay) {
+    cpu.requestDmcDma(address, cpu.clock + delay);
+}
+
+void Apu::dmcCancelFetch() {
+    cpu.cancelDmcDma();
+}
+
+void Apu::dmcFetchDone(int32_t value) {
+    sync();
+    dmc.fetchDone(value);
+    updateEventDistance();
 }
 
 void Apu::dmcIrqChanged(bool raised) {
@@ -182,14 +255,131 @@ void Apu::dmcIrqChanged(bool raised) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Clocking
+// Frame sequencer
 
-bool Apu::holdCycles(int32_t nCycles) {
-    if (initCounter <= 0) return false; // a restored record may hold the flag without a count
-    initCounter -= nCycles;
-    if (initCounter <= 0) initingHardware = false;
-    return true;
+int32_t Apu::cyclesToSequencerAction() const {
+    const int32_t c = sequencerCycle;
+    int32_t next;
+    if (c < 7457) {
+        next = 7457;
+    } else if (c < 14913) {
+        next = 14913;
+    } else if (c < 22371) {
+        next = 22371;
+    } else if (countSequence == 0) {
+        next = c < 29828 ? 29828 : c + 1; // 29828, 29829, 29830
+    } else {
+        next = c < 37281 ? 37281 : 37282;
+    }
+    int32_t d = next - c;
+    if (frameCounterWriteDelay > 0 && frameCounterWriteDelay < d) d = frameCounterWriteDelay;
+    return std::max(d, 1);
 }
+
+bool Apu::halfClockOnThisCycle() const {
+    if (cyclesToSequencerAction() - extraCycles != HALF_CLOCK_SAME_CYCLE) return false;
+    if (frameCounterWriteDelay > 0 && frameCounterWriteDelay <= cyclesToSequencerAction()) return false;
+    const int32_t at = sequencerCycle + cyclesToSequencerAction();
+    return at == 14913 || (countSequence == 0 ? at == 29829 : at == 37281);
+}
+
+void Apu::advanceSequencer(int32_t n) {
+    sequencerCycle += n;
+    if (frameCounterWriteDelay > 0) frameCounterWriteDelay -= n;
+}
+
+void Apu::quarterFrame() {
+    square1.clockEnvDecay();
+    square2.clockEnvDecay();
+    noise.clockEnvDecay();
+    triangle.clockLinearCounter();
+}
+
+void Apu::halfFrame() {
+    // A channel loaded from 0 on this cycle keeps its new count; one whose halt bit was written
+    // on it is clocked with the bit it had before.
+    auto clockLength = [this](auto& ch, uint32_t bit) {
+        if ((lengthClockSkipMask & bit) != 0) return;
+        if ((lengthHaltOldMask & bit) != 0) {
+            const bool now = ch.lengthCounterEnable;
+            ch.lengthCounterEnable = (lengthHaltOldValue & bit) != 0;
+            ch.clockLengthCounter();
+            ch.lengthCounterEnable = now;
+        } else {
+            ch.clockLengthCounter();
+        }
+    };
+    clockLength(square1, 1u);
+    clockLength(square2, 2u);
+    clockLength(triangle, 4u);
+    clockLength(noise, 8u);
+    lengthClockSkipMask = lengthHaltOldMask = lengthHaltOldValue = 0;
+    square1.clockSweep();
+    square2.clockSweep();
+}
+
+void Apu::setFrameFlag() {
+    // The CPU's interrupt input sees the flag one cycle after a $4015 read would: the line is
+    // asserted by the next call (checkCall asserts the lines that the raised flags hold).
+    if (frameIrqEnabled) frameIrqActive = true;
+}
+
+void Apu::applyFrameCounterWrite(int32_t value) {
+    countSequence = (value >> 7) & 1;
+    frameIrqCounterMax = countSequence == 0 ? 4 : 5;
+    derivedFrameCounter = countSequence == 0 ? 4 : 0;
+    sequencerCycle = 0;
+    lengthClockSkipMask = lengthHaltOldMask = lengthHaltOldValue = 0;
+    if (countSequence == 1) {
+        quarterFrame();
+        halfFrame();
+    }
+}
+
+void Apu::sequencerAction() {
+    if (frameCounterWriteDelay == 0 && frameCounterWritePending) {
+        frameCounterWritePending = false;
+        applyFrameCounterWrite(frameCounterWriteValue);
+        return;
+    }
+    switch (sequencerCycle) {
+    case 7457:
+    case 22371:
+        derivedFrameCounter = sequencerCycle == 7457 ? 0 : 2;
+        quarterFrame();
+        break;
+    case 14913:
+        derivedFrameCounter = 1;
+        quarterFrame();
+        halfFrame();
+        break;
+    case 29828: setFrameFlag(); break;
+    case 29829:
+        if (countSequence == 0) {
+            derivedFrameCounter = 3;
+            quarterFrame();
+            halfFrame();
+            setFrameFlag();
+        }
+        break;
+    case 29830:
+        if (countSequence == 0) {
+            setFrameFlag();
+            sequencerCycle = 0;
+        }
+        break;
+    case 37281:
+        derivedFrameCounter = 4;
+        quarterFrame();
+        halfFrame();
+        break;
+    case 37282: sequencerCycle = 0; break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clocking
 
 void Apu::reassertIrqs() {
     // Interrupt sources stay asserted while their flag is up, so a handler that does not
@@ -202,11 +392,6 @@ void Apu::reassertIrqs() {
 
 void Apu::checkCall(int32_t nCycles) {
     pendingCycles -= nCycles;
-    if (initingHardware && holdCycles(nCycles)) {
-        lastCallCycles = std::numeric_limits<int32_t>::max(); // the hold takes the cycles
-        if (!initingHardware) updateEventDistance();          // the hold has ended
-        return;
-    }
     if ((irqLinesHeld & ~cpu.irqLines) != 0) {
         reassertIrqs();
         cyclesToEvent = cyclesToChange;
@@ -257,11 +442,7 @@ void Apu::makePairs() {
     do {
         extraCycles -= toSample;
         int32_t dmcSum = 0;
-        if (dmc.isEnabled) {
-            dmc.clockTimer(toSample, dmcSum);
-        } else {
-            dmcSum = dmc.sample * toSample;
-        }
+        dmc.clockTimer(toSample, dmcSum);
         if (triangle.progTimerMax > 0) triangle.clockTimer(toSample);
         square1.clockTimer(toSample);
         square2.clockTimer(toSample);
@@ -270,7 +451,7 @@ void Apu::makePairs() {
         } else {
             noise.clockTimer(toSample);
         }
-        masterFrameCounter += toSample << 1;
+        advanceSequencer(toSample);
         if (triangle.sampleCondition) triValue = triangleLevel();
         sampleTimer += (toSample << 10) - sampleTimerMax;
         emitPair(squaresL, squaresR, triValue, average(dmcSum << 4, toSample, countReciprocal));
@@ -309,9 +490,11 @@ void Apu::sync() {
 void Apu::updateEventDistance() {
     // The smallest n for which a call of n cycles (plus the held-back ones) reaches an event
     // that changes a level; output pairs are made on the way (makePairs).
-    int32_t d = (frameTime - masterFrameCounter + 1) >> 1;
-    // The DMC sums its level itself; only the bit that ends a byte (the fetch) is an event.
-    if (dmc.isEnabled && dmc.dmaFrequency > 0) d = std::min(d, dmc.cyclesToByteEnd());
+    int32_t d = cyclesToSequencerAction();
+    // The DMC sums its level itself; only the bit that ends a byte while a byte is to be
+    // fetched (the buffer moves to the shifter, or an empty buffer waits) is an event.
+    if (dmc.dmaFrequency > 0 && dmc.playLengthCounter > 0 && (dmc.sampleBufferFull || !dmc.fetchPending))
+        d = std::min(d, dmc.cyclesToByteEnd());
     // A square's steps matter only where they change its level (two of a duty cycle's eight,
     // none while it is silent).
     d = std::min({d, square1.cyclesToLevelChange(), square2.cyclesToLevelChange()});
@@ -319,18 +502,16 @@ void Apu::updateEventDistance() {
     // it while the channel is silent), so it is sampled wherever cycles are processed; the noise
     // channel sums its level cycle by cycle itself. Neither needs an event.
     cyclesToChange = d - extraCycles;
-    cyclesToEvent = initingHardware && initCounter > 0 ? std::numeric_limits<int32_t>::min() : cyclesToChange;
+    cyclesToEvent = cyclesToChange;
     holdIrqLines();
 }
 
 void Apu::holdIrqLines() {
-    // The CPU keeps these lines asserted when it takes the interrupt, except during the start-up
-    // hold, which renews no request. A line that the CPU lacks (taken during the hold, or a state
-    // set outright) is asserted again by the next call (checkCall).
+    // The CPU keeps these lines asserted when it takes the interrupt. A line that the CPU lacks
+    // (a state set outright) is asserted again by the next call (checkCall).
     irqLinesHeld = wantedIrqLines();
     constexpr uint32_t OURS = Cpu::IRQ_SRC_APU_FRAME | Cpu::IRQ_SRC_DMC;
-    const bool holding = initingHardware && initCounter > 0;
-    cpu.heldIrqLines = (cpu.heldIrqLines & ~OURS) | (holding ? 0u : irqLinesHeld);
+    cpu.heldIrqLines = (cpu.heldIrqLines & ~OURS) | irqLinesHeld;
     if ((irqLinesHeld & ~cpu.irqLines) != 0) cyclesToEvent = std::numeric_limits<int32_t>::min();
 }
 
@@ -374,55 +555,33 @@ void Apu::advance(int32_t nCycles) {
         sampleTimer -= sampleTimerMax;
     }
     // A sequencer step in the held-back cycles is not held back: it falls on its own cycle.
-    if (extraCycles > 0 && masterFrameCounter + (extraCycles << 1) >= frameTime) {
+    if (extraCycles > 0 && extraCycles >= cyclesToSequencerAction()) {
         const int32_t rest = extraCycles;
         extraCycles = 0;
         advance(rest);
     }
 }
 
-inline void Apu::clockChannels(int32_t n) {
-    if (dmc.isEnabled) {
-        dmc.clockTimer(n, smpDmc);
-    } else {
-        smpDmc += dmc.sample * n; // a disabled channel holds its level
-    }
+inline void Apu::clockTimers(int32_t n) {
+    dmc.clockTimer(n, smpDmc); // the output unit runs whether or not a sample plays
     if (triangle.progTimerMax > 0) triangle.clockTimer(n);
     square1.clockTimer(n);
     square2.clockTimer(n);
     noise.clockTimer(n);
-
-    masterFrameCounter += n << 1;
-    if (masterFrameCounter >= frameTime) {
-        masterFrameCounter -= frameTime;
-        frameCounterTick();
-    }
-
     accumulateLevels(n);
 }
 
-void Apu::frameCounterTick() {
-    if (++derivedFrameCounter >= frameIrqCounterMax) derivedFrameCounter = 0;
-
-    if (derivedFrameCounter == 1 || derivedFrameCounter == 3) {
-        triangle.clockLengthCounter();
-        square1.clockLengthCounter();
-        square2.clockLengthCounter();
-        noise.clockLengthCounter();
-        square1.clockSweep();
-        square2.clockSweep();
+inline void Apu::clockChannels(int32_t n) {
+    // The sequencer's actions inside the stretch fall on their own cycles.
+    for (int32_t k = cyclesToSequencerAction(); k <= n; k = cyclesToSequencerAction()) {
+        clockTimers(k);
+        advanceSequencer(k);
+        sequencerAction();
+        n -= k;
     }
-    if (derivedFrameCounter >= 0 && derivedFrameCounter < 4) {
-        square1.clockEnvDecay();
-        square2.clockEnvDecay();
-        noise.clockEnvDecay();
-        triangle.clockLinearCounter();
-    }
-    // The flag rises only while the interrupt is allowed (an inhibited sequence never sets it),
-    // and the CPU sees the request at once.
-    if (derivedFrameCounter == 3 && countSequence == 0 && frameIrqEnabled) {
-        frameIrqActive = true;
-        nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_APU_FRAME);
+    if (n > 0) {
+        clockTimers(n);
+        advanceSequencer(n);
     }
 }
 
@@ -478,6 +637,11 @@ inline int32_t Apu::squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) 
 }
 
 inline void Apu::emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32_t dmcLevel) {
+    if (!mixPairs) [[unlikely]] {
+        noise.accValue = noise.sampleValue;
+        noise.accCount = 1;
+        return;
+    }
     const int32_t smpNoise = noise.accCount > 0
                                  ? average(noise.accValue << 4, noise.accCount, countReciprocal)
                                  : noise.sampleValue << 4;
@@ -563,6 +727,17 @@ void Apu::initDACtables() {
 // ---------------------------------------------------------------------------------------------
 // Snapshot record
 
+int32_t Apu::legacySequencerCycle() const {
+    // Earlier versions kept the last step (derivedFrameCounter) and the half cycles since it
+    // (masterFrameCounter) of four equal steps of 7457.5 cycles; the nearest cycle of the exact
+    // sequence stands for that.
+    static constexpr int32_t FOUR_STEP_AT[] = {7457, 14913, 22371, 0, 0};
+    static constexpr int32_t FIVE_STEP_AT[] = {0, 7457, 14913, 22371, 29829};
+    const int32_t step = std::clamp(derivedFrameCounter, 0, 4);
+    const int32_t at = (countSequence == 0 ? FOUR_STEP_AT : FIVE_STEP_AT)[step] + (masterFrameCounter >> 1);
+    return std::clamp(at, 0, (countSequence == 0 ? FOUR_STEP_PERIOD : FIVE_STEP_PERIOD) - 1);
+}
+
 std::optional<std::vector<uint8_t>> Apu::ToBytes() {
     sync();
     return RecordCodec::WriteRecord([&](RecordWriter& w) {
@@ -619,7 +794,7 @@ void Apu::readRecord(RecordReader& r) {
     S::Read(r, initCounter);
     S::Read(r, frameIrqEnabled);
     S::Read(r, initingHardware);
-    resetCounter(); // the stored sequence step is replaced by the mode's start step
+    derivedFrameCounter = countSequence == 0 ? 4 : 0; // the stored step is the hidden state's
     channel(square1);
     channel(square2);
     channel(triangle);
@@ -664,9 +839,16 @@ void Apu::sanitize() {
     frameTime = std::clamp(frameTime, 1, 1 << 24);
     masterFrameCounter = std::clamp(masterFrameCounter, 0, frameTime - 1);
     countSequence &= 1;
-    if (frameIrqCounterMax != 4 && frameIrqCounterMax != 5) frameIrqCounterMax = countSequence == 0 ? 4 : 5;
-    resetCounter();
-    initCounter = std::clamp(initCounter, -64, 2048);
+    frameIrqCounterMax = countSequence == 0 ? 4 : 5;
+    derivedFrameCounter = countSequence == 0 ? 4 : 0;
+    // The start-up hold of earlier versions is gone: a record that holds one runs at once.
+    initCounter = 0;
+    initingHardware = false;
+    frameCounterWriteDelay = 0;
+    frameCounterWritePending = false;
+    lastFrameCounterValue = (countSequence << 7) | (frameIrqEnabled ? 0 : 0x40);
+    lengthClockSkipMask = lengthHaltOldMask = lengthHaltOldValue = 0;
+    sequencerCycle = legacySequencerCycle();
     channelEnableValue &= 0xFFFF;
     accCount = std::clamp(accCount, 0, 1 << 16);
     smpSquare1 = std::clamp(smpSquare1, 0, 15 << 16);
@@ -742,10 +924,11 @@ void Apu::readHiddenState(RecordReader& r) {
     }
 
     derivedFrameCounter = step;
+    sequencerCycle = legacySequencerCycle(); // the timing array, when the snapshot has it, replaces this
     frameIrqCounter = irqCounter;
     triValue = tri;
     extraCycles = extra;
-    frameIrqActive = irqActive;
+    frameIrqActive = irqActive && frameIrqEnabled; // earlier versions hid an inhibited flag
     frameClockNow = clockNow;
     recordOutput = record;
     PulseChannel* squares[2] = {&square1, &square2};
@@ -764,6 +947,60 @@ void Apu::readHiddenState(RecordReader& r) {
     accumFractionR = fractionR;
     lastCallCycles = std::numeric_limits<int32_t>::max();
     updateEventDistance(); // held-back cycles and levels changed
+}
+
+} // namespace octopad
+
+namespace octopad {
+
+void Apu::writeTimingState(RecordWriter& w) const {
+    using S = RecordCodec;
+    w.writeByte(1); // version
+    for (int32_t v : {sequencerCycle, frameCounterWriteDelay, frameCounterWriteValue, lastFrameCounterValue})
+        S::Write(w, v);
+    S::Write(w, frameCounterWritePending);
+    for (uint32_t v : {lengthClockSkipMask, lengthHaltOldMask, lengthHaltOldValue})
+        S::Write(w, static_cast<int32_t>(v));
+    S::Write(w, dmc.sampleBuffer);
+    S::Write(w, dmc.sampleBufferFull);
+    S::Write(w, dmc.fetchPending);
+}
+
+void Apu::readTimingState(RecordReader& r) {
+    if (r.readByte() != 1) throw RecordError("EMU: snapshot sound timing state of an unknown version");
+    auto in = [](int32_t v, int32_t lo, int32_t hi) {
+        if (v < lo || v > hi) throw RecordError("EMU: snapshot sound timing state out of range");
+        return v;
+    };
+    // The sequencer restarts at the end of its period; a written value waits at most 4 cycles
+    // past the held-back ones; $4017 keeps bits 6 and 7.
+    const int32_t cycle =
+        in(r.readInt32(), 0, (countSequence == 0 ? FOUR_STEP_PERIOD : FIVE_STEP_PERIOD) - 1);
+    const int32_t delay = in(r.readInt32(), 0, FRAME_COUNTER_DELAY_ODD + MAX_PAIR_CYCLES);
+    const int32_t value = r.readInt32();
+    const int32_t last = r.readInt32();
+    if ((value & ~0xC0) != 0 || (last & ~0xC0) != 0)
+        throw RecordError("EMU: snapshot sound timing state out of range");
+    const bool pending = r.readByte() != 0;
+    if (pending != (delay > 0)) throw RecordError("EMU: snapshot sound timing state out of range");
+    const int32_t skip = in(r.readInt32(), 0, 15), haltMask = in(r.readInt32(), 0, 15);
+    const int32_t haltOld = in(r.readInt32(), 0, 15);
+    const int32_t buffer = in(r.readInt32(), 0, 255);
+    const bool full = r.readByte() != 0, fetching = r.readByte() != 0;
+    if (full && fetching) throw RecordError("EMU: snapshot sound timing state out of range");
+
+    sequencerCycle = cycle;
+    frameCounterWriteDelay = delay;
+    frameCounterWriteValue = value;
+    lastFrameCounterValue = last;
+    frameCounterWritePending = pending;
+    lengthClockSkipMask = static_cast<uint32_t>(skip);
+    lengthHaltOldMask = static_cast<uint32_t>(haltMask);
+    lengthHaltOldValue = static_cast<uint32_t>(haltOld);
+    dmc.sampleBuffer = buffer;
+    dmc.sampleBufferFull = full;
+    dmc.fetchPending = fetching;
+    updateEventDistance();
 }
 
 } // namespace octopad

@@ -1,8 +1,18 @@
 // The console's audio processing unit: decodes the sound registers $4000-$4017, runs the frame
 // sequencer (length counters, sweeps, envelopes, the triangle's linear counter, the frame
-// interrupt), steps the five channels by the CPU cycles of each instruction, and mixes their
-// averaged levels into stereo pairs handed to Options::onAudioSample (doubles, the filtered mix
-// divided by 32768, not clipped). Standard library only; runs on the machine's thread.
+// interrupt) at its CPU cycles, steps the five channels by the CPU cycles the machine catches it
+// up by, and mixes their averaged levels into stereo pairs handed to Options::onAudioSample
+// (doubles, the filtered mix divided by 32768, not clipped). Without sound (Options::emulateSound
+// off) everything runs the same and only the mixing of pairs is skipped. Standard library only;
+// runs on the machine's thread.
+//
+// The frame sequencer counts CPU cycles from its last restart (sequencerCycle). Four-step mode:
+// quarter-frame clocks (envelopes, the triangle's linear counter) at 7457, 14913, 22371 and
+// 29829, half-frame clocks (lengths, sweeps) with the second and the fourth, the frame flag set
+// on 29828, 29829 and 29830 (unless inhibited), the restart at 29830. Five-step mode: quarters at
+// 7457, 14913, 22371 and 37281, halves with the second and the last, no flag, the restart at
+// 37282. A $4017 write restarts it 3 or 4 cycles after the write cycle (by the cycle's parity;
+// the five-step mode then clocks a quarter and a half at once); its inhibit bit acts at once.
 #pragma once
 
 #include "emulator/apu/DmcChannel.h"
@@ -35,10 +45,15 @@ class Apu : public Serializable {
 
     explicit Apu(NES& aOtherNes);
 
+    // Power-on: every register 0, the channels silent, and the frame counter as after a $00 write
+    // to $4017 that takes effect before the CPU's first instruction.
     void reset();
+    // The reset button: $4015 cleared (the channels silenced), the frame flag cleared, the last
+    // $4017 value written again (with its delay), the triangle's step back to 0, the DMC's level
+    // ANDed with 1; the rest keeps its state.
+    void resetButton();
     int32_t readReg(int32_t address);              // $4015 status read
     void writeReg(int32_t address, int32_t value); // $4000-$4013, $4015, $4017
-    void resetCounter();
     void updateChannelEnable(int32_t value);
     // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
     // Cycles without an event that changes a level (a sequencer tick, the end of a DMC byte, or a
@@ -73,7 +88,6 @@ class Apu : public Serializable {
     // accesses and snapshots do it themselves; code that changes the fields directly calls it.
     void sync();
     void accSample(int32_t cycles);
-    void frameCounterTick();
     void sample();
 
     int32_t getLengthMax(int32_t value) const { return lengthLookup[(value >> 3) & 0x1F]; }
@@ -91,10 +105,16 @@ class Apu : public Serializable {
     void initNoiseWavelengthLookup();
     void initDACtables();
 
-    // For the delta modulation channel: one sample byte through the memory map (the CPU stalls
-    // 4 cycles for it), and its interrupt flag changing.
-    int32_t dmcFetch(int32_t address);
+    // For the delta modulation channel: a sample byte wanted (the CPU's DMA fetches it, halting
+    // itself, no earlier than `delay` cycles from the unit's current cycle), the fetched byte
+    // arriving (the machine catches the unit up to the fetch's cycle first), a wanted byte no
+    // longer wanted, and the channel's interrupt flag changing.
+    void dmcRequestFetch(int32_t address, int32_t delay);
+    void dmcFetchDone(int32_t value);
+    void dmcCancelFetch();
     void dmcIrqChanged(bool raised);
+    // The cycle the sound unit has run to (the machine's catch-up keeps it).
+    int64_t currentCycle() const;
 
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
@@ -107,7 +127,7 @@ class Apu : public Serializable {
     DmcChannel dmc;
     int32_t frameIrqCounter = 0;
     int32_t frameIrqCounterMax = 4; // steps in the frame sequence: 4 or 5
-    int32_t initCounter = 2048;     // CPU cycles of the start-up hold
+    int32_t initCounter = 0;        // kept in the record (0), not otherwise used
     int32_t channelEnableValue = 0;
     int32_t sampleRate = 44100; // Hz
     std::array<int32_t, 32> lengthLookup{};
@@ -120,12 +140,12 @@ class Apu : public Serializable {
     bool frameClockNow = false;
     bool startedPlaying = false;
     bool recordOutput = false;
-    bool initingHardware = false;
-    int32_t masterFrameCounter = 0;  // half CPU cycles
-    int32_t derivedFrameCounter = 0; // current step of the frame sequence
+    bool initingHardware = false;    // kept in the record (false), not otherwise used
+    int32_t masterFrameCounter = 0;  // kept in the record: sequencerCycle's half cycles in the step
+    int32_t derivedFrameCounter = 0; // kept in the record: the last sequencer step (4: restarted)
     int32_t countSequence = 0;       // 0 four steps, 1 five steps
     int32_t sampleTimer = 0;         // 1/1024 CPU cycle
-    int32_t frameTime = 0;           // sequencer period, half CPU cycles (14915 at 60 Hz)
+    int32_t frameTime = 0;           // kept in the record: 14915 at 60 Hz, not otherwise used
     int32_t sampleTimerMax = 0;      // output pair period, 1/1024 CPU cycle (41558 at 44100 Hz)
     int32_t sampleCount = 0;
     int32_t triValue = 0;
@@ -152,9 +172,46 @@ class Apu : public Serializable {
     int32_t stereoPosRNoise = 0;
     int32_t stereoPosRDMC = 0;
     int32_t extraCycles = 0; // CPU cycles held back for the next call (they lie past a sample point)
+    // Whether output pairs are mixed and handed out (the frame loop sets it from
+    // Options::emulateSound; the timing runs either way). Host-side, not saved.
+    bool mixPairs = true;
     int32_t maxSample = -500000;
     int32_t minSample = 500000;
     std::array<int32_t, 5> panning = {80, 170, 100, 150, 128}; // 0 right .. 256 left
+
+    // The frame sequencer's exact timing (the snapshot's versioned frame-counter array).
+    int32_t sequencerCycle = 0;            // CPU cycles since the sequencer's last restart
+    int32_t frameCounterWriteDelay = 0;    // cycles until a written $4017 value acts (0: none waits)
+    int32_t frameCounterWriteValue = 0;    // that value
+    bool frameCounterWritePending = false; // a written $4017 value waits for its cycle
+    int32_t lastFrameCounterValue = 0;     // the last value written to $4017 (a reset writes it again)
+    uint32_t lengthClockSkipMask = 0;      // channels (bit 0 square 1 .. bit 3 noise) whose length
+                                           // was loaded from 0 on the cycle of the next half clock
+    uint32_t lengthHaltOldMask = 0;        // channels whose halt bit was written on that cycle
+    uint32_t lengthHaltOldValue = 0;       // their halt state before that write (bit set: counting)
+    // Sequencer cycle numbers of the steps, four- and five-step mode.
+    static constexpr int32_t FOUR_STEP_PERIOD = 29830;
+    static constexpr int32_t FIVE_STEP_PERIOD = 37282;
+    // Where power-on and the reset button leave the sequencer: as after a $00 write (or the last
+    // value, for a reset) that took effect this many cycles before the reset sequence ended.
+    static constexpr int32_t POWER_ON_SEQUENCER_CYCLE = 0;
+    // Cycles from a $4017 write to the sequencer's restart, by the write cycle's parity.
+    static constexpr int32_t FRAME_COUNTER_DELAY_EVEN = 3;
+    static constexpr int32_t FRAME_COUNTER_DELAY_ODD = 4;
+    // cyclesToSequencerAction() at a register access on the half-frame clock's own cycle.
+    static constexpr int32_t HALF_CLOCK_SAME_CYCLE = 1;
+    // CPU cycles until the sequencer's next action (a step or a delayed $4017 write), at least 1.
+    int32_t cyclesToSequencerAction() const;
+    // True when the half-frame clock falls on the cycle of a register access made now.
+    bool halfClockOnThisCycle() const;
+    // The exact timing's state (the sequencer, the $4017 write waiting, the same-cycle length
+    // rules, the DMC's buffer and fetch) for the snapshot's trailing record: one versioned byte
+    // array after the CPU's bus state. readTimingState checks every value and raises RecordError
+    // before it changes anything. Without it (an earlier snapshot) the sequencer's cycle is
+    // derived from the record's step and the DMC's buffer starts empty.
+    void writeTimingState(RecordWriter& w) const;
+    void readTimingState(RecordReader& r);
+    int32_t legacySequencerCycle() const;
 
     // State the sound record leaves out, or discards on reading (the frame sequencer's step),
     // that a restored machine needs to sound exactly as the saved one: the machine snapshot
@@ -199,13 +256,20 @@ class Apu : public Serializable {
     // (the noise channel's comes from its own sum) through the high-pass filter to the callback.
     inline int32_t squareMix(int32_t sq1, int32_t sq2, int32_t w1, int32_t w2) const;
     inline void emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32_t dmcLevel);
-    bool holdCycles(int32_t nCycles); // true while the start-up hold takes the cycles
     void reassertIrqs();
     void checkCall(int32_t nCycles); // the call's cycles are already in pendingCycles
     void holdIrqLines();             // irqLinesHeld and the CPU's held lines from the current state
     void clockEvent(int32_t nCycles);
     void advance(int32_t nCycles);        // the whole per-call work for nCycles
     inline void clockChannels(int32_t n); // advance without the pair point: n cycles of every unit
+    inline void clockTimers(int32_t n);   // the channels' timers and levels alone
+    void advanceSequencer(int32_t n);     // n cycles that reach no sequencer action
+    void sequencerAction();               // the step or delayed write that is due now
+    void quarterFrame();
+    void halfFrame();
+    void applyFrameCounterWrite(int32_t value);
+    void writeChannel(int32_t address, int32_t value); // $4000-$4013
+    void setFrameFlag();
     void flushPending();
     void makePairs(); // the pairs that the held-back cycles reach
     void updateEventDistance();

@@ -14,9 +14,12 @@ DmcChannel::DmcChannel(Apu& aOtherPapu) : apu(&aOtherPapu) {}
 void DmcChannel::reset() {
     isEnabled = false;
     irqGenerated = false; // the CPU's reset drops the interrupt lines itself
-    playMode = dmaFrequency = dmaCounter = deltaCounter = 0;
+    playMode = dmaCounter = deltaCounter = 0;
+    dmaFrequency = 3424; // rate 0 at power-on: 428 CPU cycles a bit
     playStartAddress = playAddress = playLength = playLengthCounter = shiftCounter = 0;
     reg4012 = reg4013 = sample = dacLsb = data = 0;
+    sampleBuffer = 0;
+    sampleBufferFull = hasSample = fetchPending = false;
 }
 
 void DmcChannel::writeReg(int32_t address, int32_t value) {
@@ -39,22 +42,28 @@ void DmcChannel::writeReg(int32_t address, int32_t value) {
         break;
     case 0x4012:
         reg4012 = value & 0xFF;
-        playStartAddress = playAddress = 0xC000 + 64 * reg4012;
+        playStartAddress = 0xC000 + 64 * reg4012; // the sample playing keeps its address
         break;
     case 0x4013:
         reg4013 = value & 0xFF;
-        playLength = playLengthCounter = 16 * reg4013 + 1;
+        playLength = 16 * reg4013 + 1; // the sample playing keeps its length
         break;
     case 0x4015:
         // Sound engines write $4015 every frame: a sample still playing goes on, only an idle
-        // channel starts its sample again.
+        // channel starts its sample again; an empty buffer is filled at once. Clearing the bit
+        // stops the reader; the buffer and the shifter still play out.
         if ((value & 0x10) != 0) {
             if (playLengthCounter == 0) {
                 playAddress = playStartAddress;
                 playLengthCounter = playLength;
             }
+            requestFetch(LOAD_FETCH_DELAY);
         } else {
             playLengthCounter = 0;
+            if (fetchPending) {
+                fetchPending = false;
+                apu->dmcCancelFetch();
+            }
         }
         setIrq(false);
         break;
@@ -69,32 +78,43 @@ void DmcChannel::clockDmc() {
         } else if (deltaCounter < 63) {
             ++deltaCounter;
         }
-        sample = isEnabled ? deltaCounter * 2 + dacLsb : 0;
-        data >>= 1;
+        sample = deltaCounter * 2 + dacLsb;
     }
+    data >>= 1;
     if (--dmaCounter <= 0) {
-        hasSample = false;
-        endOfSample();
         dmaCounter = 8;
+        if (sampleBufferFull) {
+            data = sampleBuffer;
+            sampleBufferFull = false;
+            hasSample = true;
+        } else {
+            hasSample = false;
+        }
+        requestFetch(RELOAD_FETCH_DELAY);
     }
 }
 
-void DmcChannel::endOfSample() {
-    if (playLengthCounter == 0 && playMode == MODE_LOOP) {
-        playAddress = playStartAddress;
-        playLengthCounter = playLength;
-    }
-    if (playLengthCounter > 0) {
-        nextSample();
-        if (playLengthCounter == 0 && playMode == MODE_IRQ) setIrq(true);
-    }
+void DmcChannel::requestFetch(int32_t delay) {
+    if (sampleBufferFull || fetchPending || playLengthCounter == 0) return;
+    fetchPending = true;
+    apu->dmcRequestFetch(playAddress, delay);
 }
 
-void DmcChannel::nextSample() {
-    data = apu->dmcFetch(playAddress);
-    --playLengthCounter;
+void DmcChannel::fetchDone(int32_t value) {
+    if (!fetchPending) return;
+    fetchPending = false;
+    sampleBuffer = value & 0xFF;
+    sampleBufferFull = true;
     if (++playAddress > 0xFFFF) playAddress = 0x8000;
-    hasSample = true;
+    if (--playLengthCounter <= 0) {
+        playLengthCounter = 0;
+        if (playMode == MODE_LOOP) {
+            playAddress = playStartAddress;
+            playLengthCounter = playLength;
+        } else if (playMode == MODE_IRQ) {
+            setIrq(true);
+        }
+    }
 }
 
 void DmcChannel::setIrq(bool value) {

@@ -1,7 +1,14 @@
 // The delta modulation channel of the sound unit ($4010-$4013, and bit 4 of $4015): plays 1-bit
-// delta samples fetched byte by byte from cartridge memory through the memory map, stalling the
-// CPU 4 cycles per byte, and can raise an interrupt at the end of a sample. Its level `sample`
-// (0 to 127) can also be set directly through $4011.
+// delta samples fetched byte by byte from cartridge memory, and can raise an interrupt at the end
+// of a sample. Its level `sample` (0 to 127) can also be set directly through $4011.
+//
+// As on the console it has three parts: the output unit (the 8-bit shifter `data`, its bit count
+// `dmaCounter` and the silence flag, !hasSample) clocked by the rate timer; a one-byte sample
+// buffer; and the reader (playAddress, playLengthCounter bytes left). When the buffer is empty
+// and bytes remain, the reader asks the CPU's DMA for the byte (Apu::dmcRequestFetch; the CPU
+// halts for it and hands it back through fetchDone); a byte that empties the sample restarts it
+// (loop) or raises the interrupt. Each time the shifter runs out it takes the buffer (or falls
+// silent for 8 bits when the buffer is empty).
 #pragma once
 
 #include "emulator/snapshot/Serializable.h"
@@ -23,11 +30,16 @@ class DmcChannel : public Serializable {
     void reset();
     void writeReg(int32_t address, int32_t value);
     void setEnabled(bool value) { isEnabled = value; }
-    int32_t getLengthStatus() const { return (playLengthCounter != 0 && isEnabled) ? 1 : 0; }
+    int32_t getLengthStatus() const { return playLengthCounter != 0 ? 1 : 0; }
     bool getIrqStatus() const { return irqGenerated; }
     void clockDmc();
-    void endOfSample();
-    void nextSample();
+    // The byte that the DMA fetched for the buffer.
+    void fetchDone(int32_t value);
+    // Asks for the next byte when the buffer is empty and bytes remain (`delay`: CPU cycles from
+    // now before the DMA may halt the CPU).
+    void requestFetch(int32_t delay);
+    static constexpr int32_t LOAD_FETCH_DELAY = 3;   // a $4015 start with the buffer empty
+    static constexpr int32_t RELOAD_FETCH_DELAY = 0; // the shifter took the buffer
 
     // Output bits for the n CPU cycles of one Apu call (only while enabled), adding the level
     // of each of the n cycles to `levelSum`. A bit falls on the cycle on which `shiftCounter`
@@ -78,6 +90,10 @@ class DmcChannel : public Serializable {
     int32_t sample = 0; // level 0..127
     int32_t dacLsb = 0;
     int32_t data = 0; // the byte being shifted out, lowest bit first
+    // The one-byte sample buffer and the reader's fetch (the snapshot's sound timing array).
+    int32_t sampleBuffer = 0;
+    bool sampleBufferFull = false;
+    bool fetchPending = false; // the CPU's DMA has the request
 
   private:
     void setIrq(bool value);

@@ -13,7 +13,8 @@ NoiseChannel::NoiseChannel(Apu& aOtherPapu) : apu(&aOtherPapu) {
 }
 
 void NoiseChannel::reset() {
-    shiftNow = isEnabled = lengthCounterEnable = false;
+    shiftNow = isEnabled = false;
+    lengthCounterEnable = true; // $400C = 0 at power-on: the halt bit is clear
     lengthCounter = progTimerCount = progTimerMax = 0;
     envelope.reset();
     tmp = 0;

@@ -36,7 +36,8 @@ PulseChannel::PulseChannel(Apu& aOtherPapu, bool square1)
 
 void PulseChannel::reset() {
     vol = 0;
-    sweepCarry = isEnabled = lengthCounterEnable = sweepActive = false;
+    sweepCarry = isEnabled = sweepActive = false;
+    lengthCounterEnable = true; // $4000/$4004 = 0 at power-on: the halt bit is clear
     progTimerCount = progTimerMax = lengthCounter = squareCounter = 0;
     sweepCounter = sweepCounterMax = sweepMode = sweepShiftAmount = 0;
     dutyMode = 0;

@@ -13,7 +13,8 @@ TriangleChannel::TriangleChannel(Apu& aOtherPapu) : apu(&aOtherPapu) {
 }
 
 void TriangleChannel::reset() {
-    isEnabled = sampleCondition = lengthCounterEnable = false;
+    isEnabled = sampleCondition = false;
+    lengthCounterEnable = true; // $4008 = 0 at power-on: the control bit is clear
     progTimerCount = progTimerMax = triangleCounter = lengthCounter = linearCounter = lcLoadValue = 0;
     lcHalt = true;
     lcControl = false;

@@ -63,7 +63,19 @@ void Cpu::reset() {
     nextEvent = 0;
     openBus = 0;
     takeInterrupt = false;
+    oamDmaPending = dmcDmaPending = false;
+    oamDmaPage = dmcDmaAddress = 0;
+    dmcDmaCycle = 0;
     directLoadFrom = (!nes.mapper || nes.mapper->loadsFromCpuMemory()) ? 0x6000 : 0x10000;
+}
+
+void Cpu::resetButton() {
+    crash = false;
+    takeInterrupt = false;
+    oamDmaPending = false;
+    irqLines = 0;
+    requestIrq(IRQ_RESET);
+    nextEvent = clock;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -71,7 +83,7 @@ void Cpu::reset() {
 
 OCTOPAD_CPU_INLINE uint8_t Cpu::read(int32_t addr) {
     if (clock >= nextEvent) [[unlikely]]
-        busEvent(true);
+        busEvent(true, addr);
     int32_t v;
     if (addr < 0x2000) {
         v = mem[addr & 0x7FF];
@@ -90,7 +102,7 @@ OCTOPAD_CPU_INLINE uint8_t Cpu::read(int32_t addr) {
 
 OCTOPAD_CPU_INLINE void Cpu::writeBus(int32_t addr, int32_t val) {
     if (clock >= nextEvent) [[unlikely]]
-        busEvent(false);
+        busEvent(false, addr);
     openBus = val & 0xFF;
     if (addr < 0x2000) {
         mem[addr & 0x7FF] = static_cast<uint8_t>(val);
@@ -105,22 +117,124 @@ OCTOPAD_CPU_INLINE void Cpu::writeBus(int32_t addr, int32_t val) {
 OCTOPAD_CPU_INLINE void Cpu::poll() {
     // The lines as they stand at the end of the second-to-last cycle.
     if (clock >= nextEvent) [[unlikely]]
-        busEvent(false);
+        busEvent(false, -1);
     takeInterrupt = (irqRequested && irqType == IRQ_NMI) || (irqLines != 0 && F_INTERRUPT == 0);
 }
 
-void Cpu::busEvent(bool isRead) {
+int64_t Cpu::nextBusEvent() const {
+    if (cyclesToHalt > 0 || oamDmaPending) return clock;
+    int64_t e = nes.unitEventCycle();
+    if (dmcDmaPending) e = std::min(e, std::max(dmcDmaCycle, clock));
+    return e;
+}
+
+void Cpu::busEvent(bool isRead, int32_t addr) {
     nes.catchUp();
-    // A DMA holds the CPU on a read cycle (a write cycle cannot be held: the stall waits for the
-    // next read). The held cycles pass with the other units running.
-    while (isRead && cyclesToHalt > 0) {
-        const int64_t until =
-            std::min<int64_t>(clock + cyclesToHalt, std::max(nes.unitEventCycle(), clock + 1));
-        cyclesToHalt -= static_cast<int32_t>(until - clock);
-        clock = until;
-        nes.catchUp();
+    // A DMA holds the CPU on a read cycle (a write cycle cannot be held: the DMA waits for the
+    // next read).
+    if (isRead) {
+        // An earlier version's stall: the held cycles pass with the other units running.
+        while (cyclesToHalt > 0) {
+            const int64_t until =
+                std::min<int64_t>(clock + cyclesToHalt, std::max(nes.unitEventCycle(), clock + 1));
+            cyclesToHalt -= static_cast<int32_t>(until - clock);
+            clock = until;
+            nes.catchUp();
+        }
+        if (oamDmaPending || (dmcDmaPending && clock >= dmcDmaCycle)) runDma(addr);
     }
-    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
+    nextEvent = nextBusEvent();
+}
+
+void Cpu::dmaRead(int32_t addr, int32_t& value) {
+    if (addr < 0x2000) {
+        value = mem[addr & 0x7FF];
+        openBus = value;
+    } else if (addr >= directLoadFrom) {
+        value = mem[addr];
+        openBus = value;
+    } else {
+        value = readSlow(addr);
+        openBus = value; // a DMA read drives the data bus, $4015's too
+    }
+    if (busLog) [[unlikely]]
+        busLog->push_back({addr, false, value});
+    ++clock;
+}
+
+void Cpu::haltedRead(int32_t addr, bool repeated) {
+    // The CPU's own address, read again: only registers notice. Back-to-back reads of a joypad
+    // port clock it once.
+    int32_t v;
+    if (addr < 0x2000) {
+        v = mem[addr & 0x7FF];
+        openBus = v;
+    } else if (addr >= directLoadFrom) {
+        v = mem[addr];
+        openBus = v;
+    } else if (repeated && (addr == 0x4016 || addr == 0x4017)) {
+        v = openBus;
+    } else {
+        v = readSlow(addr);
+    }
+    if (busLog) [[unlikely]]
+        busLog->push_back({addr, false, v});
+    ++clock;
+}
+
+void Cpu::runDma(int32_t addr) {
+    bool oam = oamDmaPending;
+    oamDmaPending = false;
+    const int32_t page = oamDmaPage << 8;
+    int32_t oamIndex = 0, oamByte = 0;
+    bool oamHalted = false, oamHolding = false;
+    int dmc = 0;           // the DMC fetch: 0 none, 1 its halt cycle, 2 its dummy cycle, 3 its read
+    bool repeated = false; // the last cycle read the CPU's address too
+    int64_t unitEvent = nes.unitEventCycle();
+    for (;;) {
+        if (clock >= unitEvent) {
+            nes.catchUp(); // a unit's event (the DMC may ask for a byte)
+            unitEvent = nes.unitEventCycle();
+        }
+        if (dmc == 0 && dmcDmaPending && clock >= dmcDmaCycle) dmc = 1;
+        if (!oam && dmc == 0) break;
+        const bool get = (clock & 1) != 0;
+        if (dmc == 3 && get) {
+            nes.catchUp(); // the sound unit takes the byte at this cycle
+            int32_t v = 0;
+            dmcDmaPending = false;
+            dmc = 0;
+            dmaRead(dmcDmaAddress, v);
+            nes.apu->dmcFetchDone(v);
+            unitEvent = nes.unitEventCycle();
+            repeated = false;
+            continue;
+        }
+        if (oam && oamHalted && get && !oamHolding) {
+            dmaRead(page | oamIndex, oamByte);
+            oamHolding = true;
+            repeated = false;
+        } else if (oam && oamHalted && !get && oamHolding) {
+            openBus = oamByte;
+            writeSlow(0x2004, oamByte);
+            if (busLog) [[unlikely]]
+                busLog->push_back({0x2004, true, oamByte});
+            ++clock;
+            oamHolding = false;
+            if (++oamIndex == 256) oam = false;
+            repeated = false;
+            unitEvent = nes.unitEventCycle();
+        } else {
+            haltedRead(addr, repeated);
+            repeated = true;
+            if (oam) oamHalted = true;
+        }
+        if (dmc == 1) {
+            dmc = 2;
+        } else if (dmc == 2) {
+            dmc = 3;
+        }
+    }
 }
 
 int32_t Cpu::readSlow(int32_t addr) {
@@ -136,7 +250,7 @@ int32_t Cpu::readSlow(int32_t addr) {
     const int32_t v = (m ? m->load(addr) : (addr >= 0x6000 ? mem[addr] : openBus)) & 0xFF;
     // The status register drives the CPU's internal bus only: the data bus keeps its value.
     if (addr != 0x4015) openBus = v;
-    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
+    nextEvent = nextBusEvent();
     return v;
 }
 
@@ -151,7 +265,7 @@ void Cpu::writeSlow(int32_t addr, int32_t val) {
     }
     if (Mapper* m = nes.mapper.get()) m->write(addr & 0xFFFF, val & 0xFF);
     nes.eventsChanged();
-    nextEvent = cyclesToHalt > 0 ? clock : nes.unitEventCycle();
+    nextEvent = nextBusEvent();
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1080,16 +1194,22 @@ bool Cpu::FromBytes(std::span<const uint8_t> aData) {
 }
 
 void Cpu::writeBusState(RecordWriter& w) const {
-    w.writeByte(1); // version
+    w.writeByte(2); // version (1 had no DMA state)
     RecordCodec::Write(w, static_cast<int32_t>(clock & 0x7FFFFFFF));
     RecordCodec::Write(w, static_cast<int32_t>(clock >> 31));
     RecordCodec::Write(w, openBus);
     RecordCodec::Write(w, takeInterrupt);
+    RecordCodec::Write(w, oamDmaPending);
+    RecordCodec::Write(w, oamDmaPage);
+    RecordCodec::Write(w, dmcDmaPending);
+    RecordCodec::Write(w, dmcDmaPending ? dmcDmaAddress : 0);
+    RecordCodec::Write(w,
+                       static_cast<int32_t>(dmcDmaPending ? std::max<int64_t>(dmcDmaCycle - clock, 0) : 0));
 }
 
 void Cpu::readBusState(RecordReader& r) {
     const uint8_t version = r.readByte();
-    if (version != 1) throw RecordError("EMU: snapshot CPU bus state of an unknown version");
+    if (version != 1 && version != 2) throw RecordError("EMU: snapshot CPU bus state of an unknown version");
     int32_t low = 0, high = 0, bus = 0;
     bool take = false;
     RecordCodec::Read(r, low);
@@ -1098,9 +1218,27 @@ void Cpu::readBusState(RecordReader& r) {
     RecordCodec::Read(r, take);
     if (low < 0 || high < 0 || high > 0xFFFF) throw RecordError("EMU: snapshot CPU cycle count out of range");
     if (bus < 0 || bus > 0xFF) throw RecordError("EMU: snapshot CPU data bus value out of range");
+    bool oam = false, dmc = false;
+    int32_t page = 0, address = 0, wait = 0;
+    if (version >= 2) {
+        RecordCodec::Read(r, oam);
+        RecordCodec::Read(r, page);
+        RecordCodec::Read(r, dmc);
+        RecordCodec::Read(r, address);
+        RecordCodec::Read(r, wait);
+        // A page byte, a 16-bit address, and a fetch asked for at most a $4015 start's delay ahead.
+        if (page < 0 || page > 0xFF || address < 0 || address > 0xFFFF || wait < 0 || wait > 8 ||
+            (!dmc && (address != 0 || wait != 0)))
+            throw RecordError("EMU: snapshot CPU DMA state out of range");
+    }
     clock = (static_cast<int64_t>(high) << 31) | low;
     openBus = bus;
     takeInterrupt = take;
+    oamDmaPending = oam;
+    oamDmaPage = page;
+    dmcDmaPending = dmc;
+    dmcDmaAddress = address;
+    dmcDmaCycle = clock + wait;
     nextEvent = clock;
 }
 

@@ -86,9 +86,38 @@ class Cpu : public Serializable {
     int32_t F_BRK = 1;
     int32_t F_BRK_NEW = 1;
     std::array<int32_t, 256> opdata; // the packed opcode table
-    // CPU cycles of DMA stall still to come (sprite DMA 513 plus the alignment cycle, a DMC fetch
-    // 4): the next read cycle is held for them while the other units run on.
+    // CPU cycles of a plain stall still to come (only a snapshot of an earlier version holds one:
+    // its DMA had copied at once): the next read cycle is held for them while the other units
+    // run on.
     int32_t cyclesToHalt = 0;
+    // DMA. Sprite DMA ($4014) and the DMC's sample fetches halt the CPU on its next read cycle
+    // and run cycle by cycle on the get (odd) and put (even) cycles: sprite DMA takes a halt
+    // cycle, an alignment cycle when needed, then 256 reads of page oamDmaPage on get cycles and
+    // writes to $2004 on put cycles; a DMC fetch takes a halt cycle, a dummy cycle, alignment to
+    // a get cycle and the read. Both share cycles (the DMC's halt and dummy overlap sprite DMA,
+    // its read takes the place of one sprite read). The halted cycles read the address the CPU
+    // was about to read (registers see those reads; back-to-back reads of $4016/$4017 clock the
+    // joypad once). The snapshot keeps this in the CPU's bus state.
+    bool oamDmaPending = false; // a $4014 write waits for the next read cycle
+    int32_t oamDmaPage = 0;     // its page
+    bool dmcDmaPending = false; // the DMC wants a byte
+    int32_t dmcDmaAddress = 0;  // from here
+    int64_t dmcDmaCycle = 0;    // no halt before this cycle
+    void startOamDma(int32_t page) {
+        oamDmaPending = true;
+        oamDmaPage = page & 0xFF;
+        nextEvent = clock;
+    }
+    void requestDmcDma(int32_t address, int64_t earliest) {
+        dmcDmaPending = true;
+        dmcDmaAddress = address & 0xFFFF;
+        dmcDmaCycle = earliest;
+        if (earliest < nextEvent) nextEvent = earliest;
+    }
+    void cancelDmcDma() { dmcDmaPending = false; }
+    // The reset button: the reset sequence runs before the next step (S drops by 3, I is set);
+    // RAM, A, X and Y keep their values, a crashed CPU runs again.
+    void resetButton();
     bool crash = false;           // a JAM opcode stopped the CPU (cleared by reset)
     bool irqRequested = false;    // an interrupt request is pending
     int32_t irqType = IRQ_NORMAL; // kind of the pending request
@@ -142,10 +171,6 @@ class Cpu : public Serializable {
 
     void requestIrq(int32_t type, uint32_t source = IRQ_SRC_OTHER);
     void clearIrq(uint32_t source);
-    void haltCycles(int32_t cycles) {
-        cyclesToHalt += cycles;
-        nextEvent = clock; // the next access holds the CPU
-    }
 
     void stackWrap() { REG_SP = (REG_SP & 0xFF) | 0x100; }
     static bool pageCrossed(int32_t addr1, int32_t addr2) { return ((addr1 ^ addr2) & 0xFF00) != 0; }
@@ -185,7 +210,11 @@ class Cpu : public Serializable {
     uint8_t read(int32_t addr);
     void writeBus(int32_t addr, int32_t val);
     void poll();
-    __attribute__((noinline)) void busEvent(bool isRead);
+    __attribute__((noinline)) void busEvent(bool isRead, int32_t addr);
+    void runDma(int32_t addr);
+    void dmaRead(int32_t addr, int32_t& value);
+    void haltedRead(int32_t addr, bool repeated);
+    int64_t nextBusEvent() const;
     __attribute__((noinline, cold)) void jam(int32_t opaddr);
     __attribute__((noinline)) int32_t readSlow(int32_t addr);
     __attribute__((noinline)) void writeSlow(int32_t addr, int32_t val);

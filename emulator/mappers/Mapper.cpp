@@ -108,7 +108,7 @@ void Mapper::regWrite(int32_t address, int32_t value) {
     case 0x2005: nes.ppu->scrollWrite(value); break;
     case 0x2006: nes.ppu->writeVRAMAddress(value); break;
     case 0x2007: nes.ppu->vramWrite(value); break;
-    case 0x4014: nes.ppu->sramDMA(value); break;
+    case 0x4014: nes.cpu->startOamDma(value); break; // copied at its cycles (Cpu::runDma)
     case 0x4016: strobeWrite(value); break;
     default:
         if ((address >= 0x4000 && address <= 0x4013) || address == 0x4015 || address == 0x4017)

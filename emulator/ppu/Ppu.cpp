@@ -133,6 +133,15 @@ int32_t Ppu::sramLoad() {
     return (a & 3) == 2 ? spriteMem[a] & 0xE3 : spriteMem[a];
 }
 
+void Ppu::resetButton() {
+    updateControlReg1(0);
+    updateControlReg2(0);
+    nes.cpu->mem[0x2000] = nes.cpu->mem[0x2001] = 0;
+    firstWrite = true;
+    tFineY = tNameTableY = tNameTableX = tCoarseY = tCoarseX = fineX = 0;
+    vramBufferedReadValue = 0;
+}
+
 void Ppu::sramWrite(int32_t value) {
     const int32_t a = oamAddress & 0xFF;
     value &= 0xFF;
@@ -159,23 +168,6 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
         break;
     default: sprX[n] = value; break;
     }
-}
-
-void Ppu::sramDMA(int32_t value) {
-    // All 256 bytes go to OAM from the current $2003 address on, wrapping; the source page is
-    // read as the CPU sees it (pages below $20 through the 2 KiB RAM mirror).
-    const int32_t base = (value & 0xFF) << 8;
-    const auto& mem = nes.cpu->mem;
-    for (int32_t i = 0; i < 256; ++i) {
-        const int32_t src = base + i;
-        const int32_t d = src < 0x2000 ? mem[src & 0x7FF] : mem[src];
-        const int32_t dst = (oamAddress + i) & 0xFF;
-        spriteMem[dst] = d;
-        spriteRamWriteUpdate(dst, d);
-    }
-    // The CPU is held from its next read: one cycle, one more to align with the DMA's read
-    // cycles when that read falls on an odd cycle, then 256 reads and writes.
-    nes.cpu->haltCycles(513 + static_cast<int32_t>(nes.cpu->clock & 1));
 }
 
 void Ppu::scrollWrite(int32_t value) {

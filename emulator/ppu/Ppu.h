@@ -13,7 +13,8 @@
 //   masked with $E3; sprite 0 hits only where its opaque pixel meets an opaque background pixel,
 //   never at x = 255 and not in the left 8 columns while they are clipped; the overflow flag
 //   ($2002 bit 5) is set for a line with more than eight sprites; pattern ROM is not writable;
-//   sprite DMA always copies 256 bytes; greyscale masks colours with $30.
+//   sprite DMA (run by the CPU, Cpu::runDma) writes 256 bytes through $2004; greyscale masks colours with
+//   $30.
 #pragma once
 
 #include "emulator/ppu/NameTable.h"
@@ -115,6 +116,9 @@ class Ppu : public Serializable {
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
     void reset();
+    // The reset button: $2000 and $2001 cleared, the write toggle, the scroll (t, fine X) and the
+    // $2007 read buffer cleared; memory, OAM, the palette and the address v keep their contents.
+    void resetButton();
 
     // Registers, as the memory map calls them.
     void updateControlReg1(int32_t value);
@@ -128,7 +132,6 @@ class Ppu : public Serializable {
     void writeVRAMAddress(int32_t address);
     int32_t vramLoad();
     void vramWrite(int32_t value);
-    void sramDMA(int32_t value);
 
     void regsToAddress();
     void cntsToAddress();

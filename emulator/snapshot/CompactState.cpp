@@ -23,13 +23,13 @@ namespace {
 // A unit whose size changed has gained or lost a member: add it to the list in visitUnits (or,
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 400, "NES changed: check CompactState's list of its fields");
-static_assert(sizeof(Cpu) == 66768, "Cpu changed: check CompactState's list of its fields");
+static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
 static_assert(sizeof(Ppu) == 8088, "Ppu changed: check CompactState's list of its fields");
-static_assert(sizeof(Apu) == 24984, "Apu changed: check CompactState's list of its fields");
+static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
 static_assert(sizeof(NoiseChannel) == 80, "NoiseChannel changed: check CompactState's list");
-static_assert(sizeof(DmcChannel) == 80, "DmcChannel changed: check CompactState's list");
+static_assert(sizeof(DmcChannel) == 88, "DmcChannel changed: check CompactState's list");
 static_assert(sizeof(Mapper) == 40, "Mapper changed: check CompactState's list of its fields");
 static_assert(sizeof(PatternTile) == 336, "PatternTile changed: check CompactState's tile data");
 static_assert(std::is_trivially_copyable_v<Envelope>, "an envelope is copied whole");
@@ -130,6 +130,11 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(c.nextEvent);
     io(c.takeInterrupt);
     io(c.idleCandidate);
+    io(c.oamDmaPending);
+    io(c.oamDmaPage);
+    io(c.dmcDmaPending);
+    io(c.dmcDmaAddress);
+    io(c.dmcDmaCycle);
 
     // PPU registers, counters, sprite and row caches (video memory, pattern tiles and name
     // tables below; buffer, bgbuffer and the priority words are redrawn each frame;
@@ -242,10 +247,16 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
                        &a.lastCallCycles,
                        &a.accumFractionL,
                        &a.accumFractionR,
-                       &a.triDivisor})
+                       &a.triDivisor,
+                       &a.sequencerCycle,
+                       &a.frameCounterWriteDelay,
+                       &a.frameCounterWriteValue,
+                       &a.lastFrameCounterValue})
         io(*v);
     for (bool* v : {&a.frameIrqEnabled, &a.frameIrqActive, &a.frameClockNow, &a.startedPlaying,
-                    &a.recordOutput, &a.initingHardware})
+                    &a.recordOutput, &a.initingHardware, &a.mixPairs, &a.frameCounterWritePending})
+        io(*v);
+    for (uint32_t* v : {&a.lengthClockSkipMask, &a.lengthHaltOldMask, &a.lengthHaltOldValue})
         io(*v);
     io(a.panning);
     io(a.irqLinesHeld);
@@ -275,11 +286,11 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
         io(*v);
     io(n.envelope);
     DmcChannel& d = a.dmc;
-    for (bool* v : {&d.isEnabled, &d.hasSample, &d.irqGenerated})
+    for (bool* v : {&d.isEnabled, &d.hasSample, &d.irqGenerated, &d.sampleBufferFull, &d.fetchPending})
         io(*v);
     for (int32_t* v : {&d.playMode, &d.dmaFrequency, &d.dmaCounter, &d.deltaCounter, &d.playStartAddress,
                        &d.playAddress, &d.playLength, &d.playLengthCounter, &d.shiftCounter, &d.reg4012,
-                       &d.reg4013, &d.sample, &d.dacLsb, &d.data})
+                       &d.reg4013, &d.sample, &d.dacLsb, &d.data, &d.sampleBuffer})
         io(*v);
 
     // The memory map's joypad reading (the light gun's aim and trigger are input); the board's

@@ -1,5 +1,6 @@
-// The sound unit: timing at the defaults, the mixer, the frame sequencer and its interrupt,
-// the $4015/$4017 register rules, the start-up hold, programmed tones and the snapshot record.
+// The sound unit: timing at the defaults, the mixer, the frame sequencer and its interrupt at
+// their cycles, the $4015/$4017 register rules, power-on and the reset button, programmed tones
+// and the snapshot record.
 #include "SoundTestMachine.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,14 @@ namespace {
 
 using soundtest::SoundMachine;
 
-constexpr int32_t FOUR_STEP_FRAME = 29830; // CPU cycles from a $4017 write to the frame interrupt
+// The harness's $4017 writes fall on an even cycle (the CPU stands at cycle 0): the sequencer
+// restarts 3 cycles later, and its first flag cycle is 29828 cycles after that.
+constexpr int32_t WRITE_DELAY = 3;
+constexpr int32_t FLAG_AFTER_WRITE = WRITE_DELAY + 29828; // cycles run until the flag is up
+// Cycles after the sequencer's restart (four-step mode) at which the k-th half-frame clock falls.
+int64_t halfClockAt(int64_t k) {
+    return (k - 1) / 2 * 29830 + (k % 2 == 1 ? 14913 : 29829);
+}
 
 bool frameLine(SoundMachine& m) {
     return (m.cpu().irqLines & Cpu::IRQ_SRC_APU_FRAME) != 0;
@@ -73,8 +81,8 @@ TEST(ApuTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
     // silence), noise that decays to silence (then clocked once per stretch) and a looping DMC
     // sample; the triangle is left out, its in-step interpolation is sampled per batch.
     using Writes = std::vector<std::pair<int32_t, int32_t>>;
-    const Writes common = {{0x4015, 0x1B}, {0x4017, 0x00}, {0x400C, 0x05}, {0x400E, 0x03},
-                           {0x400F, 0x30}, {0x4010, 0x4E}, {0x4012, 0x01}, {0x4013, 0x03}};
+    const Writes common = {{0x4017, 0x00}, {0x4010, 0x4E}, {0x4012, 0x01}, {0x4013, 0x03},
+                           {0x4015, 0x1B}, {0x400C, 0x05}, {0x400E, 0x03}, {0x400F, 0x30}};
     const Writes squares[] = {
         // 50 % with a sweep; 25 %
         {{0x4000, 0x9A},
@@ -107,8 +115,10 @@ TEST(ApuTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
         for (int i = 0; i < 200000; ++i) {
             const int32_t n = calls[i % 13];
             batched.apu().clockFrameCounter(n);
+            batched.serveDmcFetch();
             direct.apu().clockFrameCounter(n);
             direct.apu().sync();
+            direct.serveDmcFetch();
             if (i % 50000 == 49999) {
                 for (SoundMachine* m : {&batched, &direct})
                     m->apu().writeReg(0x4003, 0x4A); // a new note
@@ -118,8 +128,8 @@ TEST(ApuTest, CountedCyclesGiveTheSameOutputAsCallByCallProcessing) {
         ASSERT_EQ(batched.pairs.size(), direct.pairs.size());
         EXPECT_TRUE(batched.pairs == direct.pairs);
         EXPECT_GT(soundtest::peak(batched.pairs, 0, batched.pairs.size()), 0.02);
-        EXPECT_GT(batched.cpu().cyclesToHalt, 0) << "the DMC fetched bytes";
-        EXPECT_EQ(batched.cpu().cyclesToHalt, direct.cpu().cyclesToHalt);
+        EXPECT_GT(batched.dmcFetches, 0) << "the DMC fetched bytes";
+        EXPECT_EQ(batched.dmcFetches, direct.dmcFetches);
         EXPECT_EQ(batched.apu().ToBytes(), direct.apu().ToBytes());
     }
 }
@@ -128,8 +138,8 @@ TEST(ApuTest, FrameCounterModesSelectedBy4017) {
     struct Case {
         int32_t value;
         bool fiveStep;
-        bool clocksAtOnce; // lengths, sweeps, envelopes clocked by the write itself
-        bool interrupt;    // the flag rises 29830 cycles later
+        bool clocksAtOnce; // lengths, sweeps, envelopes clocked by the write (after its delay)
+        bool interrupt;    // the flag rises FLAG_AFTER_WRITE cycles later
     };
     for (const Case& c : {Case{0x00, false, false, true}, Case{0x40, false, false, false},
                           Case{0x80, true, true, false}, Case{0xC0, true, true, false}}) {
@@ -137,18 +147,26 @@ TEST(ApuTest, FrameCounterModesSelectedBy4017) {
         SoundMachine m;
         Apu& p = m.apu();
         p.writeReg(0x4015, 0x01);
-        m.run(2048, 1); // the start-up hold that the first $4015 write starts
         p.writeReg(0x4000, 0x10);
         p.writeReg(0x4003, 0x08); // length 254
+        m.run(100, 1);            // away from the power-on sequence's steps
         p.writeReg(0x4017, c.value);
+        m.run(WRITE_DELAY - 1, 1);
+        EXPECT_EQ(p.square1.lengthCounter, 254) << "the mode waits for its delay";
+        m.run(1, 1);
         EXPECT_EQ(p.frameIrqCounterMax, c.fiveStep ? 5 : 4);
         EXPECT_EQ(p.square1.lengthCounter, c.clocksAtOnce ? 253 : 254);
-        m.run(FOUR_STEP_FRAME - 1, 1);
+        m.run(FLAG_AFTER_WRITE - WRITE_DELAY - 1, 1);
         EXPECT_FALSE(p.frameIrqActive);
         m.run(1, 1);
         EXPECT_EQ(p.frameIrqActive, c.interrupt);
+        EXPECT_FALSE(frameLine(m)) << "the CPU's input sees the flag a cycle later";
+        m.run(1, 1);
         EXPECT_EQ(frameLine(m), c.interrupt);
         EXPECT_EQ((p.readReg(0x4015) & 0x40) != 0, c.interrupt);
+        m.run(1, 1);
+        EXPECT_EQ((p.readReg(0x4015) & 0x40) != 0, c.interrupt) << "set on a third cycle";
+        EXPECT_EQ(p.readReg(0x4015) & 0x40, 0) << "and not again";
     }
 }
 
@@ -165,7 +183,7 @@ TEST(ApuTest, FrameInterruptFlagIsAcknowledgedOnlyByReadOrInhibit) {
         SoundMachine m;
         Apu& p = m.apu();
         p.writeReg(0x4017, 0x00);
-        m.run(FOUR_STEP_FRAME, 1);
+        m.run(FLAG_AFTER_WRITE + 3, 1); // past the three cycles that set the flag
         ASSERT_TRUE(p.frameIrqActive);
         ASSERT_TRUE(frameLine(m));
         if (c.write4017 >= 0) {
@@ -180,41 +198,40 @@ TEST(ApuTest, FrameInterruptFlagIsAcknowledgedOnlyByReadOrInhibit) {
     }
 }
 
-TEST(ApuTest, PowerOnAndResetActAsA4017WriteOfZero) {
+TEST(ApuTest, PowerOnActsAsA4017WriteOfZeroAndResetWritesTheLastValueAgain) {
+    // Power-on: four-step mode with the interrupt allowed, the sequencer just restarted. The
+    // reset button writes the last $4017 value again the same way (here $40: no flag) and clears
+    // the flag; registers keep working at once, with no start-up hold.
     SoundMachine m;
     Apu& p = m.apu();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "power-on" : "reset");
-        EXPECT_TRUE(p.frameIrqEnabled);
-        EXPECT_EQ(p.countSequence, 0);
-        EXPECT_FALSE(p.frameIrqActive);
-        m.run(FOUR_STEP_FRAME - 1, 1);
-        EXPECT_FALSE(p.frameIrqActive);
-        m.run(1, 1);
-        EXPECT_TRUE(p.frameIrqActive);
-        m.nes->reset();
-        EXPECT_FALSE(p.frameIrqActive) << "a reset is a power cycle";
-    }
-}
+    EXPECT_TRUE(p.frameIrqEnabled);
+    EXPECT_EQ(p.countSequence, 0);
+    EXPECT_FALSE(p.frameIrqActive);
+    m.run(29827, 1);
+    EXPECT_FALSE(p.frameIrqActive);
+    m.run(1, 1);
+    EXPECT_TRUE(p.frameIrqActive);
+    m.nes->reset();
+    EXPECT_FALSE(p.frameIrqActive) << "the reset button clears the flag";
+    EXPECT_TRUE(p.frameIrqEnabled) << "the last value written was the power-on $00";
+    EXPECT_EQ(p.sequencerCycle, Apu::POWER_ON_SEQUENCER_CYCLE);
 
-TEST(ApuTest, FirstNonZero4015WriteHoldsTheUnitFor2048Cycles) {
-    SoundMachine m;
-    Apu& p = m.apu();
-    p.writeReg(0x4015, 0x00);
-    EXPECT_FALSE(p.initingHardware);
-    p.writeReg(0x4015, 0x0F);
-    EXPECT_TRUE(p.initingHardware);
+    p.writeReg(0x4017, 0x40);
+    m.run(10, 1);
+    p.writeReg(0x4015, 0x01);
+    p.writeReg(0x4003, 0x08);
+    m.nes->reset();
+    EXPECT_FALSE(p.frameIrqEnabled) << "$40 written again";
+    EXPECT_EQ(p.square1.lengthCounter, 0) << "$4015 cleared";
+    p.writeReg(0x4015, 0x01);
+    p.writeReg(0x4003, 0x08);
+    EXPECT_EQ(p.readReg(0x4015) & 0x01, 0x01) << "works at once";
     const size_t pairs = m.pairs.size();
-    const int32_t sequencer = p.masterFrameCounter;
-    m.run(2048, 1);
-    EXPECT_EQ(m.pairs.size(), pairs);
-    EXPECT_EQ(p.masterFrameCounter, sequencer);
-    EXPECT_FALSE(p.initingHardware);
-    p.writeReg(0x4015, 0x00);
-    p.writeReg(0x4015, 0x0F); // at most once per reset
-    EXPECT_FALSE(p.initingHardware);
-    m.run(100, 1);
+    m.run(halfClockAt(1), 1);
+    EXPECT_EQ(p.square1.lengthCounter, 253) << "counting at once, the first half clock in time";
     EXPECT_GT(m.pairs.size(), pairs);
+    m.run(29829 - 1 - halfClockAt(1), 1);
+    EXPECT_FALSE(p.frameIrqActive) << "inhibited";
 }
 
 // Square 1, square 2, triangle and noise: their enable bit, length register and control register.
@@ -252,19 +269,18 @@ TEST(ApuTest, LengthLoadsOnlyWhileEnabledAndStatusFollowsTheCounter) {
 }
 
 TEST(ApuTest, LengthCounterSilencesAfterTheTablesCount) {
-    // In four-step mode lengths are clocked on every second sequencer tick (7457.5 cycles apart).
+    // In four-step mode lengths are clocked twice a sequence, 14913 and 29829 cycles in.
     for (int32_t index : {0, 3, 31}) {
         for (const LengthChannel& c : LENGTH_CHANNELS) {
             SCOPED_TRACE(std::string(c.name) + " index " + std::to_string(index));
             SoundMachine m;
             Apu& p = m.apu();
             p.writeReg(0x4015, c.bit);
-            m.run(2048, 1);
             p.writeReg(c.controlReg, c.countingControl);
             p.writeReg(c.lengthReg, index << 3);
             const int32_t count = p.getLengthMax(index << 3);
             p.writeReg(0x4017, 0x40);
-            const int64_t lastClock = static_cast<int64_t>(count) * 14915; // tick 2 x count, in cycles
+            const int64_t lastClock = WRITE_DELAY + halfClockAt(count);
             m.run(lastClock - 1, 1);
             EXPECT_EQ(c.counter(p), 1);
             EXPECT_EQ(p.readReg(0x4015) & c.bit, c.bit);

@@ -280,19 +280,33 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     damaged("board registers of another mapper", 4, 0, 4);
     damaged("MMC1 shift count 5", 4, 4 + 4 + 4, 5);
     // The trailing record ends with the sound state, then the CPU's bus state (a 4-byte count,
-    // version, cycle count low and high, data bus, interrupt decision: 18 bytes) and the units'
-    // lag (a 4-byte count, version, sound unit lag, picture unit lag: 13 bytes), then the
-    // record's checksum (4 bytes; pack() seals the damaged record again, so that each value's
-    // own check refuses it).
+    // version, cycle count low and high, data bus, interrupt decision, sprite DMA waiting and its
+    // page, DMC DMA waiting, its address and wait: 32 bytes), the units' lag (a 4-byte count,
+    // version, sound unit lag, picture unit lag: 13 bytes), the sound timing (a 4-byte count,
+    // version, sequencer cycle, $4017 delay, value, last value, its flag, three masks, the DMC
+    // buffer, its flag and the fetch flag: 40 bytes), then the record's checksum (4 bytes;
+    // pack() seals the damaged record again, so that each value's own check refuses it).
     ASSERT_TRUE(parts.sealed);
     const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES;
-    damaged("sound filter fraction beyond its range", 4, end - 31 - 4, 512);
-    damaged("CPU bus state of an unknown version", 4, end - 27, 2);
-    damaged("CPU cycle count beyond its range", 4, end - 22, 0x10000);
-    damaged("data bus value 256", 4, end - 18, 256);
-    damaged("catch-up state of an unknown version", 4, end - 9, 2);
-    damaged("sound unit ahead of the CPU", 4, end - 8, -1);
-    damaged("picture unit lagging more than a frame", 4, end - 4, 3 * NES::MAX_UNIT_LAG + 1);
+    const size_t lag = end - 40, bus = lag - 13; // where the lag and the timing begin
+    damaged("sound filter fraction beyond its range", 4, bus - 32 - 4, 512);
+    damaged("CPU bus state of an unknown version", 4, bus - 28, 3);
+    damaged("CPU cycle count beyond its range", 4, bus - 23, 0x10000);
+    damaged("data bus value 256", 4, bus - 19, 256);
+    damaged("sprite DMA page 256", 4, bus - 13, 256);
+    damaged("DMC DMA address without a fetch", 4, bus - 8, 0x8000);
+    damaged("DMC DMA wait beyond a start's delay", 4, bus - 4, 9);
+    damaged("catch-up state of an unknown version", 4, lag - 9, 2);
+    damaged("sound unit ahead of the CPU", 4, lag - 8, -1);
+    damaged("picture unit lagging more than a frame", 4, lag - 4, 3 * NES::MAX_UNIT_LAG + 1);
+    damaged("sound timing state of an unknown version", 4, end - 36, 2);
+    damaged("sequencer cycle past its period", 4, end - 35, 29830);
+    damaged("sequencer cycle negative", 4, end - 35, -1);
+    damaged("$4017 delay without a value waiting", 4, end - 31, 3);
+    damaged("$4017 value with low bits", 4, end - 27, 0x41);
+    damaged("last $4017 value with low bits", 4, end - 23, 0x01);
+    damaged("length clock mask beyond four channels", 4, end - 18, 16);
+    damaged("DMC buffer byte 256", 4, end - 6, 256);
     {
         Parts p = parts;
         p.records.push_back({1, 2, 3});

@@ -109,7 +109,9 @@ TEST(NESTest, FailedLoadLeavesTheRunningGameAsItWas) {
     EXPECT_EQ(m.nes->rom.get(), rom);
 }
 
-TEST(NESTest, ResetIsAPowerCycleThatKeepsCartridgeRam) {
+TEST(NESTest, ResetIsTheResetButtonAndLoadingThePowerCycle) {
+    // The reset button keeps RAM, cartridge RAM, A, X, Y and the board's banks; the reset
+    // sequence takes 3 off S without writing and sets I; the picture unit's $2000/$2001 clear.
     Machine m;
     auto img = makeImage(2, 1);
     setVectors(img, 2, 0x9000, 0xC123, 0xA000);
@@ -117,26 +119,42 @@ TEST(NESTest, ResetIsAPowerCycleThatKeepsCartridgeRam) {
     m.nes->loadROM("g");
     Cpu& cpu = *m.nes->cpu;
     EXPECT_EQ(cpu.mem[0x6000], 0) << "a new game starts with clear cartridge RAM";
+    EXPECT_EQ(cpu.mem[0x0300], 0xFF) << "RAM's power-on pattern";
     cpu.mem[0xC123] = 0xEA;
     cpu.emulate();
     cpu.mem[0x6000] = 0x12;
     cpu.mem[0x7FFF] = 0x34;
     cpu.mem[0x0300] = 0x56;
-    m.nes->mapper->loadRomBank(0, 0xC000); // the game switched banks
+    cpu.REG_ACC = 0x42;
+    cpu.REG_X = 0x43;
+    cpu.REG_SP = 0x1F0;
+    cpu.F_INTERRUPT = 0;
+    cpu.mem[0x01F0] = cpu.mem[0x01EF] = cpu.mem[0x01EE] = 0x77;
+    m.nes->mapper->write(0x2000, 0x80);
+    m.nes->mapper->loadRomBank(0, 0x8000); // the game switched banks
+    const int32_t banked = cpu.mem[0x8000];
     m.nes->reset();
     EXPECT_EQ(cpu.mem[0x6000], 0x12);
     EXPECT_EQ(cpu.mem[0x7FFF], 0x34);
-    EXPECT_EQ(cpu.mem[0x0300], 0xFF) << "RAM is back to its power-on pattern";
-    EXPECT_EQ(cpu.mem[0xC000], 16) << "initial banks mapped again";
+    EXPECT_EQ(cpu.mem[0x0300], 0x56) << "RAM keeps its contents";
+    EXPECT_EQ(cpu.mem[0x8000], banked) << "the board keeps its banks";
+    EXPECT_EQ(m.nes->ppu->nmiOnVblank, 0) << "$2000 cleared";
     EXPECT_TRUE(cpu.irqRequested);
     EXPECT_EQ(cpu.irqType, Cpu::IRQ_RESET);
     cpu.mem[0xC123] = 0xEA;
     EXPECT_EQ(cpu.emulate(), 7 + 2);
     EXPECT_EQ(cpu.REG_PC + 1, 0xC124);
+    EXPECT_EQ(cpu.REG_SP, 0x1ED);
+    EXPECT_EQ(cpu.F_INTERRUPT, 1);
+    EXPECT_EQ(cpu.REG_ACC, 0x42);
+    EXPECT_EQ(cpu.REG_X, 0x43);
+    EXPECT_EQ(cpu.mem[0x01F0], 0x77) << "the three pushes write nothing";
+    EXPECT_EQ(cpu.mem[0x01EE], 0x77);
 
     m.store["g2"] = img;
     m.nes->loadROM("g2");
     EXPECT_EQ(cpu.mem[0x6000], 0) << "loading a game clears cartridge RAM";
+    EXPECT_EQ(cpu.mem[0x0300], 0xFF) << "and RAM";
 }
 
 TEST(NESTest, ButtonsFromAnotherThread) {

@@ -263,13 +263,18 @@ TEST(PpuTest, SpriteDmaCopiesAllBytesFromTheOamAddressOn) {
         m.cpu().mem[0x0200 + i] = i;
     m.reg(0x2003, 0xF0);
     m.reg(0x4014, 0x0A); // page $0A: RAM through its mirror, $0200-$02FF
+    EXPECT_EQ(m.ppu().spriteMem[0xF1], 0) << "the copy waits for the CPU's next read";
+    // The reset sequence's first read (cycle 0, a put cycle) is the halt, then 256 reads on get
+    // cycles and writes on put cycles; the reset sequence and JMP follow.
+    m.cpu().emulate();
+    EXPECT_EQ(m.cpu().clock, 513 + Cpu::INTERRUPT_CYCLES + 3);
     EXPECT_EQ(m.ppu().spriteMem[0xF0], 0);
+    EXPECT_EQ(m.ppu().spriteMem[0xF1], 1);
     EXPECT_EQ(m.ppu().spriteMem[0xFF], 15);
     EXPECT_EQ(m.ppu().spriteMem[0x00], 16) << "wraps to the start of sprite memory";
     EXPECT_EQ(m.ppu().spriteMem[0xEF], 255);
     EXPECT_EQ(m.ppu().oamAddress, 0xF0);
     EXPECT_EQ(m.ppu().sprX[0], 19);
-    EXPECT_EQ(m.cpu().cyclesToHalt, 513);
 }
 
 // ---------------------------------------------------------------------------------------------

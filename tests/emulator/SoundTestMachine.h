@@ -42,12 +42,25 @@ struct SoundMachine {
     Apu& apu() { return *nes->apu; }
     Cpu& cpu() { return *nes->cpu; }
 
-    // Advances the sound unit as the frame loop does, in instruction-sized steps, and makes the
-    // pairs of the run by its end as the frame loop does at the end of a frame.
+    // The CPU does not run here: this stands in for its DMA, handing the DMC the byte it asked
+    // for (read through the memory map) at once. True when there was one.
+    int32_t dmcFetches = 0;
+    bool serveDmcFetch() {
+        if (!cpu().dmcDmaPending) return false;
+        cpu().dmcDmaPending = false;
+        ++dmcFetches;
+        apu().dmcFetchDone(cpu().load(cpu().dmcDmaAddress));
+        return true;
+    }
+
+    // Advances the sound unit as the frame loop does, in instruction-sized steps (serving the
+    // DMC's fetches after each), and makes the pairs of the run by its end as the frame loop
+    // does at the end of a frame.
     void run(int64_t cycles, int32_t step = 3) {
         while (cycles > 0) {
             const int32_t n = static_cast<int32_t>(std::min<int64_t>(step, cycles));
             apu().clockFrameCounter(n);
+            serveDmcFetch();
             cycles -= n;
         }
         apu().endFrame();

@@ -47,11 +47,13 @@ const DemoCase CASES[] = {
     // by itself) sits lower than without the DOWN press, below the "PRESS A" line. The text
     // touching the screen edges is cut by the 8-pixel border.
     {"tutor_moved", "tutor/tutor.nes", 300, "160 DOWN down\n200 DOWN up\n", "fnv1a64:0791aa357f845f06"},
-    // A black picture: the demo never acknowledges the sound unit's frame interrupt, which is on
-    // from power-on, and after its CLI the handler (a lone RTI) is entered again after every
-    // RTI, as the console does (an IRQ pending when RTI clears I is taken at once), so the
-    // demo's main code never runs on. With --no-sound there is no frame interrupt and the scene
-    // (the console drawing under the "CMC'99 STARS *SE*" logo) shows.
+    // A black picture, as on the console: the demo never acknowledges the sound unit's frame
+    // interrupt, which is on from power-on (as after a $00 write to $4017; blargg_apu
+    // 09.reset_timing and apu_reset 4017_written check it), so the flag is up from cycle 29831
+    // long before its CLI (in its music routine, cycle 128959). The handler is a lone RTI, and an
+    // IRQ still asserted when RTI clears I is taken at once (cpu_interrupts_v2 1-cli_latency), so
+    // the main code never gets to enable the picture's NMI. --no-sound keeps the frame interrupt
+    // (only the mixing is skipped), so it gives the same picture.
     {"starsse_scene", "stars_se/StarsSE.NES", 400, "", "fnv1a64:96d63225ea926325"},
 };
 

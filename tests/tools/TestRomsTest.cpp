@@ -86,22 +86,18 @@ const RomCase CASES[] = {
      1,
      "",
      "no test result after 1200 frames"},
-    // IRQ around sprite DMA and the taken branch's late poll: both time the sound unit's frame
-    // interrupt to the cycle from a $4017 write. The sequencer restarts at the write's own cycle,
-    // without the console's delay of 3 or 4 cycles: 4-irq_and_dma passes (and 5 gives the right
-    // instruction for every delay, its cycle column one low) when the restart comes 2 cycles
-    // later, but that alone makes the sound unit's own timing ROMs late; the sequencer's delay
-    // and jitter come with the sound unit's exact timing.
+    // IRQ around sprite DMA (the DMA at its cycles) and the taken branch's late poll, both timed
+    // from a $4017 write by the sound unit's frame interrupt.
     {"cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes",
      {"--max-frames", "1200"},
-     1,
-     "result: code 1 (failed)",
-     "code 1"},
+     0,
+     "result: code 0 (passed)",
+     ""},
     {"cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes",
      {"--max-frames", "1200"},
-     1,
-     "result: code 1 (failed)",
-     "code 1"},
+     0,
+     "result: code 0 (passed)",
+     ""},
     {"blargg_ppu_tests_2005.09.15b/palette_ram.nes",
      {"--result-byte", "F0", "--frames", "300"},
      0,
@@ -188,11 +184,17 @@ const RomCase CASES[] = {
      "result: code 3 (failed)",
      "failed with code 3"},
 
-    // Sound unit. The length counters, their table and the frame interrupt flag's rules pass, and
-    // so do the DMC's 16 rates and the halt-bit order around a length clock.
+    // Sound unit: the length counters and their table, the frame interrupt flag, the sequencer's
+    // steps at their cycles in both modes with the $4017 write's delay by parity, the flag's
+    // three cycles and the interrupt a cycle after it, the same-cycle halt and reload rules, the
+    // DMC's buffer, lengths and rates.
     {"apu_test/rom_singles/1-len_ctr.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"apu_test/rom_singles/2-len_table.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"apu_test/rom_singles/3-irq_flag.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/4-jitter.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/5-len_timing.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/6-irq_flag_timing.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
+    {"apu_test/rom_singles/7-dmc_basics.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"apu_test/rom_singles/8-dmc_rates.nes", {"--max-frames", "600"}, 0, "result: code 0 (passed)", ""},
     {"blargg_apu_2005.07.30/01.len_ctr.nes",
      {"--result-byte", "F0", "--frames", "600"},
@@ -209,73 +211,55 @@ const RomCase CASES[] = {
      0,
      "result: code 1 (passed)",
      ""},
-    {"blargg_apu_2005.07.30/10.len_halt_timing.nes",
+    {"blargg_apu_2005.07.30/04.clock_jitter.nes",
      {"--result-byte", "F0", "--frames", "600"},
      0,
      "result: code 1 (passed)",
      ""},
-    // The frame sequencer restarts at the $4017 write's own cycle, without the console's delay of
-    // 3 or 4 cycles, so its steps and the frame flag come early (code 2, "too soon"), and there
-    // is no odd/even-cycle jitter.
-    {"apu_test/rom_singles/4-jitter.nes", {"--max-frames", "600"}, 1, "result: code 2 (failed)", "code 2"},
-    {"apu_test/rom_singles/5-len_timing.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
-    {"apu_test/rom_singles/6-irq_flag_timing.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
-    {"blargg_apu_2005.07.30/04.clock_jitter.nes",
-     {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 5 (failed)",
-     "code 5"},
     {"blargg_apu_2005.07.30/05.len_timing_mode0.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
+     0,
+     "result: code 1 (passed)",
+     ""},
     {"blargg_apu_2005.07.30/06.len_timing_mode1.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
+     0,
+     "result: code 1 (passed)",
+     ""},
     {"blargg_apu_2005.07.30/07.irq_flag_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
-    // Also too soon, from the early flag above.
+     0,
+     "result: code 1 (passed)",
+     ""},
     {"blargg_apu_2005.07.30/08.irq_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
-    // Power-on acts as a $00 write to $4017, and the status read now sees the sequencer at the
-    // read's own cycle.
+     0,
+     "result: code 1 (passed)",
+     ""},
     {"blargg_apu_2005.07.30/09.reset_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
      0,
      "result: code 1 (passed)",
      ""},
-    // Needs the order of the length clock and a register write within one cycle: a reload made
-    // during the clock is taken even while the counter is above 0.
+    {"blargg_apu_2005.07.30/10.len_halt_timing.nes",
+     {"--result-byte", "F0", "--frames", "600"},
+     0,
+     "result: code 1 (passed)",
+     ""},
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes",
      {"--result-byte", "F0", "--frames", "600"},
-     1,
-     "result: code 5 (failed)",
-     "code 5"},
-    // The DMC has no one-byte sample buffer: a byte is fetched (and bytes-remaining falls) only when
-    // the 8-bit output shift runs out, up to 8 bit-times after the start, and a $4013 write also
-    // changes the sample playing. The ROM stops at its first check.
-    {"apu_test/rom_singles/7-dmc_basics.nes",
-     {"--max-frames", "600"},
-     1,
-     "result: code 2 (failed)",
-     "code 2"},
+     0,
+     "result: code 1 (passed)",
+     ""},
+    // Power-on and the reset button (each asks for a reset through $6000): $4015 cleared, $4017
+    // as a $00 write at power-on and written again at reset, the flag clear, the length counters
+    // counting, everything working at once.
+    {"apu_reset/4015_cleared.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"apu_reset/4017_timing.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"apu_reset/4017_written.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"apu_reset/irq_flag_cleared.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"apu_reset/len_ctrs_enabled.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
+    {"apu_reset/works_immediately.nes", {"--max-frames", "1200"}, 0, "result: code 0 (passed)", ""},
 
     // Mapper boards: official_only is an MMC1 image (256 KiB) and passes.
     {"instr_test-v5/official_only.nes", {"--max-frames", "3600"}, 0, "result: code 0 (passed)", ""},
@@ -327,6 +311,32 @@ TEST_P(TestRomsTest, GivesItsResultThroughNesrun) {
     EXPECT_EQ(run.run(), c.exitStatus) << out.str() << err.str();
     EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
     EXPECT_NE(err.str().find(c.stderrHas), std::string::npos) << err.str();
+}
+
+// Without sound the sound unit still keeps its timing (only the mixing is skipped): the ROMs
+// that time the frame interrupt, the length counters and the DMC give the same result.
+TEST(TestRomsTest, SoundTimingRomsGiveTheSameResultWithoutSound) {
+    int ran = 0;
+    for (const RomCase& c : CASES) {
+        const std::string path = c.path;
+        if (path.find("apu") == std::string::npos &&
+            path.find("cpu_interrupts_v2/rom_singles/4") == std::string::npos &&
+            path.find("cpu_interrupts_v2/rom_singles/5") == std::string::npos)
+            continue;
+        const std::filesystem::path rom = std::filesystem::path(OCTOPAD_SHARED_ROMS) / c.path;
+        if (!std::filesystem::exists(rom)) continue;
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> args = {"--test-rom", "--no-sound"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(rom.string());
+        std::ostringstream out, err;
+        Nesrun run(NesrunOptions::parse(args), out, err);
+        EXPECT_EQ(run.run(), c.exitStatus) << out.str() << err.str();
+        EXPECT_NE(out.str().find(c.stdoutHas), std::string::npos) << out.str();
+        ++ran;
+    }
+    if (ran == 0) GTEST_SKIP() << "public test ROMs not found under " << OCTOPAD_SHARED_ROMS;
+    EXPECT_GE(ran, 26);
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicRoms, TestRomsTest, ::testing::ValuesIn(CASES), [](const auto& aInfo) {
