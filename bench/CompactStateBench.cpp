@@ -78,7 +78,7 @@ void BM_RestoreAfterAFrame(benchmark::State& state, const char* folder, const ch
 }
 
 // The emulation thread's time per frame: plain, with every frame recorded into a 60 s rewind
-// ring (the target: at most 10 % more), and with one frame run ahead. Input as a player's: the
+// ring (a state every second frame; the target: at most 10 % more), and with one frame run ahead. Input as a player's: the
 // d-pad, A and START in turns.
 enum class FrameMode { Plain, Recorded, RunAhead1 };
 
@@ -107,7 +107,7 @@ void BM_Frame(benchmark::State& state, const char* folder, const char* file, Fra
     }
     if (mode == FrameMode::Recorded) {
         state.counters["ring_bytes_per_state"] =
-            static_cast<double>(ring.usedBytes()) / std::max(1, ring.frames() - 1);
+            static_cast<double>(ring.usedBytes()) / std::max(1, ring.states() - 1);
         state.counters["ring_frames"] = ring.frames();
     }
 }

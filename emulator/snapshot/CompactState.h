@@ -49,6 +49,7 @@ class CompactState {
     static bool restore(NES& aNes, std::span<const uint8_t> aState);
 
     std::span<const uint8_t> bytes() const { return {_data.get(), _size}; }
+    uint8_t* data() { return _data.get(); } // the state's bytes, to change in place
     size_t size() const { return _size; }
     bool empty() const { return _size == 0; }
     // Room for a state of aSize bytes read from elsewhere (a rewind ring): fill it, then the

@@ -106,10 +106,11 @@ TEST(RewindRingBounds, TheOldestStatesGoAndTheFirstCannotBeSteppedPast) {
     ScriptedPlayer p(folder);
     p.nes->loadROM("nes15-NTSC.nes");
     // 40 frames at most; and a bound of bytes so small that the states' bytes bound the other
-    // ring first (some 50 KB of block beside its buffers, for states of a few hundred bytes).
-    constexpr size_t SMALL = 1000 * 1024;
+    // ring first: 16 KB of block beside its buffers, for differences of a hundred bytes or more.
+    const size_t SMALL = RewindRing(5000, 0).memoryBytes() + 12 * 1024;
     RewindRing frames(40);
     RewindRing bytes(5000, SMALL);
+    ASSERT_EQ(bytes.memoryBytes(), SMALL);
     for (int f = 0; f < 700; ++f) {
         p.play(1);
         ASSERT_TRUE(frames.record(*p.nes, p.nes->heldButtons()));
@@ -119,12 +120,16 @@ TEST(RewindRingBounds, TheOldestStatesGoAndTheFirstCannotBeSteppedPast) {
         ASSERT_LE(bytes.usedBytes(), bytes.memoryBytes());
     }
     EXPECT_LT(bytes.frames(), 700) << "the byte bound never took a state";
-    EXPECT_GT(bytes.frames(), 40);
-    EXPECT_EQ(frames.frames(), 40);
+    EXPECT_GT(bytes.frames(), 20);
+    // A state every second frame: the oldest frame kept is 39 or 40 back.
+    const int kept = frames.frames();
+    EXPECT_GE(kept, 39);
+    EXPECT_LE(kept, 40);
+    EXPECT_LE(frames.states(), 21);
     int steps = 0;
     while (frames.stepBack(*p.nes))
         ++steps;
-    EXPECT_EQ(steps, 38); // the oldest state is where the last step lands; nothing before it
+    EXPECT_EQ(steps, kept - 2); // the last step shows the frame after the oldest state
     EXPECT_EQ(frames.frames(), 2);
     EXPECT_FALSE(frames.stepBack(*p.nes));
     frames.clear();
@@ -152,9 +157,10 @@ TEST(RewindRingSoak, MemoryStaysUnderItsBoundOverLongPlay) {
             ASSERT_LE(ring.memoryBytes(), RewindRing::MAX_BYTES);
             ASSERT_LE(ring.frames(), 3600);
         }
-        std::printf("%s: %d frames, %d kept, block in use at most %zu bytes (%.1f per state), bound %zu\n",
-                    game, total, ring.frames(), most, static_cast<double>(most) / ring.frames(),
-                    RewindRing::MAX_BYTES);
+        most = std::max<size_t>(most, 1);
+        std::printf(
+            "%s: %d frames, %d kept, block in use at most %zu bytes (%.1f per state kept), bound %zu\n", game,
+            total, ring.frames(), most, static_cast<double>(most) / ring.frames(), RewindRing::MAX_BYTES);
     }
 }
 
