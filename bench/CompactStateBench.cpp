@@ -78,8 +78,8 @@ void BM_RestoreAfterAFrame(benchmark::State& state, const char* folder, const ch
 }
 
 // The emulation thread's time per frame: plain, with every frame recorded into a 60 s rewind
-// ring (a state every second frame; the target: at most 10 % more), and with one frame run ahead. Input as a player's: the
-// d-pad, A and START in turns.
+// ring (a state every second frame; the target: at most 10 % more), and with one frame run ahead. Input as a
+// player's: the d-pad, A and START in turns.
 enum class FrameMode { Plain, Recorded, RunAhead1 };
 
 void BM_Frame(benchmark::State& state, const char* folder, const char* file, FrameMode mode) {

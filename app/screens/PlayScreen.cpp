@@ -712,7 +712,7 @@ void PlayScreen::ApplyRewindChoice() {
         _rewind.reset();
         _rewinding = false;
     } else if (!_rewind || _rewind->maxFrames() != frames) {
-        _rewind = std::make_unique<RewindRing>(frames);
+        _rewind = std::make_unique<RewindRing>(frames, RewindRing::boundFor(frames));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "emulator/snapshot/CompactState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,13 @@ class RewindRing {
   public:
     static constexpr size_t MAX_BYTES = 64u * 1024u * 1024u; // the whole ring, its buffers too
     static constexpr int32_t STATE_EVERY = 2;                // frames per state kept
+    // The memory a ring of aFrames frames is given: 4 KB a frame (differences take a few hundred
+    // bytes; the block's pages are written in turn, so all of it is in use after long play),
+    // at most MAX_BYTES.
+    static constexpr size_t BYTES_PER_FRAME = 4096;
+    static size_t boundFor(int32_t aFrames) {
+        return std::min(MAX_BYTES, static_cast<size_t>(std::max(aFrames, 1)) * BYTES_PER_FRAME);
+    }
 
     // aMaxFrames: the frames kept (60 a second of play); aMaxBytes: the ring's memory in all
     // (at least its buffers, about 0.6 MB, and 4 KB for differences).

@@ -148,19 +148,21 @@ TEST(RewindRingSoak, MemoryStaysUnderItsBoundOverLongPlay) {
         if (!fs::exists(folder / (std::string(game) + ".nes"))) GTEST_SKIP() << "built-in games not built";
         ScriptedPlayer p(folder);
         p.nes->loadROM(std::string(game) + ".nes");
-        RewindRing ring(60 * 60); // 60 s
+        RewindRing ring(60 * 60, RewindRing::boundFor(60 * 60)); // 60 s, as the app has it
         size_t most = 0;
         for (int f = 0; f < total; ++f) {
             p.play(1);
             ASSERT_TRUE(ring.record(*p.nes, p.nes->heldButtons()));
             most = std::max(most, ring.usedBytes());
-            ASSERT_LE(ring.memoryBytes(), RewindRing::MAX_BYTES);
+            ASSERT_LE(ring.memoryBytes(), RewindRing::boundFor(60 * 60));
             ASSERT_LE(ring.frames(), 3600);
         }
         most = std::max<size_t>(most, 1);
         std::printf(
-            "%s: %d frames, %d kept, block in use at most %zu bytes (%.1f per state kept), bound %zu\n", game,
-            total, ring.frames(), most, static_cast<double>(most) / ring.frames(), RewindRing::MAX_BYTES);
+            "%s: %d frames, %d kept in %d states, block in use at most %zu bytes (%.1f per state), ring %zu "
+            "bytes in all, bound %zu\n",
+            game, total, ring.frames(), ring.states(), most, static_cast<double>(most) / ring.states(),
+            ring.memoryBytes(), RewindRing::MAX_BYTES);
     }
 }
 
