@@ -191,6 +191,7 @@ void PlayScreen::InitInterface() {
                 _statusText.clear();
             }
             if (_nes->_romId && *_nes->_romId != _romId) {
+                if (_rewind) _rewind->clear(); // another game's states
                 _romId = *_nes->_romId;
                 _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
             }
