@@ -1,6 +1,7 @@
 // Resource store lookups.
 #include "engine/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,19 +55,32 @@ std::optional<std::vector<uint8_t>> ReadAll(const std::string& aPath) {
 
 Resources::Resources(std::string aRoot) : _root(std::move(aRoot)) {}
 
+void Resources::AddFolder(std::string aFolder) {
+    if (std::find(_folders.begin(), _folders.end(), aFolder) == _folders.end())
+        _folders.push_back(std::move(aFolder));
+}
+
 std::string Resources::ResolveBytes(const std::string& aName) const {
     if (!SafeName(aName) || EndsWith(aName, ".png")) return {};
-    for (const char* ext : {"", ".bytes", ".nes", ".bin", ".txt"}) {
-        const fs::path p = fs::path(_root) / (aName + ext);
-        if (IsRegular(p)) return p.string();
+    // A name is looked up in one folder after the other; in each, every extension is tried.
+    for (size_t f = 0; f <= _folders.size(); ++f) {
+        const std::string& folder = f == 0 ? _root : _folders[f - 1];
+        for (const char* ext : {"", ".bytes", ".nes", ".bin", ".txt"}) {
+            const fs::path p = fs::path(folder) / (aName + ext);
+            if (IsRegular(p)) return p.string();
+        }
     }
     return {};
 }
 
 std::string Resources::ResolvePicture(const std::string& aName) const {
     if (!SafeName(aName)) return {};
-    const fs::path p = fs::path(_root) / (EndsWith(aName, ".png") ? aName : aName + ".png");
-    return IsRegular(p) ? p.string() : std::string();
+    const std::string file = EndsWith(aName, ".png") ? aName : aName + ".png";
+    for (size_t f = 0; f <= _folders.size(); ++f) {
+        const fs::path p = fs::path(f == 0 ? _root : _folders[f - 1]) / file;
+        if (IsRegular(p)) return p.string();
+    }
+    return {};
 }
 
 std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& aName) const {

@@ -3,7 +3,8 @@
 // or ".txt" added; a picture by its name with ".png" added (or as given when it ends in
 // ".png"). Pictures are never returned as byte assets, so a name that exists only as a
 // picture gives no bytes. Names are relative paths inside the store: absolute paths and ".."
-// are refused.
+// are refused. Further folders (AddFolder: the game library's games/) are searched after the
+// root, in the order added, so the same names reach built-in and added files alike.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ class Resources {
 
     const std::string& Root() const { return _root; }
     void SetRoot(std::string aRoot) { _root = std::move(aRoot); }
+    // A folder searched after the root and the folders added before it (added once).
+    void AddFolder(std::string aFolder);
+    const std::vector<std::string>& Folders() const { return _folders; }
 
     // The bytes of a byte asset, or none when there is no such entry (or it cannot be read).
     std::optional<std::vector<uint8_t>> LoadBytes(const std::string& aName) const;
@@ -36,6 +40,7 @@ class Resources {
 
   private:
     std::string _root;
+    std::vector<std::string> _folders;
 };
 
 } // namespace octopad::engine

@@ -89,6 +89,17 @@ int64_t Cartridge::declaredSize(int32_t countByte, int32_t highNibble, int32_t u
     return (int64_t{1} << exponent) * multiplier;
 }
 
+Cartridge::Layout Cartridge::layoutOf(std::span<const uint8_t> aHeader) {
+    Layout layout;
+    if (aHeader.size() < HEADER_SIZE) return layout;
+    layout.nes20 = (aHeader[7] & 0x0C) == 0x08;
+    // NES 2.0: byte 9 carries bits 8-11 of both unit counts (program low nibble, pattern high).
+    layout.prgBytes = declaredSize(aHeader[4], layout.nes20 ? aHeader[9] & 0x0F : 0, PRG_BANK_SIZE);
+    layout.chrBytes = declaredSize(aHeader[5], layout.nes20 ? aHeader[9] >> 4 : 0, 2 * VROM_BANK_SIZE);
+    layout.trainerBytes = (aHeader[6] & 4) != 0 ? TRAINER_SIZE : 0;
+    return layout;
+}
+
 void Cartridge::load(std::span<const uint8_t> data) {
     nes.tileIdCounter = 0;
     MAP_TILE.clear();
@@ -99,10 +110,10 @@ void Cartridge::load(std::span<const uint8_t> data) {
 
     for (int i = 0; i < HEADER_SIZE; ++i)
         header[i] = data[i];
-    const bool nes20 = (header[7] & 0x0C) == 0x08;
-    // NES 2.0: byte 9 carries bits 8-11 of both unit counts (program low nibble, pattern high).
-    const int64_t prgBytes = declaredSize(header[4], nes20 ? header[9] & 0x0F : 0, PRG_BANK_SIZE);
-    const int64_t chrBytes = declaredSize(header[5], nes20 ? header[9] >> 4 : 0, 2 * VROM_BANK_SIZE);
+    const Layout layout = layoutOf(data);
+    const bool nes20 = layout.nes20;
+    const int64_t prgBytes = layout.prgBytes;
+    const int64_t chrBytes = layout.chrBytes;
     // Checked before anything is allocated for them.
     for (auto [bytes, what] : {std::pair{prgBytes, "program"}, std::pair{chrBytes, "pattern data"}})
         if (bytes > MAX_SECTION_SIZE)

@@ -74,6 +74,16 @@ class Cartridge : public Serializable {
     // The bytes a header declares for one section: the count byte (4 or 5) in units, with
     // NES 2.0's byte 9 nibble as bits 8-11, or as the exponent form when the nibble is 0xF.
     static int64_t declaredSize(int32_t countByte, int32_t highNibble, int32_t unit);
+    // What a header (the first HEADER_SIZE bytes of an image) says the body holds, by the rules
+    // load() reads it with: the NES 2.0 identifier, the trainer, the two sections' sizes.
+    struct Layout {
+        bool nes20 = false;
+        int64_t trainerBytes = 0;
+        int64_t prgBytes = 0;
+        int64_t chrBytes = 0;
+        int64_t bodyBytes() const { return trainerBytes + prgBytes + chrBytes; }
+    };
+    static Layout layoutOf(std::span<const uint8_t> aHeader);
     int32_t getMirroringType() const;
     std::string getMapperName() const;
     bool mapperSupported() const;

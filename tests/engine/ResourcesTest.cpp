@@ -70,3 +70,31 @@ TEST(ResourcesTest, BytesAndPicturesByNameAndMissingGivesNull) {
     fs::remove_all(root);
     fs::remove(root.parent_path() / "outside.bin");
 }
+
+// Added folders (the game library's games/) are searched after the root, in order: a name the
+// root has is served from the root, the others from the first folder that has them, pictures
+// alike, and a name still may not leave any folder.
+TEST(ResourcesTest, AddedFoldersAreSearchedAfterTheRoot) {
+    const fs::path base = fs::temp_directory_path() / ("octopad-res-folders-" + std::to_string(::getpid()));
+    Texture pic(2, 2);
+    WriteFile(base / "root" / "hiss.nes", {1});
+    WriteFile(base / "games" / "hiss.nes", {2});
+    WriteFile(base / "games" / "my-game.nes", {3});
+    WriteFile(base / "games" / "my-game_thumb.png", pic.EncodeToPNG());
+    WriteFile(base / "more" / "my-game.nes", {4});
+    WriteFile(base / "more" / "other.nes", {5});
+    WriteFile(base / "secret.nes", {6});
+    Resources res((base / "root").string());
+    res.AddFolder((base / "games").string());
+    res.AddFolder((base / "more").string());
+    res.AddFolder((base / "games").string()); // once only
+    EXPECT_EQ(res.Folders().size(), 2u);
+
+    EXPECT_EQ(res.LoadBytes("hiss"), (std::vector<uint8_t>{1}));
+    EXPECT_EQ(res.LoadBytes("my-game"), (std::vector<uint8_t>{3}));
+    EXPECT_EQ(res.LoadBytes("other"), (std::vector<uint8_t>{5}));
+    EXPECT_NE(res.LoadTexture("my-game_thumb"), nullptr);
+    EXPECT_EQ(res.ResolvePicture("hiss_thumb"), "");
+    EXPECT_FALSE(res.LoadBytes("../secret").has_value());
+    fs::remove_all(base);
+}
