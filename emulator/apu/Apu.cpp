@@ -257,35 +257,11 @@ void Apu::dmcIrqChanged(bool raised) {
 // ---------------------------------------------------------------------------------------------
 // Frame sequencer
 
-int32_t Apu::cyclesToSequencerAction() const {
-    const int32_t c = sequencerCycle;
-    int32_t next;
-    if (c < 7457) {
-        next = 7457;
-    } else if (c < 14913) {
-        next = 14913;
-    } else if (c < 22371) {
-        next = 22371;
-    } else if (countSequence == 0) {
-        next = c < 29828 ? 29828 : c + 1; // 29828, 29829, 29830
-    } else {
-        next = c < 37281 ? 37281 : 37282;
-    }
-    int32_t d = next - c;
-    if (frameCounterWriteDelay > 0 && frameCounterWriteDelay < d) d = frameCounterWriteDelay;
-    return std::max(d, 1);
-}
-
 bool Apu::halfClockOnThisCycle() const {
     if (cyclesToSequencerAction() - extraCycles != HALF_CLOCK_SAME_CYCLE) return false;
     if (frameCounterWriteDelay > 0 && frameCounterWriteDelay <= cyclesToSequencerAction()) return false;
     const int32_t at = sequencerCycle + cyclesToSequencerAction();
     return at == 14913 || (countSequence == 0 ? at == 29829 : at == 37281);
-}
-
-void Apu::advanceSequencer(int32_t n) {
-    sequencerCycle += n;
-    if (frameCounterWriteDelay > 0) frameCounterWriteDelay -= n;
 }
 
 void Apu::quarterFrame() {

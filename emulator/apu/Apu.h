@@ -55,21 +55,21 @@ class Apu : public Serializable {
     int32_t readReg(int32_t address);              // $4015 status read
     void writeReg(int32_t address, int32_t value); // $4000-$4013, $4015, $4017
     void updateChannelEnable(int32_t value);
-    // Advances everything by nCycles CPU cycles; the frame loop calls it after every instruction.
-    // Cycles without an event that changes a level (a sequencer tick, the end of a DMC byte, or a
-    // square's duty step that changes its level; the noise and DMC channels sum their own levels
-    // cycle by cycle, and the triangle's interpolated level has no jumps) are only counted here
-    // and processed in one go with the call that reaches such an event, so every tick, interrupt
-    // and DMC stall still falls in the same instruction as when each call is processed on its
-    // own. The output pairs of the counted cycles are made then, or at the end of the frame
-    // (endFrame), in one loop: where a pair falls depends only on the cycle count, and each
-    // pair's stretch of cycles is averaged exactly as when the call that reaches it makes it
+    // Advances everything by nCycles CPU cycles; the machine's catch-up calls it (NES::catchUpSound).
+    // Cycles without an event (a sequencer action, the end of a DMC byte that asks for a fetch, or
+    // a square's duty step that changes its level; the noise and DMC channels sum their own
+    // levels cycle by cycle, and the triangle's interpolated level has no jumps) are only counted
+    // here and processed in one go with the call that reaches such an event, so every step,
+    // interrupt and DMC fetch still falls on its own cycle. The output pairs of the counted cycles are made
+    // then, or at the end of the frame (endFrame), in one loop: where a pair falls depends only on the cycle
+    // count, and each pair's stretch of cycles is averaged exactly as when the call that reaches it makes it
     // (the triangle's level as of the end of each processed stretch).
     // The common case, an instruction that reaches no event, is one addition, one compare and the
     // call's length kept (the next event needs to know whether the last call made a pair). The
     // interrupt lines that this unit's flags hold stay asserted in the CPU (CPU::heldIrqLines)
-    // when it takes the interrupt, so they need no check here. The start-up hold, and a line to
-    // assert again, send calls to the full check.
+    // when it takes the interrupt, so they need no check here. A line to assert (a flag just
+    // raised, which the CPU sees a cycle later, or a state set outright) sends the next call to
+    // the full check.
     void clockFrameCounter(int32_t nCycles) {
         pendingCycles += nCycles;
         if (pendingCycles < cyclesToEvent) {
@@ -201,7 +201,24 @@ class Apu : public Serializable {
     // cyclesToSequencerAction() at a register access on the half-frame clock's own cycle.
     static constexpr int32_t HALF_CLOCK_SAME_CYCLE = 1;
     // CPU cycles until the sequencer's next action (a step or a delayed $4017 write), at least 1.
-    int32_t cyclesToSequencerAction() const;
+    int32_t cyclesToSequencerAction() const {
+        const int32_t c = sequencerCycle;
+        int32_t next;
+        if (c < 7457) {
+            next = 7457;
+        } else if (c < 14913) {
+            next = 14913;
+        } else if (c < 22371) {
+            next = 22371;
+        } else if (countSequence == 0) {
+            next = c < 29828 ? 29828 : c + 1; // 29828, 29829, 29830
+        } else {
+            next = c < 37281 ? 37281 : 37282;
+        }
+        int32_t d = next - c;
+        if (frameCounterWriteDelay > 0 && frameCounterWriteDelay < d) d = frameCounterWriteDelay;
+        return d > 1 ? d : 1;
+    }
     // True when the half-frame clock falls on the cycle of a register access made now.
     bool halfClockOnThisCycle() const;
     // The exact timing's state (the sequencer, the $4017 write waiting, the same-cycle length
@@ -227,10 +244,10 @@ class Apu : public Serializable {
     Cpu& cpu; // the machine's CPU (built before this unit), for the interrupt lines
     int32_t pendingCycles = 0;
     // Counted cycles that reach the next event that changes a level (held-back ones included;
-    // output pairs are made on the way, see makePairs); INT32_MIN during the start-up hold and
-    // while a held interrupt line is to be asserted again.
+    // output pairs are made on the way, see makePairs); INT32_MIN while a held interrupt line is
+    // to be asserted again.
     int32_t cyclesToEvent = 0;
-    int32_t cyclesToChange = 0; // the same, outside the start-up hold
+    int32_t cyclesToChange = 0; // the same, whatever the lines
     // The last call's cycles (INT32_MAX when none came since the state was set outright). The
     // counted cycles past the last pair point are fewer than this exactly when that call made
     // the pair, i.e. when call-by-call processing would have no cycles of its own waiting.
@@ -263,8 +280,11 @@ class Apu : public Serializable {
     void advance(int32_t nCycles);        // the whole per-call work for nCycles
     inline void clockChannels(int32_t n); // advance without the pair point: n cycles of every unit
     inline void clockTimers(int32_t n);   // the channels' timers and levels alone
-    void advanceSequencer(int32_t n);     // n cycles that reach no sequencer action
-    void sequencerAction();               // the step or delayed write that is due now
+    void advanceSequencer(int32_t n) {    // n cycles that reach no sequencer action
+        sequencerCycle += n;
+        if (frameCounterWriteDelay > 0) frameCounterWriteDelay -= n;
+    }
+    void sequencerAction(); // the step or delayed write that is due now
     void quarterFrame();
     void halfFrame();
     void applyFrameCounterWrite(int32_t value);

@@ -200,7 +200,7 @@ void Cpu::runDma(int32_t addr) {
         if (!oam && dmc == 0) break;
         const bool get = (clock & 1) != 0;
         if (dmc == 3 && get) {
-            nes.catchUp(); // the sound unit takes the byte at this cycle
+            nes.catchUpSound(); // the sound unit takes the byte at this cycle
             int32_t v = 0;
             dmcDmaPending = false;
             dmc = 0;
@@ -215,15 +215,21 @@ void Cpu::runDma(int32_t addr) {
             oamHolding = true;
             repeated = false;
         } else if (oam && oamHalted && !get && oamHolding) {
+            // The picture unit looks at its sprite memory only at its events, where the loop
+            // above catches it up: between them the writes go straight in.
+            if (oamIndex == 0) nes.catchUpPicture();
             openBus = oamByte;
-            writeSlow(0x2004, oamByte);
+            if (Mapper* mp = nes.mapper.get()) mp->write(0x2004, oamByte);
             if (busLog) [[unlikely]]
                 busLog->push_back({0x2004, true, oamByte});
             ++clock;
             oamHolding = false;
-            if (++oamIndex == 256) oam = false;
+            if (++oamIndex == 256) {
+                oam = false;
+                nes.eventsChanged(); // sprite 0 may have moved
+                unitEvent = nes.unitEventCycle();
+            }
             repeated = false;
-            unitEvent = nes.unitEventCycle();
         } else {
             haltedRead(addr, repeated);
             repeated = true;

@@ -179,8 +179,9 @@ class Cpu : public Serializable {
 
     // Record: mem, cyclesToHalt, irqRequested, registers, flags, opdata, crash, irqType, then the
     // IRQ lines as an optional trailing field (absent in older records).
-    // A restored DMA stall above this many CPU cycles cannot come from a running machine (sprite
-    // DMA adds 514, a DMC fetch 4); FromBytes refuses it.
+    // A restored stall above this many CPU cycles cannot come from a running machine (only an
+    // earlier version's snapshot holds one: its sprite DMA added 514, a DMC fetch 4); FromBytes
+    // refuses it.
     static constexpr int32_t MAX_RESTORED_HALT = 0x10000;
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;

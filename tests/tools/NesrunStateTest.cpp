@@ -89,10 +89,12 @@ TEST(NesrunStateTest, SavedStateContinuesLikeTheUninterruptedRun) {
     EXPECT_EQ(run({"--load-state", "/nonexistent/x.sav", "--frames", "1", rom.string()}).status, 2);
 }
 
-// Snapshot files that nesrun --save-state wrote before the CPU worked cycle by cycle (the
-// built-in games in play, with the images they were taken of, and two test boards): each still
-// loads, the restored game goes on from where it was saved (not from power-on), and a state saved
-// from the restored machine comes back exactly.
+// Snapshot files that nesrun --save-state wrote before the CPU worked cycle by cycle (-v1: the
+// built-in games in play, with the images they were taken of, and two test boards) and before the
+// sound unit's exact timing and the record's checksum (-v2: two games of today and two boards;
+// their bus state has no DMA, the sequencer's cycle comes from the old step): each still loads,
+// the restored game goes on from where it was saved (not from power-on), and a state saved from
+// the restored machine comes back exactly.
 TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
     const fs::path fixtures = fs::path(OCTOPAD_SOURCE_DIR) / "tests" / "fixtures" / "snapshots";
     const fs::path tmp = fs::temp_directory_path() / ("nesrun_old_state_test_" + std::to_string(::getpid()));
@@ -100,6 +102,7 @@ TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
     struct Case {
         const char* file;
         fs::path image;
+        const char* version = "-v1";
     };
     const fs::path games = fixtures / "images"; // the games as they were when the files were written
     const fs::path boards = fs::path(OCTOPAD_BINARY_DIR) / "tests" / "fixtures";
@@ -109,10 +112,14 @@ TEST(NesrunStateTest, SnapshotsOfTheEarlierFormatLoadAndRun) {
         cases.push_back({g, games / (std::string(g) + ".nes")});
     for (const char* b : {"mapper5", "mapper66", "apu_tones"})
         cases.push_back({b, boards / (std::string(b) + ".nes")});
+    for (const char* g : {"rally", "skyfire"})
+        cases.push_back({g, fs::path(OCTOPAD_BINARY_DIR) / "resources" / (std::string(g) + ".nes"), "-v2"});
+    for (const char* b : {"mapper5", "apu_tones"})
+        cases.push_back({b, boards / (std::string(b) + ".nes"), "-v2"});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + c.version);
         if (!fs::exists(c.image)) GTEST_SKIP() << "image not built: " << c.image;
-        const std::string old = (fixtures / (std::string(c.file) + "-v1.sav")).string();
+        const std::string old = (fixtures / (std::string(c.file) + c.version + ".sav")).string();
         const std::string image = c.image.string();
         const RunResult whole = run({"--load-state", old, "--frames", "120", "--hash", image});
         ASSERT_EQ(whole.status, 0) << whole.err;
