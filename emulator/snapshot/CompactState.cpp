@@ -53,6 +53,7 @@ class Writer {
     static constexpr bool saving = true;
     Writer(uint8_t* aAt, uint8_t* aEnd) : _at(aAt), _end(aEnd) {}
     void raw(const void* aData, size_t aSize) {
+        if (aSize == 0) return; // (an empty board record has no storage at all)
         if (static_cast<size_t>(_end - _at) < aSize) throw StateError("state larger than its bound");
         std::memcpy(_at, aData, aSize);
         _at += aSize;
@@ -80,7 +81,9 @@ class Reader {
         _at += aSize;
         return p;
     }
-    void raw(void* aData, size_t aSize) { std::memcpy(aData, take(aSize), aSize); }
+    void raw(void* aData, size_t aSize) {
+        if (aSize > 0) std::memcpy(aData, take(aSize), aSize);
+    }
     template <class T> void operator()(T& aValue) {
         static_assert(std::is_trivially_copyable_v<T>);
         raw(&aValue, sizeof aValue);
