@@ -83,7 +83,7 @@ void NES::resetComponents() {
     cpu->reset();
     ppu->reset();
     apu->reset();
-    apuCycle = ppuDots = ppuEventCycle = 0;
+    apuCycle = ppuDots = ppuEventCycle = ppuEventDot = 0;
     lastFpsTime = std::chrono::steady_clock::now();
     fpsFrameCount = 0;
 }
@@ -192,14 +192,19 @@ void NES::catchUpSound() {
 }
 
 void NES::catchUpPicture() {
+    // Nothing to run: the next event is as the last catch-up or register write left it.
     const int64_t target = 3 * cpu->clock;
+    if (ppuDots >= target) return;
     Ppu& p = *ppu;
+    // Stretches between events in one call each; the next event is looked up again only once
+    // one was run (a line's start may plan new ones: looked up at the end).
     while (ppuDots < target) {
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target - ppuDots, p.dotsToEvent()));
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target, ppuEventDot) - ppuDots);
         if (p.advance(n, skipFrame)) frameEnded = true;
         ppuDots += n;
+        if (ppuDots >= ppuEventDot && ppuDots < target) ppuEventDot = ppuDots + p.dotsToEvent();
     }
-    ppuEventCycle = (ppuDots + p.dotsToEvent() + 2) / 3;
+    eventsChanged();
 }
 
 void NES::setFramerate(int32_t rate) {
@@ -215,7 +220,8 @@ void NES::setFramerate(int32_t rate) {
 //   of the sound unit's state that its record leaves out (Apu::writeHiddenState), then (newer
 //   files) byte arrays of the CPU's bus state (Cpu::writeBusState) and of the units' lag behind
 //   the CPU (writeCatchUpState), each opening with its version byte, then (newer files) the
-//   byte array of the sound unit's exact timing (Apu::writeTimingState, versioned too) and the
+//   byte array of the sound unit's exact timing (Apu::writeTimingState, versioned too), a byte
+//   array of the picture unit's dot-exact timing (Ppu::writeTimingState, versioned) and the
 //   CRC-32 of the whole record before it as the last 4 bytes (little-endian uint32).
 // Any state added later goes between the units' lag and the checksum (one versioned byte array
 // per part): a record whose trailer goes on after the units' lag ends with its checksum, and a
@@ -239,6 +245,8 @@ struct NES::SnapshotParts {
     std::span<const uint8_t> later; // between the units' lag and the checksum
     bool hasSoundTiming = false;    // the sound unit's exact timing (the first array of `later`)
     std::span<const uint8_t> soundTiming;
+    bool hasPictureTiming = false; // the picture unit's dot-exact timing (the second array)
+    std::span<const uint8_t> pictureTiming;
 };
 
 bool NES::isPlainGameName(const std::string& aName) {
@@ -277,6 +285,9 @@ std::optional<std::vector<uint8_t>> NES::ToBytes() {
         RecordWriter timing;
         apu->writeTimingState(timing);
         RecordCodec::Write(trailer, std::span<const uint8_t>(timing.bytes()));
+        RecordWriter picture;
+        ppu->writeTimingState(picture);
+        RecordCodec::Write(trailer, std::span<const uint8_t>(picture.bytes()));
         trailer.writeUInt32(0); // the checksum, sealed below: the trailer ends the record
         RecordCodec::Write(w, std::span<const uint8_t>(trailer.bytes()));
         std::vector<uint8_t> record = w.take();
@@ -346,6 +357,11 @@ bool NES::decodeSnapshot(std::span<const uint8_t> aRecord, SnapshotParts& aParts
                 RecordReader lr(aParts.later);
                 aParts.soundTiming = RecordCodec::ReadByteSpan(lr);
                 aParts.hasSoundTiming = true;
+                // Then the picture unit's; anything after it is of later versions.
+                if (!lr.atEnd()) {
+                    aParts.pictureTiming = RecordCodec::ReadByteSpan(lr);
+                    aParts.hasPictureTiming = true;
+                }
             }
         }
     }
@@ -387,7 +403,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
     }
     // Without the bus state (an earlier snapshot, taken between whole instructions) the bus
     // starts at cycle 0 with every unit caught up.
-    apuCycle = ppuDots = ppuEventCycle = 0;
+    apuCycle = ppuDots = ppuEventCycle = ppuEventDot = 0;
     if (aParts.hasBus) {
         RecordReader br(aParts.bus);
         cpu->readBusState(br);
@@ -401,11 +417,18 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         apu->readTimingState(tr);
         if (!tr.atEnd()) throw RecordError("EMU: snapshot sound timing state too long");
     }
+    if (aParts.hasPictureTiming) {
+        RecordReader pr(aParts.pictureTiming);
+        ppu->readTimingState(pr);
+        if (!pr.atEnd()) throw RecordError("EMU: snapshot picture timing state too long");
+    }
     // The DMC's wish for a byte and the CPU's DMA request go together; an earlier snapshot has
     // neither (its next byte is asked for when the shifter runs out).
     if (apu->dmc.fetchPending != cpu->dmcDmaPending)
         throw RecordError("EMU: snapshot DMC fetch and CPU DMA state disagree");
-    ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3;
+    // The line's planned events (A12 rises, the overflow flag) are made again from the state.
+    ppu->replanLine();
+    eventsChanged();
     return true;
 }
 
@@ -472,10 +495,10 @@ bool NES::FromRecord(std::span<const uint8_t> aRecord) {
         std::chrono::steady_clock::time_point lastFpsTime;
         int32_t fpsFrameCount;
         int32_t tileCounter;
-        int64_t apuCycle, ppuDots, ppuEventCycle;
+        int64_t apuCycle, ppuDots, ppuEventCycle, ppuEventDot;
     } kept{std::move(cpu), std::move(ppu), std::move(apu), std::move(mapper), std::move(rom),
            _romId,         std::nullopt,   lastFpsTime,    fpsFrameCount,     tileIdCounter,
-           apuCycle,       ppuDots,        ppuEventCycle};
+           apuCycle,       ppuDots,        ppuEventCycle,  ppuEventDot};
     // A snapshot of the running game goes onto its image as it is (the restore only reads it);
     // another game's image is loaded, and the cached bytes of the running one kept.
     const bool sameImage = kept.rom && _romId && *_romId == parts.name;
@@ -519,6 +542,7 @@ bool NES::FromRecord(std::span<const uint8_t> aRecord) {
     apuCycle = kept.apuCycle;
     ppuDots = kept.ppuDots;
     ppuEventCycle = kept.ppuEventCycle;
+    ppuEventDot = kept.ppuEventDot;
     return false;
 }
 

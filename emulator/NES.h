@@ -126,7 +126,10 @@ class NES {
     // The CPU cycle by which the picture unit will have ended its current line.
     int64_t lineEndCycle() const { return (ppuDots + Ppu::DOTS_PER_LINE - ppu->curX + 2) / 3; }
     // The picture unit's next event again, after a register write that may have moved it.
-    void eventsChanged() { ppuEventCycle = (ppuDots + ppu->dotsToEvent() + 2) / 3; }
+    void eventsChanged() {
+        ppuEventDot = ppuDots + ppu->dotsToEvent();
+        ppuEventCycle = (ppuEventDot + 2) / 3;
+    }
     // The CPU cycle at which a unit has its next event (a picture line's end or the frame's end,
     // a sound unit event): the CPU calls catchUp there.
     int64_t unitEventCycle() const {
@@ -163,6 +166,7 @@ class NES {
     int64_t apuCycle = 0;      // the CPU cycle the sound unit has run to
     int64_t ppuDots = 0;       // the dots the picture unit has run since power-on
     int64_t ppuEventCycle = 0; // the CPU cycle of the picture unit's next event
+    int64_t ppuEventDot = 0;   // the dot count by which the picture unit has run its next event
     void writeCatchUpState(RecordWriter& w) const;
     void readCatchUpState(RecordReader& r);
     struct SnapshotParts;

@@ -8,6 +8,7 @@
 //
 // Interrupts (how sources raise and withdraw them):
 //   requestIrq(IRQ_NMI)                          an NMI edge: pending until the CPU takes it.
+//   withdrawNmi()                                the edge is taken back before the CPU took it.
 //   requestIrq(IRQ_RESET)                        the reset sequence runs before the next step.
 //   requestIrq(IRQ_NORMAL, source)               asserts the IRQ line of one source (IRQ_SRC_*).
 //   clearIrq(source)                             the source acknowledged its interrupt ($4015 read,
@@ -171,6 +172,13 @@ class Cpu : public Serializable {
 
     void requestIrq(int32_t type, uint32_t source = IRQ_SRC_OTHER);
     void clearIrq(uint32_t source);
+    // Takes back an NMI edge not yet taken (the picture unit's races at the vertical blank's
+    // start), along with the poll's decision to take it.
+    void withdrawNmi() {
+        if (!irqRequested || irqType != IRQ_NMI) return;
+        updatePending();
+        takeInterrupt = irqLines != 0 && F_INTERRUPT == 0;
+    }
 
     void stackWrap() { REG_SP = (REG_SP & 0xFF) | 0x100; }
     static bool pageCrossed(int32_t addr1, int32_t addr2) { return ((addr1 ^ addr2) & 0xFF00) != 0; }

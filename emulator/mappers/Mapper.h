@@ -8,6 +8,7 @@
 #include "emulator/snapshot/Serializable.h"
 
 #include <cstdint>
+#include <span>
 
 namespace octopad {
 
@@ -60,7 +61,18 @@ class Mapper : public Serializable {
     // Works out which program page each CPU slot from $8000 up holds (Cpu::romPageAt), after the
     // CPU memory was set outright (a snapshot restore).
     void findRomPages();
-    virtual void clockIrqCounter(); // once per scanline, from the PPU
+    virtual void clockIrqCounter(); // a counted line: a filtered rise of A12, from the PPU
+    // A board that counts rises of the PPU's pattern address line A12 gives the dots A12 must
+    // have stayed low before a rise counts (its filter); 0 for a board that does not watch A12.
+    // The PPU then calls clockIrqCounter at each such rise, at its dot.
+    virtual int32_t a12LowDotsToCount() const { return 0; }
+    // A board that finds line starts in the PPU's fetches (MMC5: three fetches of the same name
+    // table address, the two at the end of a rendering line and the next line's first): the PPU
+    // calls lineDetected at the dot of each picture line's start while rendering, and
+    // readsStopped when it stops fetching (the line after the picture, rendering turned off).
+    virtual bool watchesLines() const { return false; }
+    virtual void lineDetected() {}
+    virtual void readsStopped() {}
     // True while the board must see each line's end at its own cycle (its line counter can raise
     // the IRQ); otherwise the picture unit's lines are run in one go at the next catch-up.
     virtual bool wantsLineEvents() const { return false; }
@@ -76,6 +88,9 @@ class Mapper : public Serializable {
     // The plain cartridge has none.
     virtual void writeRegisters(RecordWriter& aStream) const;
     virtual void readRegisters(RecordReader& aStream);
+    // The board's plain fields that its register record leaves out (timing the next access
+    // depends on), as bytes: the compact machine state copies them whole.
+    virtual std::span<uint8_t> stateOutsideRegisters() { return {}; }
 
     // True when every read from $4018 up returns the CPU memory cell (the CPU then reads program
     // bytes without a call into the mapper).

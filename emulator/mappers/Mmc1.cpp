@@ -37,6 +37,12 @@ void Mmc1::write(int32_t address, int32_t value) {
         Mapper::write(address, value);
         return;
     }
+    // A write on the cycle right after another one is not seen (the second write of a
+    // read-modify-write instruction): the serial port takes the first of the pair only.
+    const int64_t cycle = nes.cpu->clock;
+    const bool backToBack = cycle == lastWriteCycle + 1;
+    lastWriteCycle = cycle;
+    if (backToBack) return;
     if ((value & 0x80) != 0) {
         // A reset write empties the shift register at any address and, on the board, sets
         // the program mode to "16 KiB banks, last bank fixed at $C000".

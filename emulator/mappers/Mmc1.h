@@ -1,7 +1,8 @@
 // Nintendo MMC1 (iNES mapper 1: SxROM boards). A 5-bit serial shift register fed one bit per
 // write at $8000-$FFFF; the fifth write's address picks control, pattern 0, pattern 1 or program.
 // Banks are recomputed from the four registers on every completed write, as the board does.
-// Left out: the ignored second write of read-modify-write instructions, PRG RAM disable.
+// A write on the cycle right after another (the second write of a read-modify-write
+// instruction) is ignored, as the board does. Left out: PRG RAM disable.
 #pragma once
 
 #include "emulator/mappers/Mapper.h"
@@ -18,6 +19,9 @@ class Mmc1 : public Mapper {
     void checkROM(const Cartridge& aRom) const override;
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
+    std::span<uint8_t> stateOutsideRegisters() override {
+        return {reinterpret_cast<uint8_t*>(&lastWriteCycle), sizeof lastWriteCycle};
+    }
 
     static int32_t getRegNumber(int32_t address);
     void setReg(int32_t reg, int32_t value);
@@ -37,6 +41,9 @@ class Mmc1 : public Mapper {
     int32_t lastChrValue0 = 0;
     int32_t lastChrValue1 = 0;
     int32_t lastPrgValue = 0;
+    // The CPU cycle of the last write to $8000-$FFFF, for the back-to-back rule (host-side: a
+    // snapshot is taken between instructions, never between the two writes of one).
+    int64_t lastWriteCycle = -2;
 
   private:
     int32_t prgWindowBase() const; // first 16 KiB bank of the selected program window

@@ -1,8 +1,12 @@
 // Nintendo MMC3 (iNES mapper 4: TxROM boards). Eight bank registers R0-R7 behind a
 // command/data pair, two bank modes, mirroring, and the scanline counter that raises the IRQ.
-// Registers repeat through their ranges (address & $E001). The counter is clocked once per
-// rendered line by the frame loop, not by pattern address line A12, so the dot at which the
-// interrupt fires is the end of the line. Left out: PRG RAM protect ($A001), MMC6.
+// Registers repeat through their ranges (address & $E001). The counter is clocked by rises of
+// the PPU's pattern address line A12 that follow at least A12_FILTER_DOTS dots of A12 low (the
+// chip's filter: the quick toggles between fetches inside a line do not count), as the PPU
+// reports them: once per rendered line at the dot where the sprite or background fetches first
+// reach $1000, and on $2006 and $2007 accesses that move bit 12 of the address while rendering
+// is off. The counter follows the Sharp chip (a reload to 0 raises the interrupt). Left out:
+// PRG RAM protect ($A001), MMC6 and the older chip's counter.
 #pragma once
 
 #include "emulator/mappers/Mapper.h"
@@ -29,6 +33,10 @@ class Mmc3 : public Mapper {
     void checkROM(const Cartridge& aRom) const override;
     void clockIrqCounter() override;
     bool wantsLineEvents() const override { return irqEnable != 0; }
+    // About three CPU cycles (three M2 falls): more than the 9 dots between the last pattern fetch
+    // of one line (336) and the first of the next (dot 5).
+    static constexpr int32_t A12_FILTER_DOTS = 10;
+    int32_t a12LowDotsToCount() const override { return A12_FILTER_DOTS; }
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
 

@@ -43,7 +43,14 @@ void Mmc5::write(int32_t address, int32_t value) {
     case 0x5201: split_scroll = value; break;
     case 0x5202: split_page = value & 0x3F; break;
     case 0x5203: irq_line = value; break;
-    case 0x5204: irq_enable = value; break;
+    case 0x5204:
+        irq_enable = value;
+        if ((irq_enable & 0x80) != 0 && (irq_status & 0x80) != 0) {
+            nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_MAPPER);
+        } else {
+            nes.cpu->clearIrq(Cpu::IRQ_SRC_MAPPER);
+        }
+        break;
     case 0x5205: mult_a = value; break;
     case 0x5206: mult_b = value; break;
     default:
@@ -58,6 +65,33 @@ void Mmc5::write(int32_t address, int32_t value) {
         // Everything else from $5000 up is ignored, $8000-$FFFF included.
         break;
     }
+}
+
+int32_t Mmc5::load(int32_t address) {
+    if (address != 0x5204) return Mapper::load(address);
+    const int32_t v = irq_status;
+    irq_status &= ~0x80;
+    nes.cpu->clearIrq(Cpu::IRQ_SRC_MAPPER);
+    return v;
+}
+
+void Mmc5::lineDetected() {
+    if ((irq_status & 0x40) == 0) {
+        // The frame's first line; a compare value that can never match clears a pending flag.
+        irq_status |= 0x40;
+        irq_counter = 0;
+        if (irq_line == 0 || irq_line >= 240) irq_status &= ~0x80;
+        return;
+    }
+    irq_counter = (irq_counter + 1) & 0xFF;
+    if (irq_counter == irq_line) {
+        irq_status |= 0x80;
+        if ((irq_enable & 0x80) != 0) nes.cpu->requestIrq(Cpu::IRQ_NORMAL, Cpu::IRQ_SRC_MAPPER);
+    }
+}
+
+void Mmc5::readsStopped() {
+    irq_status &= ~0x40;
 }
 
 void Mmc5::checkROM(const Cartridge& aRom) const {
@@ -82,6 +116,7 @@ void Mmc5::writeRegisters(RecordWriter& aStream) const {
     for (const auto& row : chr_page)
         for (int32_t v : row)
             RecordCodec::Write(aStream, v);
+    RecordCodec::Write(aStream, irq_counter); // newer files
 }
 
 void Mmc5::readRegisters(RecordReader& aStream) {
@@ -102,6 +137,10 @@ void Mmc5::readRegisters(RecordReader& aStream) {
     for (const auto& row : pages)
         for (int32_t x : row)
             checkRange(x, 0, 255, "MMC5 pattern page");
+    // The line count came later: an older file counts from 0.
+    const int32_t counter = aStream.atEnd() ? 0 : aStream.readInt32();
+    checkRange(counter, 0, 255, "MMC5 line count");
+    checkRange(v[15] & 0x3F, 0, 0, "MMC5 interrupt status");
     prg_size = v[0];
     chr_size = v[1];
     sram_we_a = v[2];
@@ -122,6 +161,7 @@ void Mmc5::readRegisters(RecordReader& aStream) {
     irq_status = v[15];
     irq_enable = v[16];
     chr_page = pages;
+    irq_counter = counter;
 }
 
 } // namespace octopad

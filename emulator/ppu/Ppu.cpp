@@ -36,6 +36,11 @@ void Ppu::reset() {
     firstWrite = true;
     oamAddress = nmiCounter = 0;
     requestEndFrame = nmiOk = dummyCycleToggle = validTileData = scanlineAlreadyRendered = false;
+    oddFrame = suppressVblank = skipDot = false;
+    dotCount = a12LowSince = a12LineEndLowSince = 0;
+    a12High = a12LinePlanned = false;
+    a12ClockCount = a12ClockNext = 0;
+    overflowDot = mapperLineDot = lateHorizontal = -1;
     nmiOnVblank = tallSprites = bgPatternTable = spritePatternTable = addressIncrement32 = baseNameTable = 0;
     emphasis = showSprites = showBackground = showSpritesLeft = showBackgroundLeft = greyscale = 0;
     vFineY = vNameTableY = vNameTableX = vCoarseY = vCoarseX = 0;
@@ -45,7 +50,9 @@ void Ppu::reset() {
     std::fill(bgbuffer.begin(), bgbuffer.end(), 0);
     std::fill(pixrendered.begin(), pixrendered.end(), 0);
     scantile.fill(nullptr);
-    scanline = lastRenderedScanline = curX = 0;
+    // The unit starts just past the vertical blank's start, so the first frame is a whole one.
+    scanline = lastRenderedScanline = 0;
+    curX = POWER_DOT;
     sprX.fill(0);
     sprY.fill(0);
     sprTile.fill(0);
@@ -86,7 +93,10 @@ void Ppu::updateControlReg1(int32_t value) {
     // The NMI line is low while the vertical blank flag and the enable bit are both set: turning
     // the bit on during the vertical blank gives an edge.
     const int32_t enable = (value >> 7) & 1;
-    if (enable == 1 && nmiOnVblank == 0 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0)
+    // The write acts a dot after the access: on the dot before the flag falls it is too late.
+    // (Before NMI_DOT the vertical blank's own edge is still to come: the two are one request.)
+    if (enable == 1 && nmiOnVblank == 0 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0 &&
+        !(scanline == 20 && curX == 1))
         nes.cpu->requestIrq(Cpu::IRQ_NMI);
     nmiOnVblank = enable;
     const int32_t size = (value >> 5) & 1;
@@ -97,8 +107,11 @@ void Ppu::updateControlReg1(int32_t value) {
     addressIncrement32 = (value >> 2) & 1;
     baseNameTable = value & 3;
     bgPatternTableLatch = (value >> 4) & 1;
+    keepHorizontalCopy();
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
+    if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
+    planOverflow();
 }
 
 void Ppu::updateControlReg2(int32_t value) {
@@ -112,6 +125,13 @@ void Ppu::updateControlReg2(int32_t value) {
     // The emphasis bits act in greyscale as well as in colour, as on the console.
     palTable.setEmphasis(emphasis);
     updatePalettes();
+    if (a12LinePlanned || renderingLine()) planA12Line(); // rendering turned on or off within the line
+    planOverflow();
+    // Rendering off: the fetches stop, and a line-watching board sees it.
+    if (showBackground == 0 && showSprites == 0 && nes.mapper && nes.mapper->watchesLines()) {
+        nes.mapper->readsStopped();
+        mapperLineDot = -1;
+    }
 }
 
 void Ppu::setStatusFlag(int32_t flag, bool value) {
@@ -123,6 +143,10 @@ int32_t Ppu::readStatusRegister() {
     uint8_t& status = nes.cpu->mem[0x2002];
     const int32_t result = status;
     firstWrite = true;
+    // The race with the flag's rise at dot 1 of line 0: a read on the dot before reads it clear
+    // and keeps it from rising this frame; a read on the dot of the rise or the one after reads
+    // it set, and the NMI it raised is lost.
+    if (scanline == 0 && curX == 1) suppressVblank = true;
     status = static_cast<uint8_t>(status & ~(1 << STATUS_VBLANK));
     return result;
 }
@@ -148,6 +172,7 @@ void Ppu::sramWrite(int32_t value) {
     spriteMem[a] = value;
     spriteRamWriteUpdate(a, value);
     oamAddress = (a + 1) & 0xFF;
+    planOverflow();
 }
 
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
@@ -170,9 +195,21 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     }
 }
 
+void Ppu::keepHorizontalCopy() {
+    // The next line's horizontal scroll was copied at dot 257 of this one: a change of t's
+    // horizontal bits after it waits a line (the background is drawn at the line's end).
+    if (lateHorizontal < 0 && curX >= 257 && renderingLine()) lateHorizontal = tCoarseX | (tNameTableX << 5);
+}
+
+void Ppu::copyHorizontal() {
+    vCoarseX = lateHorizontal >= 0 ? lateHorizontal & 31 : tCoarseX;
+    vNameTableX = lateHorizontal >= 0 ? lateHorizontal >> 5 : tNameTableX;
+}
+
 void Ppu::scrollWrite(int32_t value) {
     triggerRendering();
     if (firstWrite) {
+        keepHorizontalCopy();
         tCoarseX = (value >> 3) & 31;
         fineX = value & 7;
     } else {
@@ -184,6 +221,7 @@ void Ppu::scrollWrite(int32_t value) {
 
 void Ppu::writeVRAMAddress(int32_t address) {
     if (firstWrite) {
+        keepHorizontalCopy();
         tFineY = (address >> 4) & 3;
         tNameTableY = (address >> 3) & 1;
         tNameTableX = (address >> 2) & 1;
@@ -193,10 +231,12 @@ void Ppu::writeVRAMAddress(int32_t address) {
         tCoarseY = (tCoarseY & 0x18) | ((address >> 5) & 7);
         tCoarseX = address & 31;
         loadCountersFromLatches();
+        lateHorizontal = -1; // v itself is set: the next line starts from it
     }
     firstWrite = !firstWrite;
     cntsToAddress();
     if (vramAddress < 0x2000) nes.mapper->latchAccess(vramAddress);
+    a12FromAddress(vramAddress);
 }
 
 int32_t Ppu::vramLoad() {
@@ -221,6 +261,7 @@ int32_t Ppu::vramLoad() {
     vramAddress += addressIncrement32 == 1 ? 32 : 1;
     cntsFromAddress();
     regsFromAddress();
+    a12FromAddress(vramAddress);
     return result;
 }
 
@@ -238,6 +279,7 @@ void Ppu::vramWrite(int32_t value) {
     vramAddress += addressIncrement32 == 1 ? 32 : 1;
     regsFromAddress();
     cntsFromAddress();
+    a12FromAddress(vramAddress);
 }
 
 void Ppu::regsToAddress() {
@@ -425,19 +467,27 @@ void Ppu::buildMirrorTable(int32_t mirroring) {
 // ==============================================================================================
 // frame timing
 
+int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
+    int32_t lines = aLine - scanline;
+    if (lines < 0) lines += 262;
+    int32_t d = lines * DOTS_PER_LINE + aDot - curX;
+    if (d < 0) d += 262 * DOTS_PER_LINE;
+    return d + 1;
+}
+
 int32_t Ppu::dotsToEvent() const {
-    int32_t k = DOTS_PER_LINE - curX;
-    if (requestEndFrame) {
-        if (nmiCounter < k) k = nmiCounter;
-    } else {
-        if (scanline >= 0 && scanline < 261 && !(nes.mapper && nes.mapper->wantsLineEvents()))
-            k += (261 - scanline) * DOTS_PER_LINE; // to the end of line 261, where the flag rises
-        // The sprite 0 flag rises in the dot that starts at its column.
-        if (showSprites == 1 && spr0HitY >= 0) {
-            const int32_t d = (spr0HitY + 21 - scanline) * DOTS_PER_LINE + spr0HitX - curX;
-            if (d >= 0 && d + 1 < k) k = d + 1;
-        }
+    int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
+    if (overflowDot >= curX) k = std::min(k, overflowDot - curX + 1);
+    if (nes.mapper && nes.mapper->wantsLineEvents()) {
+        k = std::min(k, DOTS_PER_LINE - curX);
+        if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
+        if (mapperLineDot >= curX) k = std::min(k, mapperLineDot - curX + 1);
     }
+    k = std::min(k, dotsUntil(20, 1));
+    k = std::min(k, dotsUntil(0, NMI_DOT));
+    if (oddFrame) k = std::min({k, dotsUntil(20, SKIP_SAMPLE_DOT), dotsUntil(20, 339)});
+    // The sprite 0 flag rises in the dot that starts at its column.
+    if (showSprites == 1 && spr0HitY >= 0) k = std::min(k, dotsUntil(spr0HitY + 21, spr0HitX));
     return k < 1 ? 1 : k;
 }
 
@@ -461,73 +511,167 @@ void Ppu::startFrame() {
 }
 
 bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
-    // Equivalent to running the dot step `dots` times; the dots between events (the sprite 0
-    // flag dot, the last dot of the end-of-frame countdown, the end of the line) are taken at once.
+    // Equivalent to running the dot step `dots` times; the dots between event dots are taken at
+    // once. A position set from outside (a tool, a test) is brought inside the frame first.
+    if (curX < 0 || curX >= DOTS_PER_LINE || scanline < 0 || scanline > 261) {
+        curX = std::clamp(curX, 0, DOTS_PER_LINE - 1);
+        scanline = std::clamp(scanline, 0, 261);
+    }
+    bool ended = false;
     while (dots > 0) {
-        int32_t k = std::min(dots, DOTS_PER_LINE - 1 - curX);
-        if (requestEndFrame) k = std::min(k, nmiCounter - 1);
-        if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX)
-            k = std::min(k, spr0HitX - curX);
-        if (k > 0) {
-            curX += k;
-            if (requestEndFrame) nmiCounter -= k;
-            dots -= k;
-            if (dots == 0) break;
-        }
-        bool ended = false;
-        dotStep(aIsSkip, ended);
-        if (ended) return true;
+        const int32_t k = std::min(dots, eventDotInLine() - curX);
+        curX += k;
+        dotCount += k;
+        dots -= k;
+        if (dots == 0) break;
+        eventDot(aIsSkip, ended);
         --dots;
     }
-    return false;
+    return ended;
 }
 
-void Ppu::dotStep(bool aIsSkip, bool& ended) {
+void Ppu::eventDot(bool aIsSkip, bool& ended) {
     if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
         setStatusFlag(STATUS_SPRITE0HIT, true);
-    if (requestEndFrame) {
-        --nmiCounter;
-        if (nmiCounter <= 0) {
-            requestEndFrame = false;
-            startVBlank(aIsSkip);
-            ended = true;
-            return;
+    if (curX == overflowDot) {
+        setStatusFlag(STATUS_SLSPRITECOUNT, true);
+        overflowDot = -1;
+    }
+    if (curX == mapperLineDot) {
+        mapperLineDot = -1;
+        if (scanline == 261) {
+            nes.mapper->readsStopped();
+        } else {
+            nes.mapper->lineDetected();
         }
     }
-    ++curX;
-    if (curX >= DOTS_PER_LINE) {
+    if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
+        ++a12ClockNext;
+        nes.mapper->clockIrqCounter();
+    }
+    if (scanline == 0) {
+        if (curX == 1) {
+            // The vertical blank starts: the flag rises (unless a $2002 read on the dot before
+            // kept it down), and the frame's picture is done.
+            if (!suppressVblank) setStatusFlag(STATUS_VBLANK, true);
+            suppressVblank = false;
+            oddFrame = !oddFrame;
+            startVBlank(aIsSkip);
+            ended = true;
+        } else if (curX == NMI_DOT) {
+            // The NMI line follows the flag two dots later: a $2002 read or an NMI disable
+            // before then (the flag down or the enable off) keeps it high this frame.
+            if (nmiOnVblank == 1 && (nes.cpu->mem[0x2002] & (1 << STATUS_VBLANK)) != 0)
+                nes.cpu->requestIrq(Cpu::IRQ_NMI);
+        }
+    } else if (scanline == 20) {
+        if (curX == 1) {
+            setStatusFlag(STATUS_VBLANK, false);
+            setStatusFlag(STATUS_SPRITE0HIT, false);
+            setStatusFlag(STATUS_SLSPRITECOUNT, false);
+        } else if (curX == SKIP_SAMPLE_DOT) {
+            skipDot = oddFrame && (showBackground == 1 || showSprites == 1);
+        } else if (curX == 339 && skipDot) {
+            // An odd frame with rendering on: the pre-render line's last dot is skipped.
+            skipDot = false;
+            curX = DOTS_PER_LINE - 1;
+        }
+    }
+    ++dotCount;
+    if (++curX >= DOTS_PER_LINE) {
         curX = 0;
         endScanline();
+    }
+}
+
+void Ppu::planA12Line() {
+    // A rendering line's fetches in groups of 8 dots after the idle dot 0: four dots of low A12
+    // (name table and attribute fetches), then the two pattern fetches with A12 = the pattern
+    // table: 32 background tiles, 8 sprite slots at 257-320, the next line's first two tiles at
+    // 321-336, then name table fetches to the line's end. A rise counts when A12 was low for
+    // the board's filter time before it.
+    a12ClockCount = a12ClockNext = 0;
+    const int32_t need = nes.mapper ? nes.mapper->a12LowDotsToCount() : 0;
+    if (need <= 0 || !renderingLine()) return;
+    const int64_t start = dotCount - curX;
+    bool high = a12High;
+    int64_t lowSince = a12LowSince;
+    const auto level = [&](int32_t dot, bool lvl) {
+        if (lvl == high) return;
+        high = lvl;
+        if (!lvl) {
+            lowSince = start + dot;
+        } else if (start + dot - lowSince >= need &&
+                   a12ClockCount < static_cast<int32_t>(a12ClockDots.size())) {
+            a12ClockDots[a12ClockCount++] = static_cast<int16_t>(dot + A12_SEEN_DOTS);
+        }
+    };
+    const bool bg = bgPatternTableLatch != 0;
+    for (int32_t k = 0; k < 32; ++k) {
+        level(8 * k + 1, false);
+        level(8 * k + 5, bg);
+    }
+    // The sprite slots: 8x8 sprites all use the sprite table (empty slots too, with tile $FF);
+    // 8x16 sprites take the table from bit 0 of the tile, and empty slots fetch tile $FF ($1000).
+    std::array<bool, 8> slot{};
+    slot.fill(tallSprites == 0 ? spritePatternTable != 0 : true);
+    if (tallSprites != 0) {
+        // The sprites found for the next line (the pre-render line fetches what the last
+        // picture line found).
+        const int32_t line = scanline == 20 ? SCREEN_H - 1 : scanline - 21;
+        int32_t found = 0;
+        for (int32_t i = 0; i < 64 && found < 8; ++i) {
+            const int32_t d = line - spriteMem[i * 4];
+            if (d >= 0 && d < 16) slot[found++] = (spriteMem[i * 4 + 1] & 1) != 0;
+        }
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+        level(257 + 8 * k, false);
+        level(261 + 8 * k, slot[k]);
+    }
+    level(321, false);
+    level(325, bg);
+    level(329, false);
+    level(333, bg);
+    level(337, false);
+    a12LineEndLowSince = lowSince;
+    a12LinePlanned = true;
+    // Rises already behind the dot the plan starts from (a change of the tables within the
+    // line) are not made again.
+    while (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < curX)
+        ++a12ClockNext;
+}
+
+void Ppu::a12FromAddress(int32_t address) {
+    if (!nes.mapper || renderingLine()) return;
+    const int32_t need = nes.mapper->a12LowDotsToCount();
+    if (need <= 0) return;
+    const bool lvl = (address & 0x1000) != 0;
+    if (lvl == a12High) return;
+    a12High = lvl;
+    if (!lvl) {
+        a12LowSince = dotCount;
+    } else if (dotCount - a12LowSince >= need) {
+        nes.mapper->clockIrqCounter();
     }
 }
 
 void Ppu::endScanline() {
     const bool bg = showBackground == 1, sp = showSprites == 1;
     if (scanline >= 261) {
-        setStatusFlag(STATUS_VBLANK, true);
-        if (nmiOnVblank == 1) nes.cpu->requestIrq(Cpu::IRQ_NMI);
-        requestEndFrame = true;
-        nmiCounter = 9;
         scanline = -1;
     } else if (scanline == 20) {
-        // End of vertical blank: the flags clear and the counters take the scroll.
-        setStatusFlag(STATUS_VBLANK, false);
-        setStatusFlag(STATUS_SPRITE0HIT, false);
-        setStatusFlag(STATUS_SLSPRITECOUNT, false);
+        // End of the pre-render line: the counters take the scroll.
         hitSpr0 = false;
         spr0HitX = spr0HitY = -1;
         if (bg || sp) loadCountersFromLatches();
         if (bg) renderBgScanline(false, 0);
         if (bg && sp) checkSprite0(0);
-        if (bg || sp) {
-            countSpritesOnLine(0);
-            nes.mapper->clockIrqCounter();
-        }
+
     } else if (scanline >= 21 && scanline <= 260) {
         const int32_t line = scanline - 20;
         if (bg) {
-            vCoarseX = tCoarseX;
-            vNameTableX = tNameTableX;
+            copyHorizontal();
             renderBgScanline(true, line);
             if (!hitSpr0 && sp) {
                 const int32_t h = tallSprites == 0 ? 8 : 16;
@@ -536,31 +680,84 @@ void Ppu::endScanline() {
                     hitSpr0 = true;
             }
         }
-        if (bg || sp) {
-            countSpritesOnLine(line);
-            nes.mapper->clockIrqCounter();
-        }
+    }
+    // A12 at the line change: a rendering line leaves it low since its last fall; outside
+    // rendering it follows the address (without a counted rise: the bus just settles there).
+    if (a12LinePlanned) {
+        a12High = false;
+        a12LowSince = a12LineEndLowSince;
+        a12LinePlanned = false;
+    }
+    if (lateHorizontal >= 0) {
+        lateHorizontal = -1;
+        validTileData = false; // the row was fetched with the scroll the next line leaves
     }
     ++scanline;
     regsToAddress();
     cntsToAddress();
+    planOverflow();
+    planMapperLine();
+    a12ClockCount = a12ClockNext = 0;
+    if (renderingLine()) {
+        planA12Line();
+    } else if (scanline == 261 && nes.mapper && nes.mapper->a12LowDotsToCount() > 0) {
+        // A12 is bit 0 of the fine row; the counters here have already stepped to the row after
+        // the picture's last (the background is drawn a line ahead), so the bus shows the row
+        // before theirs.
+        a12High = ((vFineY + 7) & 1) != 0;
+        if (!a12High) a12LowSince = dotCount;
+    }
 }
 
-void Ppu::countSpritesOnLine(int32_t line) {
-    // $2002 bit 5: more than eight sprites on one line (all of them are still drawn).
-    if (line < 0 || line >= SCREEN_H) return;
+void Ppu::planMapperLine() {
+    mapperLineDot = -1;
+    if (!nes.mapper || !nes.mapper->watchesLines()) return;
+    if (scanline >= 21 && scanline <= 260 && (showBackground == 1 || showSprites == 1)) {
+        mapperLineDot = LINE_DETECT_DOT;
+    } else if (scanline == 261) {
+        mapperLineDot = READS_STOP_DOT;
+    }
+    if (mapperLineDot < curX) mapperLineDot = -1;
+}
+
+void Ppu::planOverflow() {
+    // $2002 bit 5, found by the sprite evaluation of a picture line (dots 65-256, for the next
+    // line) at the dot where it meets a ninth sprite in range: each OAM entry takes 2 dots, 8
+    // when it is in range (its other three bytes are copied). Once eight are found the search
+    // goes on with the hardware's fault: an entry out of range moves to the next entry AND the
+    // next byte within it, so later entries are tested by their tile, attribute or X byte.
+    overflowDot = -1;
+    if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
+    const int32_t line = scanline - 21;
+    const int32_t h = tallSprites == 0 ? 8 : 16;
     if (lineSpritesDirty) {
         lineSprites.fill(0);
-        const int32_t h = tallSprites == 0 ? 8 : 16;
         for (int32_t i = 0; i < 64; ++i) {
-            const int32_t top = sprY[i] + 1;
-            for (int32_t y = top; y < top + h && y < SCREEN_H; ++y)
+            const int32_t top = spriteMem[i * 4];
+            for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
                 ++lineSprites[y];
         }
         lineSpritesDirty = false;
     }
-    if (lineSprites[line] > 8) setStatusFlag(STATUS_SLSPRITECOUNT, true);
+    if (lineSprites[line] < 8) return; // the search never gets past the eighth
+    const auto inRange = [&](int32_t y) { return line - y >= 0 && line - y < h; };
+    int32_t n = 0, found = 0, dot = 65;
+    for (; n < 64 && found < 8; ++n) {
+        if (inRange(spriteMem[n * 4])) {
+            ++found;
+            dot += 8;
+        } else {
+            dot += 2;
+        }
+    }
+    for (int32_t m = 0; n < 64; ++n, m = (m + 1) & 3, dot += 2) {
+        if (inRange(spriteMem[n * 4 + m])) {
+            overflowDot = dot + OVERFLOW_SEEN_DOTS;
+            break;
+        }
+    }
+    if (overflowDot < curX) overflowDot = -1; // the search is past it (a change within the line)
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
@@ -625,8 +822,7 @@ void Ppu::renderFramePartially(int32_t startScan, int32_t scanCount) {
 // background
 
 void Ppu::renderBgScanline(bool isBgbuffer, int32_t scan) {
-    vCoarseX = tCoarseX;
-    vNameTableX = tNameTableX;
+    copyHorizontal();
     curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
 
     if (scan < SCREEN_H && scan >= vFineY) {
@@ -915,6 +1111,40 @@ bool Ppu::FromBytes(std::span<const uint8_t> aData) {
     return ok;
 }
 
+void Ppu::writeTimingState(RecordWriter& w) const {
+    w.writeByte(1); // version
+    RecordCodec::Write(w, oddFrame);
+    RecordCodec::Write(w, suppressVblank);
+    RecordCodec::Write(w, skipDot);
+    RecordCodec::Write(w, a12High);
+    RecordCodec::Write(w, static_cast<int32_t>(std::min<int64_t>(dotCount - a12LowSince, MAX_A12_LOW_DOTS)));
+    RecordCodec::Write(w, lateHorizontal);
+}
+
+void Ppu::readTimingState(RecordReader& r) {
+    if (r.readByte() != 1) throw RecordError("PPU: snapshot timing state of an unknown version");
+    bool odd = false, suppress = false, skip = false, high = false;
+    int32_t lowFor = 0, late = -1;
+    RecordCodec::Read(r, odd);
+    RecordCodec::Read(r, suppress);
+    RecordCodec::Read(r, skip);
+    RecordCodec::Read(r, high);
+    RecordCodec::Read(r, lowFor);
+    RecordCodec::Read(r, late);
+    // The race flag lives only on the dot before the vertical blank's, the skip between its
+    // decision and the dot it skips.
+    if (lowFor < 0 || lowFor > MAX_A12_LOW_DOTS || (suppress && !(scanline == 0 && curX <= 1)) ||
+        (skip && !(scanline == 20 && curX > SKIP_SAMPLE_DOT && curX <= 339)) || late < -1 || late > 63 ||
+        (late >= 0 && curX < 257))
+        throw RecordError("PPU: snapshot timing state out of range");
+    oddFrame = odd;
+    suppressVblank = suppress;
+    skipDot = skip;
+    a12High = high;
+    a12LowSince = dotCount - lowFor;
+    lateHorizontal = late;
+}
+
 void Ppu::checkRecordRanges() const {
     // The ranges an honest record always has; the values serve as indices, bounds and bit fields.
     auto within = [](const auto& values, int32_t lo, int32_t hi) {
@@ -964,7 +1194,10 @@ void Ppu::sanitize() {
     vramTmpAddress &= 0x7FFF;
     vramBufferedReadValue &= 0xFF;
     oamAddress &= 0xFF;
-    nmiCounter = std::clamp(nmiCounter, 0, 9);
+    // A record of the line-timed design may be inside its end-of-frame countdown: the vertical
+    // blank has begun there, and the frame runs on to the next one.
+    requestEndFrame = false;
+    nmiCounter = 0;
     for (int32_t* v : {&nmiOnVblank, &tallSprites, &bgPatternTable, &spritePatternTable, &addressIncrement32,
                        &showSprites, &showBackground, &showSpritesLeft, &showBackgroundLeft, &greyscale,
                        &vNameTableY, &vNameTableX, &tNameTableY, &tNameTableX, &bgPatternTableLatch})

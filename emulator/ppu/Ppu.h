@@ -30,6 +30,8 @@
 namespace octopad {
 
 class NES;
+class RecordReader;
+class RecordWriter;
 
 class Ppu : public Serializable {
     friend class CompactState; // copies the fields of the compact machine state
@@ -45,8 +47,15 @@ class Ppu : public Serializable {
     static constexpr int32_t SCREEN_H = 240;
     static constexpr int32_t SCAN_LENGTH = SCREEN_W * SCREEN_H;
     static constexpr int32_t DOTS_PER_LINE = 341;
-    static constexpr int32_t NO_MIRRORING = -1; // currentMirroring after reset: no mode in effect
-    static constexpr uint16_t NO_SPRITE = 65;   // priority word: no sprite drew the pixel
+    static constexpr int32_t NO_MIRRORING = -1;       // currentMirroring after reset: no mode in effect
+    static constexpr uint16_t NO_SPRITE = 65;         // priority word: no sprite drew the pixel
+    static constexpr int32_t NMI_DOT = 3;             // line 0: the NMI line follows the flag (dot 1)
+    static constexpr int32_t POWER_DOT = NMI_DOT + 1; // line 0: where the unit starts
+    static constexpr int32_t A12_SEEN_DOTS = 2;       // a rise of A12 reaches the board's counter 2 dots on
+    static constexpr int32_t LINE_DETECT_DOT = 3;     // a picture line's third same name table fetch
+    static constexpr int32_t READS_STOP_DOT = 9;      // the line after the picture: three CPU cycles idle
+    static constexpr int32_t OVERFLOW_SEEN_DOTS = 0;  // the overflow flag after the read dot of the ninth
+    static constexpr int32_t SKIP_SAMPLE_DOT = 338;   // line 20: rendering decides the odd frame's skip
 
     explicit Ppu(NES& aNes);
     ~Ppu() override;
@@ -62,11 +71,11 @@ class Ppu : public Serializable {
     bool firstWrite = true;               // $2005/$2006 toggle: next write is the first of a pair
     int32_t oamAddress = 0;               // sprite memory address
     int32_t currentMirroring = NO_MIRRORING;
-    bool requestEndFrame = false;         // set at the end of line 261; nmiCounter then counts down
+    bool requestEndFrame = false;         // kept in the record only (always false; older records)
     bool nmiOk = false;                   // kept in the record only
     bool dummyCycleToggle = false;        // kept in the record only
     bool validTileData = false;           // scantile/attrib hold the current tile row
-    int32_t nmiCounter = 0;               // PPU dots left before the end-of-frame hand-off
+    int32_t nmiCounter = 0;               // kept in the record only
     bool scanlineAlreadyRendered = false; // kept in the record only
     int32_t nmiOnVblank = 0;              // $2000 bit 7
     int32_t tallSprites = 0;              // $2000 bit 5: 0 = 8x8, 1 = 8x16
@@ -111,7 +120,26 @@ class Ppu : public Serializable {
     Palette palTable;
     std::vector<uint32_t> startFrameLine; // one line of the frame's background colour
     bool showSpr0Hit = false;             // kept in the record only
-    bool clipToTvSize = true;             // the 8-pixel border is blanked at the end of a frame
+    // Dot-exact frame timing (in the snapshot's trailing record):
+    bool oddFrame = false;       // the frame is odd: its pre-render line skips dot 340 when rendering
+    bool suppressVblank = false; // $2002 was read on the dot before the flag's: it stays clear
+    bool skipDot = false;        // this pre-render line skips its last dot (decided at SKIP_SAMPLE_DOT)
+    // The pattern address line A12, for a board that counts its rises (Mapper::a12LowDotsToCount):
+    int64_t dotCount = 0;    // dots run since power-on
+    bool a12High = false;    // A12's level as the board last saw it
+    int64_t a12LowSince = 0; // dotCount at which A12 last fell
+    // The rises that count on the current rendering line (derived: planned at the line's start).
+    std::array<int16_t, 4> a12ClockDots{};
+    int32_t a12ClockCount = 0;
+    int32_t a12ClockNext = 0;
+    int64_t a12LineEndLowSince = 0; // where A12 last falls on the planned line
+    bool a12LinePlanned = false;    // the current line's A12 comes from the plan
+    int32_t overflowDot = -1;       // this line's evaluation sets the overflow flag there (derived)
+    int32_t mapperLineDot = -1;     // a line-watching board sees this line's start or end there (derived)
+    // t's horizontal bits as dot 257 copied them (coarse X | name table X << 5), when a write
+    // after that dot changed them; -1 none. In the snapshot's timing state.
+    int32_t lateHorizontal = -1;
+    bool clipToTvSize = true; // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
@@ -150,22 +178,50 @@ class Ppu : public Serializable {
     void spriteRamWriteUpdate(int32_t address, int32_t value);
     bool isPixelWhite(int32_t x, int32_t y);
 
-    // Frame timing (driven by NES::frame).
-    // Runs up to `dots` PPU dots; true when the frame ended on one of them (the rest are dropped).
-    // Most calls stay inside the line with nothing due (no line end, no sprite 0 flag, no end of
-    // frame countdown): those only move curX, inline.
+    // Frame timing (driven by NES::frame). The lines are counted from the vertical blank:
+    // line 0 is the console's line 241 (the flag rises at its dot 1, and the frame ends there),
+    // line 20 the pre-render line (the flags fall at its dot 1; on odd frames with rendering on
+    // its dot 340 is skipped), lines 21-260 the picture's lines 0-239, line 261 the idle line.
+    // (scanline, curX) is the next dot to run.
+    // Runs `dots` PPU dots; true when the frame ended on one of them. Dots that do nothing but
+    // move along the line (no event dot among them) only move curX, inline.
     bool advance(int32_t dots, bool aIsSkip) {
         const int32_t x = curX + dots;
-        if (x < DOTS_PER_LINE && !requestEndFrame && (scanline != spr0HitY + 21 || showSprites != 1) &&
-            curX >= 0) {
+        if (x <= eventDotInLine() && curX >= 0) {
             curX = x;
+            dotCount += dots;
             return false;
         }
         return advanceEvents(dots, aIsSkip);
     }
-    // Dots until the next event that the CPU must not run past unseen: the end of the frame's
-    // countdown, the vertical blank's start (its NMI), and each line's end while the board counts
-    // lines for an interrupt. At least 1, never past a line's end while the countdown runs.
+    // The dot of this line, at or after curX, that the dot loop must run by itself: the sprite 0
+    // flag's, the vertical blank's set and clear, the skipped dot's; 340 (the line's last, which
+    // ends it) when none.
+    int32_t eventDotInLine() const {
+        int32_t e = DOTS_PER_LINE - 1;
+        if (scanline == 0) {
+            if (curX <= 1)
+                e = 1;
+            else if (curX <= NMI_DOT)
+                e = NMI_DOT;
+        } else if (scanline == 20) {
+            if (curX <= 1)
+                e = 1;
+            else if (oddFrame && curX <= SKIP_SAMPLE_DOT)
+                e = SKIP_SAMPLE_DOT;
+            else if (skipDot && curX <= 339)
+                e = 339;
+        }
+        if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
+        if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
+        if (overflowDot >= curX && overflowDot < e) e = overflowDot;
+        if (mapperLineDot >= curX && mapperLineDot < e) e = mapperLineDot;
+        return e;
+    }
+    // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
+    // with its NMI and the frame's end, and clear; the skipped dot; the sprite 0 flag; each line's
+    // end while the board counts lines for an interrupt): running that many dots runs the event's
+    // dot. At least 1.
     int32_t dotsToEvent() const;
     void beginFrame(bool aIsSkip); // startFrame unless skipped; priority words reset always
     void triggerRendering();
@@ -183,14 +239,37 @@ class Ppu : public Serializable {
     // Record: the fields in declaration order (without nes, buffer, bgbuffer, pixrenderedCache).
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
+    // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
+    // dot, A12, the late horizontal copy), for the machine snapshot's trailing record: one
+    // versioned byte array.
+    // readTimingState checks every value and raises RecordError before it changes anything.
+    static constexpr int32_t MAX_A12_LOW_DOTS = 1 << 30; // A12's low time is kept up to this
+    void writeTimingState(RecordWriter& w) const;
+    void readTimingState(RecordReader& r);
+    // After a restore (with or without the state above): the current line's A12 plan is made
+    // again from the restored registers, as at the line's start.
+    void replanLine() {
+        planA12Line();
+        planOverflow();
+        planMapperLine();
+    }
     // Points the row cache at the pattern tiles whose Ids the restored record named (the machine
     // snapshot calls it after re-linking ptTile to the image's tiles).
     void relinkRowCache();
 
   private:
     bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
-    void dotStep(bool aIsSkip, bool& ended);
-    void countSpritesOnLine(int32_t line);
+    void eventDot(bool aIsSkip, bool& ended);
+    bool renderingLine() const {
+        return (showBackground == 1 || showSprites == 1) && scanline >= 20 && scanline <= 260;
+    }
+    void planA12Line();                   // the counted A12 rises of the current rendering line
+    void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
+    int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
+    void planOverflow();       // the dot at which this line's evaluation sets the overflow flag
+    void planMapperLine();     // the dot at which a line-watching board sees this line
+    void keepHorizontalCopy(); // before a write to t's horizontal bits
+    void copyHorizontal();     // the next line's horizontal scroll into v
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;

@@ -22,9 +22,9 @@ namespace {
 
 // A unit whose size changed has gained or lost a member: add it to the list in visitUnits (or,
 // for host-side members that are no machine state, say so there), then update the size here.
-static_assert(sizeof(NES) == 400, "NES changed: check CompactState's list of its fields");
+static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 8088, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 8160, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -113,6 +113,7 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(nes.apuCycle);
     io(nes.ppuDots);
     io(nes.ppuEventCycle);
+    io(nes.ppuEventDot);
     io(nes.frameEnded);
     io(nes.soundOn);
     io(nes.skipFrame);
@@ -203,7 +204,17 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.sprPixel);
     io(p.lineSprites);
     io(p.lineSpritesDirty);
-    io(p.palTable.currentEmph); // restored through setEmphasis (see restoreVideo)
+    io(p.palTable.currentEmph); // restored through setEmphasis (see restore)
+    // The dot-exact timing: the odd frame and its skipped dot, the $2002 race, the dot count,
+    // A12's level, low time and planned rises for the board, and the line's derived event dots.
+    for (bool* v : {&p.oddFrame, &p.suppressVblank, &p.skipDot, &p.a12High, &p.a12LinePlanned})
+        io(*v);
+    for (int64_t* v : {&p.dotCount, &p.a12LowSince, &p.a12LineEndLowSince})
+        io(*v);
+    for (int32_t* v :
+         {&p.a12ClockCount, &p.a12ClockNext, &p.overflowDot, &p.mapperLineDot, &p.lateHorizontal})
+        io(*v);
+    io(p.a12ClockDots);
 
     // Sound unit (the lookup and mixing tables are fixed; countReciprocal too).
     for (int32_t* v : {&a.frameIrqCounter,
@@ -611,6 +622,9 @@ bool CompactState::save(NES& aNes) {
         const uint32_t boardSize = static_cast<uint32_t>(_boardRegisters.bytes().size());
         w.put(boardSize);
         w.raw(_boardRegisters.bytes().data(), boardSize);
+        const std::span<uint8_t> extra = aNes.mapper->stateOutsideRegisters();
+        w.put(static_cast<uint32_t>(extra.size()));
+        w.raw(extra.data(), extra.size());
 
         const uint32_t payload = static_cast<uint32_t>(w.at() - _data.get() - HEADER_SIZE);
         const uint16_t version = VERSION, spare = 0;
@@ -648,7 +662,11 @@ bool CompactState::restore(NES& aNes, std::span<const uint8_t> aState) {
         const uint32_t boardSize = r.get<uint32_t>();
         RecordReader board(std::span<const uint8_t>(r.take(boardSize), boardSize));
         aNes.mapper->readRegisters(board);
-        if (!board.atEnd() || !r.atEnd()) throw StateError("state has bytes past its end");
+        if (!board.atEnd()) throw StateError("board registers too long");
+        const std::span<uint8_t> extra = aNes.mapper->stateOutsideRegisters();
+        if (r.get<uint32_t>() != extra.size()) throw StateError("board state of another size");
+        r.raw(extra.data(), extra.size());
+        if (!r.atEnd()) throw StateError("state has bytes past its end");
         if (p.currentMirroring != oldMirroring) p.buildMirrorTable(p.currentMirroring);
         const int32_t emphasis = p.palTable.currentEmph;
         p.palTable.currentEmph = oldEmphasis;

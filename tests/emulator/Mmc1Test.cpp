@@ -54,6 +54,27 @@ TEST(Mmc1Test, ShiftRegisterCollectsFiveBitsAndResetsOnBit7) {
     EXPECT_EQ(m.lastPrgValue, 2);
 }
 
+TEST(Mmc1Test, AWriteOnTheCycleAfterAnotherIsIgnored) {
+    // A read-modify-write instruction writes the old value, then the new one, on consecutive
+    // cycles: only the first reaches the shift register (INC of a ROM byte with bit 7 set makes
+    // one reset, not a reset and a shift).
+    auto nes = makeMachine(makeBankImage(1, 8, 2));
+    auto& m = static_cast<Mmc1&>(*nes->mapper);
+    nes->cpu->clock = 100;
+    nes->mapper->write(0x8000, 1);
+    nes->cpu->clock = 101;
+    nes->mapper->write(0x8000, 1);
+    EXPECT_EQ(m.regBufferCounter, 1) << "the back-to-back write is ignored";
+    nes->cpu->clock = 103;
+    nes->mapper->write(0x8000, 1);
+    EXPECT_EQ(m.regBufferCounter, 2) << "a cycle between: taken";
+    nes->cpu->clock = 110;
+    nes->mapper->write(0x8000, 0x80);
+    nes->cpu->clock = 111;
+    nes->mapper->write(0x8000, 0x01);
+    EXPECT_EQ(m.regBufferCounter, 0) << "the reset stands, the shift after it is ignored";
+}
+
 TEST(Mmc1Test, ResetWriteAtAnyAddressRestoresTheFixedLastBankMode) {
     auto nes = makeMachine(makeBankImage(1, 8, 2));
     serialWrite(*nes, 0x8000, 0x00); // 32 KiB mode

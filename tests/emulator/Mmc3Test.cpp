@@ -1,5 +1,6 @@
 // MMC3: bank registers and modes, register decoding (address & $E001), the scanline counter.
 #include "emulator/mappers/Mmc3.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include "MapperTestImage.h"
@@ -176,6 +177,49 @@ TEST(Mmc3Test, E000DisablesAndAcknowledges) {
     EXPECT_FALSE(nes->cpu->irqRequested); // withdrawn while still unserviced
     // Disabled: the counter keeps counting but raises nothing.
     EXPECT_TRUE(irqClocks(*nes, 4, false).empty());
+}
+
+TEST(Mmc3Test, CounterIsClockedByFilteredRisesOfA12) {
+    auto nes = makeMachine(makeBankImage(4, 8, 8));
+    auto& m = static_cast<Mmc3&>(*nes->mapper);
+    Ppu& p = *nes->ppu;
+    const auto address = [&](int32_t a) {
+        nes->mapper->write(0x2006, a >> 8);
+        nes->mapper->write(0x2006, a & 0xFF);
+    };
+    nes->mapper->write(0xC000, 5);
+    nes->mapper->write(0xC001, 0);
+    // Rendering off: A12 follows the address that $2006 and $2007 leave on the bus.
+    address(0x0000);
+    p.advance(30, false);
+    address(0x1000);
+    EXPECT_EQ(m.irqCounter, 5) << "a rise after a long low: the reload";
+    address(0x1FF0);
+    EXPECT_EQ(m.irqCounter, 5) << "A12 stays high: no rise";
+    address(0x0000);
+    address(0x1000);
+    EXPECT_EQ(m.irqCounter, 5) << "a rise right after the fall is filtered";
+    address(0x0000);
+    p.advance(Mmc3::A12_FILTER_DOTS, false);
+    address(0x1000);
+    EXPECT_EQ(m.irqCounter, 4) << "low for the filter's time: counted";
+    address(0x0FFF);
+    p.advance(30, false);
+    nes->mapper->load(0x2007);
+    EXPECT_EQ(m.irqCounter, 3) << "a $2007 read steps the address across bit 12";
+    // Rendering with the background at $0000 and sprites at $1000: one rise a line on the 240
+    // picture lines and the pre-render line, and none in between.
+    address(0x0000);
+    nes->mapper->write(0xC000, 250);
+    nes->mapper->write(0xC001, 0);
+    nes->mapper->write(0x2000, 0x08);
+    nes->mapper->write(0x2001, 0x18);
+    p.advance(262 * Ppu::DOTS_PER_LINE, false);
+    EXPECT_EQ(m.irqCounter, 250 - 240) << "241 clocks: the reload, then 240 steps down";
+    // Both tables at $0000: A12 never rises.
+    nes->mapper->write(0x2000, 0x00);
+    p.advance(262 * Ppu::DOTS_PER_LINE, false);
+    EXPECT_EQ(m.irqCounter, 10);
 }
 
 TEST(Mmc3Test, RegistersRoundTripAndRangeChecks) {

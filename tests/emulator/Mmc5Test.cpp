@@ -1,6 +1,8 @@
 // MMC5 subset: the last program page everywhere, recorded registers that load nothing, work RAM
 // behind its protect registers.
 #include "emulator/mappers/Mmc5.h"
+#include "emulator/cpu/Cpu.h"
+#include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
 #include "MapperTestImage.h"
@@ -52,6 +54,41 @@ TEST(Mmc5Test, RegistersAreRecordedAndLoadNothing) {
     // Below $5000 the plain memory map still serves RAM and registers.
     nes->mapper->write(0x0123, 0x42);
     EXPECT_EQ(nes->cpu->mem[0x0123], 0x42);
+}
+
+TEST(Mmc5Test, ScanlineInterruptCountsThePictureLines) {
+    // The PPU's lines from the vertical blank: line 21 is the picture's first. The board sees
+    // each picture line's start at its third same name table fetch (dot 3) while rendering.
+    auto nes = makeMachine(makeBankImage(5, 8, 1));
+    auto& m = static_cast<Mmc5&>(*nes->mapper);
+    Ppu& p = *nes->ppu;
+    Cpu& c = *nes->cpu;
+    const auto runTo = [&](int32_t line, int32_t dot) {
+        while (p.scanline != line || p.curX != dot)
+            p.advance(1, true);
+    };
+    nes->mapper->write(0x5203, 2);
+    nes->mapper->write(0x5204, 0x80);
+    nes->mapper->write(0x2001, 0x08);
+    runTo(21, Ppu::LINE_DETECT_DOT);
+    EXPECT_EQ(m.irq_status, 0) << "not before its dot";
+    p.advance(1, true);
+    EXPECT_EQ(m.irq_status, 0x40) << "the first line: in frame, counting from 0";
+    runTo(23, Ppu::LINE_DETECT_DOT + 1);
+    EXPECT_EQ(m.irq_status, 0xC0) << "line 2 matches $5203";
+    EXPECT_NE(c.irqLines & Cpu::IRQ_SRC_MAPPER, 0u);
+    EXPECT_EQ(nes->mapper->load(0x5204), 0xC0);
+    EXPECT_EQ(nes->mapper->load(0x5204), 0x40) << "the read clears pending";
+    EXPECT_EQ(c.irqLines & Cpu::IRQ_SRC_MAPPER, 0u);
+    runTo(261, Ppu::READS_STOP_DOT + 1);
+    EXPECT_EQ(m.irq_status, 0) << "the fetches stopped after the picture";
+    // Rendering turned off within the picture: in-frame falls at once; no line is seen then.
+    runTo(30, 0);
+    EXPECT_EQ(nes->mapper->load(0x5204), 0xC0) << "the next frame counts again";
+    nes->mapper->write(0x2001, 0x00);
+    EXPECT_EQ(m.irq_status, 0);
+    runTo(40, 0);
+    EXPECT_EQ(m.irq_status, 0);
 }
 
 TEST(Mmc5Test, RegistersRoundTripAndRangeChecks) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace octopad {
 namespace {
 
@@ -284,10 +286,12 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     // page, DMC DMA waiting, its address and wait: 32 bytes), the units' lag (a 4-byte count,
     // version, sound unit lag, picture unit lag: 13 bytes), the sound timing (a 4-byte count,
     // version, sequencer cycle, $4017 delay, value, last value, its flag, three masks, the DMC
-    // buffer, its flag and the fetch flag: 40 bytes), then the record's checksum (4 bytes;
-    // pack() seals the damaged record again, so that each value's own check refuses it).
+    // buffer, its flag and the fetch flag: 40 bytes), the picture timing (a 4-byte count,
+    // version, 4 flags, A12's low time, the late horizontal copy: 17 bytes), then the record's
+    // checksum (4 bytes; pack() seals the damaged record again, so that each value's own check
+    // refuses it).
     ASSERT_TRUE(parts.sealed);
-    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES;
+    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 17;
     const size_t lag = end - 40, bus = lag - 13; // where the lag and the timing begin
     damaged("sound filter fraction beyond its range", 4, bus - 32 - 4, 512);
     damaged("CPU bus state of an unknown version", 4, bus - 28, 3);
@@ -448,6 +452,73 @@ TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
         }
         for (int i = 0; i < 3; ++i) // the mixer takes the restored values
             r.nes->frame(false);
+    }
+}
+
+TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
+    // The picture unit's dot-exact timing follows the sound timing in the trailer: version byte,
+    // odd frame, the $2002 race flag, the skipped dot, A12's level, A12's low time (int32), the
+    // late horizontal copy (int32).
+    Running m;
+    for (int i = 0; i < 3; ++i)
+        m.nes->frame(false);
+    m.nes->ppu->oddFrame = !m.nes->ppu->oddFrame;
+    const bool odd = m.nes->ppu->oddFrame;
+    const Parts parts = split(m.state());
+    ASSERT_TRUE(parts.sealed);
+    enum : size_t { VERSION = 0, ODD = 1, SUPPRESS = 2, SKIP = 3, A12 = 4, LOW_FOR = 5, LATE = 9 };
+    // The trailer again with the picture state edited (or left out, as earlier files have it).
+    auto withPicture = [&](const std::function<void(std::vector<uint8_t>&)>& edit, bool keep = true) {
+        Parts p = parts;
+        RecordReader t(std::span<const uint8_t>(p.records[4]).first(p.records[4].size() - 4));
+        const int32_t mapper = t.readInt32();
+        std::vector<std::vector<uint8_t>> arrays;
+        while (!t.atEnd())
+            arrays.push_back(RecordCodec::ReadByteArray(t));
+        EXPECT_EQ(arrays.size(), 6u) << "registers, sound, bus, lag, sound timing, picture";
+        edit(arrays.back());
+        if (!keep) arrays.pop_back();
+        RecordWriter w;
+        RecordCodec::Write(w, mapper);
+        for (const auto& a : arrays)
+            RecordCodec::Write(w, std::span<const uint8_t>(a));
+        w.writeUInt32(0);
+        p.records[4] = w.bytes();
+        return pack(p);
+    };
+    {
+        Running r;
+        ASSERT_TRUE(r.nes->FromBytes(withPicture([](auto&) {})));
+        EXPECT_EQ(r.nes->ppu->oddFrame, odd) << "the odd frame comes back";
+    }
+    {
+        Running r;
+        ASSERT_TRUE(r.nes->FromBytes(withPicture([](auto&) {}, false))) << "a file without it loads";
+        EXPECT_FALSE(r.nes->ppu->oddFrame);
+    }
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        bool honest;
+    } cases[] = {
+        {"version 2", [](auto& b) { b[VERSION] = 2; }, false},
+        {"A12 low for -1 dots", [](auto& b) { putInt32(b, LOW_FOR, -1); }, false},
+        {"A12 low for too long", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS + 1); }, false},
+        {"A12 low for the longest", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS); }, true},
+        {"the race flag away from the vertical blank's dot", [](auto& b) { b[SUPPRESS] = 1; }, false},
+        {"the skip away from the pre-render line's end", [](auto& b) { b[SKIP] = 1; }, false},
+        {"a late horizontal copy beyond the bits", [](auto& b) { putInt32(b, LATE, 64); }, false},
+        {"a late horizontal copy before dot 257", [](auto& b) { putInt32(b, LATE, 5); }, false},
+        {"a byte too many", [](auto& b) { b.push_back(0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Running r;
+        const auto before = r.state();
+        EXPECT_EQ(r.nes->FromBytes(withPicture(c.edit)), c.honest);
+        if (!c.honest) {
+            EXPECT_EQ(r.state(), before) << "a refused snapshot changes nothing";
+        }
     }
 }
 

@@ -419,16 +419,85 @@ TEST(PpuTest, SpriteZeroHitIsFlaggedAtItsDot) {
     EXPECT_NE(m.statusByte() & 0x40, 0);
 }
 
+TEST(PpuTest, HorizontalScrollWrittenAfterDot257WaitsALine) {
+    // Dot 257 copies t's horizontal scroll into v for the next line: a $2005 write before it
+    // scrolls the next line, one after it the line after that. Tile 1 (solid) in column 2:
+    // unscrolled at x 16-23, scrolled by 8 at x 8-15.
+    for (const int32_t dot : {200, 300}) {
+        SCOPED_TRACE(dot);
+        PpuMachine m;
+        m.standardPalette();
+        m.solidTile(1, 1);
+        m.fillNameTable(0);
+        for (int32_t row = 0; row < 30; ++row)
+            m.poke(0x2000 + row * 32 + 2, {1});
+        m.read(0x2002);
+        m.reg(0x2005, 0);
+        m.reg(0x2005, 0);
+        m.reg(0x2000, 0);
+        m.reg(0x2001, 0x0A);
+        m.frames(1);
+        Ppu& p = m.ppu();
+        p.beginFrame(false); // as the frame loop does
+        while (p.scanline != 21 + 50 || p.curX != dot)
+            p.advance(1, false);
+        m.reg(0x2005, 8);
+        m.reg(0x2005, 0);
+        while (!p.advance(1, false)) {
+        }
+        EXPECT_EQ(m.pixel(12, 50), m.colour(0x0F)) << "the write's own line";
+        EXPECT_EQ(m.pixel(12, 51), dot < 257 ? m.colour(0x16) : m.colour(0x0F));
+        EXPECT_EQ(m.pixel(12, 52), m.colour(0x16));
+        EXPECT_EQ(m.pixel(20, 52), m.colour(0x0F));
+    }
+}
+
+TEST(PpuTest, StatusReadRacesTheVerticalBlankAtItsDot) {
+    // The flag rises at dot 1 of line 0 (the console's line 241), the NMI line two dots later.
+    // A read on the dot before keeps both down for the frame; a read on the flag's dot or the
+    // next sees the flag and keeps the NMI from coming; a read later sees it, NMI already sent.
+    const struct {
+        int32_t dot; // where the read comes: the next dot to run
+        bool seen, flagAfter, nmi;
+    } cases[] = {{0, false, true, true},
+                 {1, false, false, false},
+                 {2, true, false, false},
+                 {3, true, false, false},
+                 {4, true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dot);
+        PpuMachine m;
+        m.reg(0x2000, 0x80);
+        Ppu& p = m.ppu();
+        while (!(p.scanline == 261 && p.curX == 340))
+            p.advance(1, true);
+        m.cpu().irqRequested = false;
+        p.advance(1 + c.dot, true); // to line 0, then to the read's dot
+        EXPECT_EQ((m.read(0x2002) & 0x80) != 0, c.seen);
+        p.advance(6, true);
+        EXPECT_EQ((m.statusByte() & 0x80) != 0, c.flagAfter && !c.seen);
+        EXPECT_EQ(m.cpu().irqRequested && m.cpu().irqType == Cpu::IRQ_NMI, c.nmi);
+    }
+}
+
 TEST(PpuTest, OverflowFlagForMoreThanEightSpritesOnALine) {
-    for (int32_t count : {8, 9}) {
-        SCOPED_TRACE(count);
+    // The sprites off the line have their X at 0, or at 8 * their number: after eight sprites
+    // in range, the search tests entry 9's Y, 10's tile, 11's attribute, 12's X, ... so entry
+    // 15's X (120) is taken as a Y on the line: the flag rises with only eight sprites there.
+    const struct {
+        int32_t count;
+        bool spreadX;
+        bool flag;
+    } cases[] = {{8, false, false}, {9, false, true}, {8, true, true}, {7, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.spreadX ? " spread" : ""));
         PpuMachine m;
         for (int32_t i = 0; i < 64; ++i)
-            m.sprite(i, i < count ? 120 : 0xF0, 0, 0, i * 8);
+            m.sprite(i, i < c.count ? 120 : 0xF0, 0, 0, i < c.count || c.spreadX ? i * 8 : 0);
         m.reg(0x2001, 0x10);
         m.frames(2);
-        EXPECT_EQ((m.statusByte() & 0x20) != 0, count > 8);
-        if (count > 8) {
+        EXPECT_EQ((m.statusByte() & 0x20) != 0, c.flag);
+        if (c.flag) {
             // Cleared at the end of vertical blank, set again when the line comes.
             for (int32_t i = 0; i < 64; ++i)
                 m.sprite(i, 0xF0, 0, 0, 0);
@@ -534,19 +603,19 @@ TEST(PpuTest, FramesHandOverPicturesUnlessSkipped) {
     EXPECT_EQ(pictures, 2);
     EXPECT_EQ(m.nes->fpsFrameCount, 3);
     EXPECT_EQ(m.ppu().scanline, 0);
-    // A frame ends with the instruction during which the picture unit's frame ended, 9 dots
-    // after line 261; the units are then caught up to that instruction's end (at most 7 cycles).
-    EXPECT_GE(m.ppu().curX, 8) << "a frame ends 9 dots after line 261";
-    EXPECT_LE(m.ppu().curX, 8 + 7 * 3);
+    // A frame ends with the instruction during which the vertical blank began (dot 1 of line
+    // 0); the units are then caught up to that instruction's end (at most 7 cycles).
+    EXPECT_GE(m.ppu().curX, 2) << "a frame ends at the vertical blank's dot";
+    EXPECT_LE(m.ppu().curX, 2 + 7 * 3);
     EXPECT_EQ(m.pixel(0, 100), 0xFFu) << "the border is blanked";
 }
 
 TEST(PpuTest, OutOfRangeTimingStateStillEndsTheFrame) {
     PpuMachine m;
-    m.ppu().requestEndFrame = true;
+    m.ppu().requestEndFrame = true; // the line-timed design's countdown: no longer used
     m.ppu().nmiCounter = -5;
     m.nes->frame(true);
-    EXPECT_FALSE(m.ppu().requestEndFrame);
+    EXPECT_EQ(m.ppu().scanline, 0);
     m.ppu().curX = 500;
     m.ppu().scanline = 300;
     m.nes->frame(true);
