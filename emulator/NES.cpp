@@ -197,14 +197,15 @@ void NES::catchUpPicture() {
     if (ppuDots >= target) return;
     Ppu& p = *ppu;
     // Stretches between events in one call each; the next event is looked up again only once
-    // one was run (a line's start may plan new ones: looked up at the end).
+    // the unit ran a dot of its own (an event, a line's end, which may plan new ones).
+    const uint64_t runsBefore = p.eventDotsRun;
     while (ppuDots < target) {
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(target, ppuEventDot) - ppuDots);
+        const int32_t n = static_cast<int32_t>(std::min(target, ppuEventDot) - ppuDots);
         if (p.advance(n, skipFrame)) frameEnded = true;
         ppuDots += n;
         if (ppuDots >= ppuEventDot && ppuDots < target) ppuEventDot = ppuDots + p.dotsToEvent();
     }
-    eventsChanged();
+    if (p.eventDotsRun != runsBefore || ppuDots >= ppuEventDot) eventsChanged();
 }
 
 void NES::setFramerate(int32_t rate) {

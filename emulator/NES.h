@@ -132,9 +132,11 @@ class NES {
     }
     // The CPU cycle at which a unit has its next event (a picture line's end or the frame's end,
     // a sound unit event): the CPU calls catchUp there.
-    int64_t unitEventCycle() const {
+    int64_t unitEventCycle() const { return std::min(ppuEventCycle, soundEventCycle()); }
+    int64_t pictureEventCycle() const { return ppuEventCycle; }
+    int64_t soundEventCycle() const {
         const int64_t d = apu->cyclesToNextEvent();
-        return std::min(ppuEventCycle, apuCycle + (d < 1 ? 1 : d));
+        return apuCycle + (d < 1 ? 1 : d);
     }
     bool frameEnded = false; // the picture unit ended a frame since frame() began
 

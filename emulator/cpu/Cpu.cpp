@@ -191,6 +191,41 @@ void Cpu::runDma(int32_t addr) {
     int dmc = 0;           // the DMC fetch: 0 none, 1 its halt cycle, 2 its dummy cycle, 3 its read
     bool repeated = false; // the last cycle read the CPU's address too
     int64_t unitEvent = nes.unitEventCycle();
+    // The common case at little cost per cycle: sprite DMA from RAM or program memory, the CPU
+    // held on plain memory, no DMC fetch waiting and no sound unit event (so no fetch asked for)
+    // before it ends. The picture unit is caught up at its events on the way, as the loop below
+    // does; the rest of the cycles nothing sees, so this gives exactly what the loop gives.
+    const int32_t length = 513 + static_cast<int32_t>(clock & 1);
+    const auto plain = [this](int32_t a) { return a < 0x2000 || a >= directLoadFrom; };
+    if (oam && !dmcDmaPending && busLog == nullptr && clock + length < nes.soundEventCycle() && plain(page) &&
+        plain(addr)) {
+        const int64_t first = clock + length - 512; // the first read; byte i is written at first + 2i + 1
+        const uint8_t* src = page < 0x2000 ? &mem[page & 0x7FF] : &mem[page];
+        Ppu& ppu = *nes.ppu;
+        int64_t pictureEvent = nes.pictureEventCycle();
+        int64_t next = clock; // the next cycle the loop would look at the events on
+        for (int32_t i = 0; i < 256; ++i) {
+            const int64_t put = first + 2 * i + 1;
+            // The loop catches the picture unit up on the first cycle at or past its event.
+            for (int64_t at = std::max(pictureEvent, next); at <= put; at = std::max(pictureEvent, next)) {
+                clock = at;
+                nes.catchUp();
+                pictureEvent = nes.pictureEventCycle();
+                next = at + 1;
+            }
+            next = put + 1;
+            if (i == 0) {
+                clock = put;
+                nes.catchUpPicture();
+                pictureEvent = nes.pictureEventCycle();
+            }
+            ppu.sramWrite(src[i]);
+        }
+        openBus = src[255];
+        clock = first + 512;
+        nes.eventsChanged();
+        return;
+    }
     for (;;) {
         if (clock >= unitEvent) {
             nes.catchUp(); // a unit's event (the DMC may ask for a byte)
@@ -219,7 +254,7 @@ void Cpu::runDma(int32_t addr) {
             // above catches it up: between them the writes go straight in.
             if (oamIndex == 0) nes.catchUpPicture();
             openBus = oamByte;
-            if (Mapper* mp = nes.mapper.get()) mp->write(0x2004, oamByte);
+            nes.ppu->sramWrite(oamByte); // no board decodes $2004
             if (busLog) [[unlikely]]
                 busLog->push_back({0x2004, true, oamByte});
             ++clock;

@@ -531,6 +531,7 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
 }
 
 void Ppu::eventDot(bool aIsSkip, bool& ended) {
+    ++eventDotsRun;
     if (curX == spr0HitX && showSprites == 1 && scanline == spr0HitY + 21)
         setStatusFlag(STATUS_SPRITE0HIT, true);
     if (curX == overflowDot) {

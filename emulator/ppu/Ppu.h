@@ -139,7 +139,8 @@ class Ppu : public Serializable {
     // t's horizontal bits as dot 257 copied them (coarse X | name table X << 5), when a write
     // after that dot changed them; -1 none. In the snapshot's timing state.
     int32_t lateHorizontal = -1;
-    bool clipToTvSize = true; // the 8-pixel border is blanked at the end of a frame
+    uint64_t eventDotsRun = 0; // dots the dot loop ran by themselves (host-side: a count)
+    bool clipToTvSize = true;  // the 8-pixel border is blanked at the end of a frame
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 

@@ -81,6 +81,32 @@ TEST(DmaTest, SpriteDmaHaltsAlignsThenReadsAndWritesByTurns) {
     EXPECT_EQ(m.nes->ppu->spriteMem[0x10], 0x10 ^ 0x5A);
 }
 
+TEST(DmaTest, SpriteDmaWithoutAnEventInsideTakesTheQuickPathToTheSameState) {
+    // Without a bus log (and with no unit event or DMC fetch inside) sprite DMA copies in one go;
+    // with the log it runs cycle by cycle. Both leave the same cycle count, data bus and sprite
+    // memory, from RAM and from program memory, with and without the DMC playing.
+    for (bool dmc : {false, true}) {
+        for (int page : {0x03, 0x85}) {
+            SCOPED_TRACE(std::to_string(dmc) + " page " + std::to_string(page));
+            BusMachine logged, quick;
+            for (BusMachine* m : {&logged, &quick}) {
+                for (int i = 0; i < 256; ++i)
+                    m->cpu().mem[0x0300 + i] = static_cast<uint8_t>(i * 7);
+                m->code(dmc, {0xA9, page, 0x8D, 0x14, 0x40, 0xEA, 0xE6, 0x00, 0x4C, dmc ? 0x12 : 0x00, 0x80});
+            }
+            quick.cpu().busLog = nullptr;
+            for (int i = 0; i < 400; ++i) {
+                logged.cpu().emulate();
+                quick.cpu().emulate();
+                ASSERT_EQ(logged.cpu().clock, quick.cpu().clock) << "step " << i;
+                ASSERT_EQ(logged.cpu().openBus, quick.cpu().openBus) << "step " << i;
+            }
+            EXPECT_EQ(logged.nes->ppu->spriteMem, quick.nes->ppu->spriteMem);
+            EXPECT_EQ(logged.nes->ppu->oamAddress, quick.nes->ppu->oamAddress);
+        }
+    }
+}
+
 TEST(DmaTest, DmcFetchDuringSpriteDmaTakesTwoCyclesMore) {
     // The DMC's halt and dummy cycles fall on sprite DMA's cycles, its read takes a get cycle
     // and sprite DMA realigns: two cycles more per fetch (a byte every 432 cycles: one or two
@@ -167,6 +193,32 @@ TEST(DmaTest, FetchDuringAJoypadReadClocksThePadOnceMore) {
     }
     EXPECT_GT(clean, 0);
     EXPECT_EQ(doubled, 8) << "fetches fell on $4016 reads";
+}
+
+TEST(DmaTest, FetchDuringAPictureDataReadReadsItAgainOnEachHaltedCycle) {
+    // LDA $2007 in a loop while the DMC plays: every read of $2007 moves the picture unit's
+    // address on, the halted cycles' reads too (a byte that the shifter asks for halts on a put
+    // cycle: halt, dummy and alignment, three reads of $2007 before the DMC's read), so the
+    // address counts every read the bus shows.
+    BusMachine m;
+    m.code(true, {0xAD, 0x07, 0x20, 0x4C, 0x12, 0x80}); // loop ($8012): LDA $2007, JMP loop
+    const int32_t start = m.nes->ppu->vramAddress;
+    std::vector<int> runs; // the reads of $2007 in a row before each fetch
+    for (int i = 0; i < 4000; ++i)
+        m.cpu().emulate();
+    int reads = 0;
+    for (size_t i = 0; i < m.log.size(); ++i) {
+        if (m.log[i].address == 0x2007 && !m.log[i].write) ++reads;
+        if (m.log[i].address != 0xC000) continue;
+        int n = 0;
+        for (size_t k = i; k > 0 && m.log[k - 1].address == 0x2007; --k)
+            ++n;
+        runs.push_back(n);
+    }
+    EXPECT_EQ(m.nes->ppu->vramAddress - start, reads);
+    ASSERT_GT(runs.size(), 10u);
+    EXPECT_GE(std::count(runs.begin(), runs.end(), 3), 3) << "halt, dummy and alignment on $2007";
+    EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](int n) { return n > 3; }), 0);
 }
 
 } // namespace
