@@ -24,7 +24,7 @@ namespace {
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 8160, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 8168, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -215,6 +215,7 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
          {&p.a12ClockCount, &p.a12ClockNext, &p.overflowDot, &p.mapperLineDot, &p.lateHorizontal})
         io(*v);
     io(p.a12ClockDots);
+    // (eventDotsRun is a host-side count: only its changes within one catch-up are read.)
 
     // Sound unit (the lookup and mixing tables are fixed; countReciprocal too).
     for (int32_t* v : {&a.frameIrqCounter,
