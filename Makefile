@@ -1,5 +1,5 @@
 # Octopad developer commands. `make run` and `make test` install what is missing first.
-.PHONY: run test soak deps build-release build-debug check-sanitize check-tsan check-format fuzz bench clean
+.PHONY: run test soak soak-rewind deps build-release build-debug check-sanitize check-tsan check-format fuzz bench clean
 
 JOBS ?= $(shell nproc)
 
@@ -25,6 +25,11 @@ test: build-debug
 SOAK_FRAMES ?= 200000
 soak: build-debug
 	OCTOPAD_GAME_SOAK_FRAMES=$(SOAK_FRAMES) build/debug/tests/games_tests --gtest_filter='Games/RandomPlayTest.*'
+
+# The rewind ring over ten minutes of headless play: its memory stays under its bound.
+REWIND_SOAK_FRAMES ?= 36000
+soak-rewind: build-debug
+	OCTOPAD_REWIND_SOAK_FRAMES=$(REWIND_SOAK_FRAMES) build/debug/tests/emulator_tests --gtest_filter='RewindRingSoak.*'
 
 check-sanitize: deps
 	cmake --preset sanitize

@@ -40,6 +40,13 @@ class Joypad {
             _readSincePress[k].store(true, std::memory_order_release);
         return state[k].load(std::memory_order_acquire);
     }
+    // The buttons pressed now, bit n for button n.
+    uint8_t heldBits() const {
+        uint8_t bits = 0;
+        for (int32_t k = 0; k < BUTTON_COUNT; ++k)
+            if (state[k].load(std::memory_order_acquire) == PRESSED) bits |= static_cast<uint8_t>(1 << k);
+        return bits;
+    }
     // The end of a frame: presses the game read become ordinary ones, and a release held back
     // for such a press takes effect.
     void endFrame();

@@ -167,11 +167,11 @@ void NES::frame(bool aIsSkip) {
     // The units come up to the end of the frame's last instruction.
     catchUp();
     apu->endFrame();
-    if (!c.crash) {
+    if (!c.crash && !replayButtons) {
         for (Joypad& pad : controllers)
             pad.endFrame(); // taps the game has now read may be let go
-        ++fpsFrameCount;
     }
+    if (!c.crash && !quiet) ++fpsFrameCount;
 }
 
 void NES::catchUpSound() {
@@ -386,6 +386,7 @@ bool NES::restoreParts(const SnapshotParts& aParts, bool aImageLoaded) {
         ppu->ptTile[i] = ppu->ownTiles[i].get();
     if (!mapper->FromBytes(aParts.mapper)) return false;
     if (!cpu->FromBytes(aParts.cpu)) return false;
+    mapper->findRomPages();
     if (!apu->FromBytes(aParts.apu)) return false;
     if (!ppu->FromBytes(aParts.ppu)) return false;
     relinkTiles();

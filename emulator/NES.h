@@ -37,6 +37,8 @@
 namespace octopad {
 
 class NES {
+    friend class CompactState; // copies the fields of the compact machine state
+
   public:
     explicit NES(std::shared_ptr<Options> otherOpts);
     ~NES();
@@ -137,6 +139,18 @@ class NES {
         return apuCycle + (d < 1 ? 1 : d);
     }
     bool frameEnded = false; // the picture unit ended a frame since frame() began
+
+    // Frames that must not reach the front end (run ahead, replayed by rewind): while quiet is
+    // set, no sound sample, status text or battery write goes to the callbacks (the picture
+    // follows frame()'s aIsSkip); the machine runs exactly as it would otherwise.
+    bool quiet = false;
+    // While set, the game reads these buttons (bit n = Joypad button n, per joypad) instead of
+    // the joypads, and the joypads' taps wait for the next frame that reads them.
+    std::optional<std::array<uint8_t, 2>> replayButtons;
+    // The buttons the joypads hold now as such bits (a replay of this moment).
+    std::array<uint8_t, 2> heldButtons() const {
+        return {controllers[0].heldBits(), controllers[1].heldBits()};
+    }
     // A snapshot's catch-up record refuses a lag above a frame's cycles (with room to spare).
     static constexpr int32_t MAX_UNIT_LAG = 0x10000;
 

@@ -24,9 +24,10 @@ enum class GameButton : int32_t {
     Func3 = 13,       // save slots
     Pause = 14,       // leaves the game for the screen below it (Escape)
     FastForward = 15, // held or toggled (the settings' choice): the game runs faster
-    Screenshot = 16,  // bound to a key and stored; the play screen does not act on it yet
+    Screenshot = 16,  // a PNG of the game picture
+    Rewind = 17,      // held: the game runs backwards (when the settings keep its states)
 };
 
-constexpr int GAME_BUTTON_COUNT = 17;
+constexpr int GAME_BUTTON_COUNT = 18;
 
 } // namespace octopad::app

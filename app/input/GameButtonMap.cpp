@@ -23,7 +23,7 @@ bool GameButtonMap::IsTurbo(GameButton aButton) {
 }
 
 bool GameButtonMap::IsFunction(GameButton aButton) {
-    return aButton >= GameButton::Func1 && aButton <= GameButton::Screenshot;
+    return aButton >= GameButton::Func1 && aButton <= GameButton::Rewind;
 }
 
 GameButton GameButtonMap::TurboBase(GameButton aButton) {

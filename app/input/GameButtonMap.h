@@ -16,7 +16,7 @@ class GameButtonMap {
     static int JoypadButton(GameButton aButton);
     // ActionAA / ActionBB.
     static bool IsTurbo(GameButton aButton);
-    // The app's own buttons: Func1..Func3, Pause, FastForward, Screenshot.
+    // The app's own buttons: Func1..Func3, Pause, FastForward, Screenshot, Rewind.
     static bool IsFunction(GameButton aButton);
     // The plain button whose turbo state a turbo button keeps (ActionAA -> ActionA), else aButton.
     static GameButton TurboBase(GameButton aButton);

@@ -42,6 +42,7 @@ constexpr std::array kKeyboard{
     Entry{0, B::Pause, "pause", "PAUSE", K::Escape},
     Entry{0, B::FastForward, "fastforward", "FAST FORWARD", K::Tab},
     Entry{0, B::Screenshot, "screenshot", "SCREENSHOT", K::F12},
+    Entry{0, B::Rewind, "rewind", "REWIND", K::Backspace},
 };
 
 constexpr std::array kController{
@@ -61,6 +62,7 @@ constexpr std::array kController{
     Entry{0, B::Pause, "pause", "PAUSE", K::PadGuide},
     Entry{0, B::FastForward, "fastforward", "FAST FORWARD", K::PadRightTrigger},
     Entry{0, B::Screenshot, "screenshot", "SCREENSHOT", K::Unknown},
+    Entry{0, B::Rewind, "rewind", "REWIND", K::PadLeftTrigger},
 };
 
 } // namespace

@@ -59,6 +59,26 @@ PlayOptionsPanel& PlayOptionsPanel::Build(engine::Object& aParent) {
         panel, "FastSound", "FAST SOUND",
         [](const PlayOptions& o) { return std::string(o.fastPitched ? "PITCHED UP" : "MUTED"); },
         [](PlayOptions& o) { o.fastPitched = !o.fastPitched; });
+    script.AddRow(
+        panel, "Rewind", "REWIND",
+        [](const PlayOptions& o) {
+            return o.rewindSeconds == 0 ? std::string("OFF") : std::to_string(o.rewindSeconds) + " S";
+        },
+        [](PlayOptions& o) {
+            const auto& c = PlayOptions::REWIND_CHOICES;
+            const size_t n = std::size(c);
+            size_t i = 0;
+            while (i < n && c[i] != o.rewindSeconds)
+                ++i;
+            o.rewindSeconds = c[(i + 1) % n];
+        });
+    script.AddRow(
+        panel, "RunAhead", "RUN-AHEAD",
+        [](const PlayOptions& o) {
+            return o.runAhead == 0 ? std::string("OFF")
+                                   : std::to_string(o.runAhead) + (o.runAhead == 1 ? " FRAME" : " FRAMES");
+        },
+        [](PlayOptions& o) { o.runAhead = o.runAhead >= PlayOptions::MAX_RUN_AHEAD ? 0 : o.runAhead + 1; });
     panel.SetActive(false);
     return script;
 }

@@ -1,5 +1,5 @@
-// The settings' page of picture and fast forward choices (PlayOptions): one row each, a caption
-// and a pill naming the choice; a tap on the pill moves to the next choice and stores it at once
+// The settings' page of picture, fast forward, rewind and run-ahead choices (PlayOptions): one row each, a
+// caption and a pill naming the choice; a tap on the pill moves to the next choice and stores it at once
 // (fullscreen also takes effect at once; the play screen takes the rest when it shows again).
 #pragma once
 

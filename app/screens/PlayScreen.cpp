@@ -19,6 +19,8 @@
 #include "common/Log.h"
 #include "common/SaveUtils.h"
 #include "emulator/NES.h"
+#include "emulator/RunAhead.h"
+#include "emulator/snapshot/RewindRing.h"
 #include "engine/Application.h"
 #include "engine/AudioSource.h"
 #include "engine/ControllerInfo.h"
@@ -191,6 +193,7 @@ void PlayScreen::InitInterface() {
                 _statusText.clear();
             }
             if (_nes->_romId && *_nes->_romId != _romId) {
+                if (_rewind) _rewind->clear(); // another game's states
                 _romId = *_nes->_romId;
                 _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(_romId)));
                 if (_onGameStarted) _onGameStarted(_romId);
@@ -239,6 +242,7 @@ void PlayScreen::LoadGame() {
     _gameLoading = true;
     try {
         _nes->loadROM(name);
+        if (_rewind) _rewind->clear(); // another game's states
         _romId = name;
         _gameReady = true;
         _battery.Load(*_nes, Storage().DataFile(BatteryFile::FileName(name)));
@@ -281,18 +285,31 @@ void PlayScreen::Start() {
 void PlayScreen::RunMachineFrame() {
     if (_gameLoading || _crashed.load(std::memory_order_relaxed)) return;
     ++_machineTicks;
+    _nes->ppu->clipToTvSize = !_fullPicture;
+    if (_rewinding) {
+        // One frame back a tick (the ring plays it again quietly, showing its picture); at the
+        // oldest state kept the picture stays.
+        try {
+            if (_rewind) _rewind->stepBack(*_nes);
+        } catch (const std::exception& e) {
+            Log::Write(std::string("APP: rewind stopped: ") + e.what());
+            _rewind->clear();
+        }
+        return;
+    }
     // Fast forward runs several frames a tick; only the last one's picture is made, as the screen
-    // shows one picture a tick anyway.
+    // shows one picture a tick anyway. Run-ahead makes the picture from frames further on.
     const int frames = std::max(_fastSpeed, 1);
+    const int ahead = frames == 1 ? std::clamp(_options.runAhead, 0, PlayOptions::MAX_RUN_AHEAD) : 0;
     for (int i = 0; i < frames && !_crashed.load(std::memory_order_relaxed); ++i) {
         const int64_t n = _frameCount.fetch_add(1, std::memory_order_relaxed);
         try {
-            // Each frame as the player chose it: the border lines and columns shown or blanked.
-            _nes->ppu->clipToTvSize = !_fullPicture;
             // Every frame is drawn; skipping, every second frame is (the first after set-up is not).
             const bool skip =
                 i + 1 < frames || (!_drawEveryFrame.load(std::memory_order_relaxed) && n % 2 != 1);
-            _nes->frame(skip);
+            const std::array<uint8_t, 2> buttons = _nes->heldButtons();
+            _runAhead.frame(*_nes, ahead, skip);
+            if (_rewind) _rewind->record(*_nes, buttons);
             _failedFrames.store(0, std::memory_order_relaxed);
         } catch (const std::exception& e) {
             if (_failedFrames.fetch_add(1, std::memory_order_relaxed) + 1 >= MAX_FAILED_FRAMES) {
@@ -589,6 +606,10 @@ void PlayScreen::ShowMessage(const std::string& aText, MessageSeverity aSeverity
 // ---- input ----------------------------------------------------------------------------------
 
 void PlayScreen::OnPressed(GameButton aButton) {
+    if (aButton == GameButton::Rewind) {
+        SetRewinding(true); // held, as the keypad's other buttons
+        return;
+    }
     PressJoypad(0, aButton);
 }
 
@@ -611,6 +632,10 @@ void PlayScreen::ReleaseJoypad(int aPlayer, GameButton aButton) {
 void PlayScreen::OnReleased(GameButton aButton) {
     if (GameButtonMap::JoypadButton(aButton) >= 0) {
         ReleaseJoypad(0, aButton);
+        return;
+    }
+    if (aButton == GameButton::Rewind) {
+        SetRewinding(false);
         return;
     }
     // Function buttons act on release, and never while all input is being let go.
@@ -661,6 +686,7 @@ void PlayScreen::ReleaseAllInput() {
         joypad[1] = true;
     }
     SetFastForward(false); // held or toggled, it ends with the input
+    SetRewinding(false);
     _releasing = false;
 }
 
@@ -679,10 +705,25 @@ void PlayScreen::SetFastForward(bool aOn) {
     _fastSpeed = aOn ? std::clamp(_options.fastSpeed, PlayOptions::MIN_SPEED, PlayOptions::MAX_SPEED) : 1;
 }
 
+void PlayScreen::SetRewinding(bool aOn) {
+    _rewinding = aOn && _rewind != nullptr;
+}
+
 void PlayScreen::LoadOptions() {
     _options = PlayOptions::Load(Storage());
     _fullPicture = _options.fullPicture;
     _fastPitched = _options.fastPitched;
+    ApplyRewindChoice();
+}
+
+void PlayScreen::ApplyRewindChoice() {
+    const int frames = _options.rewindSeconds * 60;
+    if (frames <= 0) {
+        _rewind.reset();
+        _rewinding = false;
+    } else if (!_rewind || _rewind->maxFrames() != frames) {
+        _rewind = std::make_unique<RewindRing>(frames, RewindRing::boundFor(frames));
+    }
 }
 
 void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
@@ -692,6 +733,10 @@ void PlayScreen::OnBinding(int aPlayer, GameButton aButton, bool aPressed) {
     }
     if (aButton == GameButton::Screenshot) {
         if (aPressed) SaveScreenshot();
+        return;
+    }
+    if (aButton == GameButton::Rewind) {
+        SetRewinding(aPressed);
         return;
     }
     if (aButton == GameButton::FastForward) {

@@ -15,6 +15,14 @@
 // A press and its release that arrive before one frame could read them hold the button for that
 // one frame.
 //
+// Rewind (held: Backspace, a controller's left trigger, the keypad's REWIND) shows one earlier
+// frame a tick, without sound, from the states the ring keeps of every frame played (as many
+// seconds as the settings say; none when rewind is off); play goes on from the frame shown when
+// it is let go. Run-ahead (the settings: 0, 1 or 2 frames) makes each tick's frame quietly, saves
+// the machine, runs that many frames further on the same input showing only the last one's
+// picture, and puts the machine back: a press shows that many frames sooner, the sound is the
+// real frames'. Fast forward runs no frames ahead.
+//
 // Threads: the main thread runs the frames, fills the picture texture and writes the audio
 // ring; the audio thread empties the ring; the keypad's repeat timer presses and releases the
 // turbo buttons; a save or load does its file work on a worker.
@@ -29,6 +37,7 @@
 #include "app/storage/BatteryFile.h"
 #include "app/storage/PlayOptions.h"
 #include "common/IResumable.h"
+#include "emulator/RunAhead.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +52,7 @@
 namespace octopad {
 class NES;
 class Options;
+class RewindRing;
 } // namespace octopad
 namespace octopad::engine {
 class Label;
@@ -132,6 +142,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     // menu, another screen, the background).
     void SetFastForward(bool aOn);
     bool FastForward() const { return _fastSpeed > 1; }
+    // Rewind on while held (nothing happens while the settings keep no states).
+    void SetRewinding(bool aOn);
+    bool Rewinding() const { return _rewinding; }
+    // The states kept for rewind (null while rewind is off), for tests and figures.
+    const RewindRing* Rewind() const { return _rewind.get(); }
     // Ticks that ran the machine (each runs one frame, or the fast forward speed's frames).
     int64_t MachineTicks() const { return _machineTicks; }
     // The picture and fast forward choices, read again whenever the screen shows.
@@ -157,6 +172,7 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
   private:
     void LoadGame();
     void RunMachineFrame();
+    void ApplyRewindChoice(); // the ring as the settings ask (made, resized or dropped)
     void OnFrame(const std::vector<uint32_t>& aPixels);
     void UpdateRunning();
     void ReleaseAllInput();
@@ -179,8 +195,11 @@ class PlayScreen : public ScreenBase, public KeypadListener, public IResumable {
     GameStarted _onGameStarted;
     std::shared_ptr<Options> _opts;
     PlayOptions _options;
-    bool _fullPicture = false; // the border shown (the tick sets the machine's picture to it)
-    int _fastSpeed = 1;        // frames a tick
+    bool _fullPicture = false;           // the border shown (the tick sets the machine's picture to it)
+    int _fastSpeed = 1;                  // frames a tick
+    bool _rewinding = false;             // each tick shows the frame before
+    std::unique_ptr<RewindRing> _rewind; // the states of the last frames (null: rewind off)
+    RunAhead _runAhead;                  // the frames run ahead of each tick's
     bool _fastPitched = false;
     int64_t _machineTicks = 0;
     int64_t _fastSample = 0; // samples counted while fast

@@ -14,6 +14,15 @@ constexpr const char* FULL_PICTURE = "fullPicture";
 constexpr const char* FAST_TOGGLE = "fastForwardToggle";
 constexpr const char* FAST_SPEED = "fastForwardSpeed";
 constexpr const char* FAST_PITCHED = "fastForwardPitched";
+constexpr const char* REWIND_SECONDS = "rewindSeconds";
+constexpr const char* RUN_AHEAD = "runAhead";
+
+// A stored length of rewind that is none of the choices counts as the default.
+int rewindChoice(int aSeconds) {
+    for (int c : PlayOptions::REWIND_CHOICES)
+        if (c == aSeconds) return c;
+    return PlayOptions::DEFAULT_REWIND;
+}
 
 } // namespace
 
@@ -25,6 +34,8 @@ PlayOptions PlayOptions::Load(const EngineStorage& aStorage) {
     o.fastToggle = aStorage.LoadIntSetting(FAST_TOGGLE, 0) > 0;
     o.fastSpeed = std::clamp(aStorage.LoadIntSetting(FAST_SPEED, DEFAULT_SPEED), MIN_SPEED, MAX_SPEED);
     o.fastPitched = aStorage.LoadIntSetting(FAST_PITCHED, 0) > 0;
+    o.rewindSeconds = rewindChoice(aStorage.LoadIntSetting(REWIND_SECONDS, DEFAULT_REWIND));
+    o.runAhead = std::clamp(aStorage.LoadIntSetting(RUN_AHEAD, 0), 0, MAX_RUN_AHEAD);
     return o;
 }
 
@@ -35,6 +46,8 @@ void PlayOptions::Store(EngineStorage& aStorage) const {
     aStorage.SaveIntSetting(FAST_TOGGLE, fastToggle ? 1 : 0);
     aStorage.SaveIntSetting(FAST_SPEED, std::clamp(fastSpeed, MIN_SPEED, MAX_SPEED));
     aStorage.SaveIntSetting(FAST_PITCHED, fastPitched ? 1 : 0);
+    aStorage.SaveIntSetting(REWIND_SECONDS, rewindChoice(rewindSeconds));
+    aStorage.SaveIntSetting(RUN_AHEAD, std::clamp(runAhead, 0, MAX_RUN_AHEAD));
 }
 
 } // namespace octopad::app

@@ -639,7 +639,7 @@ inline void Apu::emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32
     if (outL < minSample) minSample = outL;
 
     const auto& onAudioSample = nes.opts->onAudioSample;
-    if (onAudioSample) onAudioSample(outL * 0.000030517578125, outR * 0.000030517578125);
+    if (onAudioSample && !nes.quiet) onAudioSample(outL * 0.000030517578125, outR * 0.000030517578125);
 }
 
 // ---------------------------------------------------------------------------------------------

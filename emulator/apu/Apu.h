@@ -33,6 +33,8 @@ class RecordReader;
 class RecordWriter;
 
 class Apu : public Serializable {
+    friend class CompactState; // copies the fields of the compact machine state
+
   public:
     static constexpr float CPU_FREQ_NTSC = 1789772.5f; // Hz
     // A bound on the CPU cycles of one output pair, ceil(sampleTimerMax / 1024): 224 at the

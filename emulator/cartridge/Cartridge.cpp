@@ -1,6 +1,7 @@
 // The iNES image loader and the table of supported mappers.
 #include "emulator/cartridge/Cartridge.h"
 
+#include "common/Crc32.h"
 #include "common/Log.h"
 #include "emulator/NES.h"
 #include "emulator/mappers/Axrom.h"
@@ -160,6 +161,10 @@ void Cartridge::load(std::span<const uint8_t> data) {
         fill(trainerData.data(), TRAINER_SIZE); // the program starts after the trainer
     }
 
+    const size_t bodyStart = std::min(offset, data.size());
+    const size_t bodyEnd =
+        std::min(data.size(), bodyStart + static_cast<size_t>(prgBytes) + static_cast<size_t>(chrBytes));
+    imageCrc = Crc32::Of(data.subspan(bodyStart, bodyEnd - bodyStart));
     rom.assign(romCount, std::vector<int32_t>(PRG_BANK_SIZE, 0));
     fillBanks(rom, prgBytes);
     vrom.assign(vromCount, std::vector<int32_t>(VROM_BANK_SIZE, 0));

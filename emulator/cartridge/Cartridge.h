@@ -62,6 +62,9 @@ class Cartridge : public Serializable {
     int32_t mapperType = 0;
     bool valid = false;
     int64_t missingBytes = 0; // body bytes the header announced but the file lacks
+    // The image's identity: zlib's CRC-32 of its program and pattern data as the file holds them,
+    // worked out once at load (a compact machine state names the image it was taken of).
+    uint32_t imageCrc = 0;
 
     // Parses an image; raises "Not a valid NES ROM." when it has no iNES header at offset 0, and
     // a one-line message when it declares more than MAX_SECTION_SIZE bytes of program or of

@@ -39,6 +39,7 @@ void Cpu::reset() {
         mem[block + 0x00F] = 0xBF;
     }
     std::fill(mem.begin() + 0x2000, mem.end(), 0);
+    romPageAt.fill(NO_ROM_PAGE);
 
     REG_ACC = REG_X = REG_Y = 0;
     REG_SP = 0x100; // the reset sequence takes 3 off: $FD
@@ -424,7 +425,7 @@ void Cpu::jam(int32_t opaddr) {
     crash = true;
     char text[64];
     std::snprintf(text, sizeof text, "Game crashed, invalid opcode at address $%X", opaddr);
-    nes.ui.status(text);
+    if (!nes.quiet) nes.ui.status(text);
 }
 
 namespace {

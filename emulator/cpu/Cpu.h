@@ -46,6 +46,8 @@ class RecordReader;
 class RecordWriter;
 
 class Cpu : public Serializable {
+    friend class CompactState; // copies the fields of the compact machine state
+
   public:
     static constexpr int32_t IRQ_NORMAL = 0;
     static constexpr int32_t IRQ_NMI = 1;
@@ -196,6 +198,12 @@ class Cpu : public Serializable {
     // readBusState checks every value and raises RecordError before it changes anything.
     void writeBusState(RecordWriter& w) const;
     void readBusState(RecordReader& r);
+
+    // The 8 KiB program page (image offset / 8192) whose bytes each CPU slot $8000, $A000, $C000,
+    // $E000 holds, as the mapper's bank loads copied it; NO_ROM_PAGE when the slot holds anything
+    // else. A compact machine state stores the page number instead of the bytes.
+    static constexpr int32_t NO_ROM_PAGE = -1;
+    std::array<int32_t, 4> romPageAt{NO_ROM_PAGE, NO_ROM_PAGE, NO_ROM_PAGE, NO_ROM_PAGE};
 
     // Reads from this address up are served from mem without the mapper: $6000 when the
     // mapper's loadsFromCpuMemory() says so, otherwise never (set at reset).

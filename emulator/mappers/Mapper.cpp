@@ -40,7 +40,8 @@ void Mapper::write(int32_t address, int32_t value) {
         regWrite(address, value);
     } else if (address < 0x8000) {
         nes.cpu->mem[address] = static_cast<uint8_t>(value);
-        if (address >= 0x6000 && nes.opts->onBatteryRamWrite) nes.opts->onBatteryRamWrite(address, value);
+        if (address >= 0x6000 && nes.opts->onBatteryRamWrite && !nes.quiet)
+            nes.opts->onBatteryRamWrite(address, value);
     }
     // $8000-$FFFF is ROM on the plain cartridge: the write goes nowhere.
 }
@@ -124,11 +125,13 @@ void Mapper::strobeWrite(int32_t value) {
 
 namespace {
 // One serial read: the eight buttons, then eleven 0s, a 1 (the signature bit) and four 0s.
-int32_t joyRead(const Joypad& pad, int32_t& strobe) {
+// A replay gives its own buttons instead of the joypad's.
+int32_t joyRead(const Joypad& pad, int32_t& strobe, const std::optional<std::array<uint8_t, 2>>& replay,
+                int32_t index) {
     int32_t s = strobe;
     int32_t ret = 0;
     if (s >= 0 && s < 8) {
-        ret = pad.read(s);
+        ret = !replay ? pad.read(s) : ((*replay)[index] >> s & 1) != 0 ? Joypad::PRESSED : Joypad::RELEASED;
     } else if (s == 19) {
         ret = 1;
     }
@@ -139,10 +142,10 @@ int32_t joyRead(const Joypad& pad, int32_t& strobe) {
 } // namespace
 
 int32_t Mapper::joy1Read() {
-    return joyRead(nes.controllers[0], joy1StrobeState);
+    return joyRead(nes.controllers[0], joy1StrobeState, nes.replayButtons, 0);
 }
 int32_t Mapper::joy2Read() {
-    return joyRead(nes.controllers[1], joy2StrobeState);
+    return joyRead(nes.controllers[1], joy2StrobeState, nes.replayButtons, 1);
 }
 
 void Mapper::checkROM(const Cartridge& aRom) const {
@@ -176,20 +179,26 @@ int32_t wrapBank(int32_t bank, int32_t count) {
     int32_t b = bank % count;
     return b < 0 ? b + count : b;
 }
-// Copies n values into the CPU memory, never past its end.
-void copyToCpu(Cpu& cpu, const int32_t* src, int32_t n, int32_t address) {
+// Copies n values into the CPU memory, never past its end, and notes which 8 KiB program pages
+// the slots from $8000 up now hold (page: the image's page of src, NO_ROM_PAGE for none).
+void copyToCpu(Cpu& cpu, const int32_t* src, int32_t n, int32_t address, int32_t page) {
     address &= 0xFFFF;
     n = std::min(n, 0x10000 - address);
     std::transform(src, src + n, cpu.mem.begin() + address,
                    [](int32_t v) { return static_cast<uint8_t>(v); });
+    for (int32_t a = std::max(address, 0x8000) & ~0x1FFF; a < address + n; a += 0x2000) {
+        const bool whole = a >= address && a + 0x2000 <= address + n;
+        cpu.romPageAt[(a - 0x8000) >> 13] =
+            whole && page >= 0 ? page + ((a - address) >> 13) : Cpu::NO_ROM_PAGE;
+    }
 }
 } // namespace
 
 void Mapper::loadRomBank(int32_t bank, int32_t address) {
     Cartridge& rom = *nes.rom;
     if (rom.romCount <= 0) return;
-    const auto& b = rom.rom[wrapBank(bank, rom.romCount)];
-    copyToCpu(*nes.cpu, b.data(), 16384, address);
+    const int32_t b = wrapBank(bank, rom.romCount);
+    copyToCpu(*nes.cpu, rom.rom[b].data(), 16384, address, 2 * b);
 }
 
 void Mapper::load32kRomBank(int32_t bank, int32_t address) {
@@ -204,7 +213,7 @@ void Mapper::load8kRomBank(int32_t bank8k, int32_t address) {
     if (rom.romCount <= 0) return;
     int32_t b = wrapBank(bank8k, rom.romCount * 2);
     const auto& bank = rom.rom[b / 2];
-    copyToCpu(*nes.cpu, bank.data() + (b % 2) * 8192, 8192, address);
+    copyToCpu(*nes.cpu, bank.data() + (b % 2) * 8192, 8192, address, b);
 }
 
 namespace {
@@ -251,6 +260,22 @@ void Mapper::load1kVromBank(int32_t bank1k, int32_t address) {
     nes.ppu->triggerRendering();
     int32_t b = wrapBank(bank1k, rom.vromCount * 4);
     copyVrom(nes, b / 4, (b % 4) * 1024, 1024, address);
+}
+
+void Mapper::findRomPages() {
+    const Cartridge& rom = *nes.rom;
+    Cpu& cpu = *nes.cpu;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const uint8_t* cells = cpu.mem.data() + 0x8000 + slot * 0x2000;
+        cpu.romPageAt[slot] = Cpu::NO_ROM_PAGE;
+        for (int32_t page = 0; page < rom.romCount * 2; ++page) {
+            const int32_t* src = rom.rom[page / 2].data() + (page % 2) * 0x2000;
+            if (std::equal(cells, cells + 0x2000, src, [](uint8_t c, int32_t v) { return c == v; })) {
+                cpu.romPageAt[slot] = page;
+                break;
+            }
+        }
+    }
 }
 
 void Mapper::clockIrqCounter() {}

@@ -8,6 +8,7 @@
 #include "emulator/snapshot/Serializable.h"
 
 #include <cstdint>
+#include <span>
 
 namespace octopad {
 
@@ -57,6 +58,9 @@ class Mapper : public Serializable {
     virtual void load1kVromBank(int32_t bank1k, int32_t address);
     virtual void load2kVromBank(int32_t bank2k, int32_t address);
     virtual void load8kRomBank(int32_t bank8k, int32_t address);
+    // Works out which program page each CPU slot from $8000 up holds (Cpu::romPageAt), after the
+    // CPU memory was set outright (a snapshot restore).
+    void findRomPages();
     virtual void clockIrqCounter(); // a counted line: a filtered rise of A12, from the PPU
     // A board that counts rises of the PPU's pattern address line A12 gives the dots A12 must
     // have stayed low before a rise counts (its filter); 0 for a board that does not watch A12.
@@ -84,6 +88,9 @@ class Mapper : public Serializable {
     // The plain cartridge has none.
     virtual void writeRegisters(RecordWriter& aStream) const;
     virtual void readRegisters(RecordReader& aStream);
+    // The board's plain fields that its register record leaves out (timing the next access
+    // depends on), as bytes: the compact machine state copies them whole.
+    virtual std::span<uint8_t> stateOutsideRegisters() { return {}; }
 
     // True when every read from $4018 up returns the CPU memory cell (the CPU then reads program
     // bytes without a call into the mapper).

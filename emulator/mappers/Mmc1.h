@@ -19,6 +19,9 @@ class Mmc1 : public Mapper {
     void checkROM(const Cartridge& aRom) const override;
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
+    std::span<uint8_t> stateOutsideRegisters() override {
+        return {reinterpret_cast<uint8_t*>(&lastWriteCycle), sizeof lastWriteCycle};
+    }
 
     static int32_t getRegNumber(int32_t address);
     void setReg(int32_t reg, int32_t value);

@@ -39,6 +39,8 @@ class RecordReader;
 class RecordWriter;
 
 class Ppu : public Serializable {
+    friend class CompactState; // copies the fields of the compact machine state
+
   public:
     // Bit numbers in the status byte ($2002, kept in the CPU memory cell 0x2002).
     static constexpr int32_t STATUS_VRAMWRITE = 4;

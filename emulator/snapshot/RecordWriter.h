@@ -31,6 +31,7 @@ class RecordWriter {
     }
 
     const std::vector<uint8_t>& bytes() const { return _bytes; }
+    void clear() { _bytes.clear(); } // empty again, keeping the storage
     std::vector<uint8_t> take() { return std::move(_bytes); }
 
   private:

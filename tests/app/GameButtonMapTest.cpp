@@ -65,8 +65,14 @@ TEST(GameButtonMapTest, KeypadTablesNameEachButtonOnceAndFitTheirGroups) {
             EXPECT_EQ(KeypadLayout::Find(keys, key.name), &key);
         }
     }
-    EXPECT_EQ(KeypadLayout::Keypad1().size(), 14u); // the eleven, and GAMES, SETUP and MENU
-    EXPECT_EQ(KeypadLayout::Keypad2().size(), 10u);
+    EXPECT_EQ(KeypadLayout::Keypad1().size(), 15u); // the eleven, and GAMES, SETUP, MENU and REWIND
+    EXPECT_EQ(KeypadLayout::Keypad2().size(), 11u);
+    for (auto keys : {KeypadLayout::Keypad1(), KeypadLayout::Keypad2()}) {
+        int rewind = 0;
+        for (const KeypadLayout::Key& key : keys)
+            rewind += key.button == B::Rewind ? 1 : 0;
+        EXPECT_EQ(rewind, 1) << "each keypad has one REWIND button";
+    }
     for (auto keys : {KeypadLayout::Keypad1(), KeypadLayout::Keypad2()})
         EXPECT_EQ(KeypadLayout::Find(keys, "MenuButton")->button, B::Pause);
     EXPECT_EQ(KeypadLayout::Find(KeypadLayout::Keypad1(), "ButtonChangeGame")->button, B::Func3);

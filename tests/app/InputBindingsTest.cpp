@@ -60,8 +60,8 @@ TEST(InputBindingsTest, TheDefaultsShareNoKeyAndAreKeysOfTheirDevice) {
     for (const auto& e : InputBindings::Entries(Device::Keyboard))
         buttons.insert({e.player, e.button});
     EXPECT_EQ(buttons.size(), InputBindings::Entries(Device::Keyboard).size());
-    EXPECT_EQ(InputBindings::Entries(Device::Keyboard).size(), 26u);
-    EXPECT_EQ(InputBindings::Entries(Device::Controller).size(), 16u);
+    EXPECT_EQ(InputBindings::Entries(Device::Keyboard).size(), 27u);
+    EXPECT_EQ(InputBindings::Entries(Device::Controller).size(), 17u);
 }
 
 TEST(InputBindingsTest, OnlyChangedEntriesAreStoredAndResetForgetsThem) {

@@ -472,6 +472,8 @@ TEST(PlayerComfortsTest, ThePictureChoicesReachThePlayScreen) {
         {"FastWay", {"HOLD", "PRESS ON/OFF", "HOLD"}},
         {"FastSpeed", {"4X", "5X", "6X", "7X", "8X", "2X", "3X", "4X"}},
         {"FastSound", {"MUTED", "PITCHED UP", "MUTED"}},
+        {"Rewind", {"60 S", "120 S", "OFF", "30 S", "60 S"}},
+        {"RunAhead", {"OFF", "1 FRAME", "2 FRAMES", "OFF"}},
     };
     for (const auto& [row, shown] : rows) {
         SCOPED_TRACE(row);
