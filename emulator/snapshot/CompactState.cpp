@@ -39,7 +39,6 @@ class StateError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-constexpr uint32_t OWN_TILE = 0xFFFFFFFFu; // a pattern slot holds its own pattern-RAM tile
 constexpr uint32_t NO_TILE = 0xFFFFFFFEu;  // an empty row-cache entry
 constexpr uint32_t OWN_FLAG = 0x80000000u; // row cache: own tile number in the low bits
 constexpr int32_t PAGE = 256;              // CPU memory below $8000 goes in pages of this size
@@ -50,7 +49,6 @@ constexpr int32_t ROM_SLOT = 0x2000;
 // The writer: appends each field's bytes.
 class Writer {
   public:
-    static constexpr bool saving = true;
     Writer(uint8_t* aAt, uint8_t* aEnd) : _at(aAt), _end(aEnd) {}
     void raw(const void* aData, size_t aSize) {
         if (aSize == 0) return; // (an empty board record has no storage at all)
@@ -73,7 +71,6 @@ class Writer {
 // The reader: fills each field from the bytes, in the same order.
 class Reader {
   public:
-    static constexpr bool saving = false;
     explicit Reader(std::span<const uint8_t> aData) : _at(aData.data()), _end(aData.data() + aData.size()) {}
     const uint8_t* take(size_t aSize) {
         if (static_cast<size_t>(_end - _at) < aSize) throw StateError("state ends early");
