@@ -6,6 +6,8 @@
 #include "emulator/snapshot/CompactState.h"
 #include "emulator/snapshot/RewindRing.h"
 
+#include "BenchGames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,36 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// folder "" is the built games' resource folder, anything else a folder of the public ROMs.
-fs::path folderOf(const std::string& folder) {
-    return folder.empty() ? fs::path(OCTOPAD_RESOURCES_DIR) : fs::path(OCTOPAD_SHARED_ROMS) / folder;
-}
-
-std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::string& file) {
-    auto opts = std::make_shared<octopad::Options>();
-    const fs::path dir = folderOf(folder);
-    opts->loadRom = [dir](const std::string& name) -> std::optional<std::vector<uint8_t>> {
-        std::ifstream in(dir / name, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    };
-    auto nes = std::make_unique<octopad::NES>(opts);
-    nes->loadROM(file);
-    for (int f = 0; f < 300; ++f) {
-        if (f == 100) nes->buttonDown(0, octopad::Joypad::BUTTON_START);
-        if (f == 106) nes->buttonUp(0, octopad::Joypad::BUTTON_START);
-        nes->frame(false);
-    }
-    return nes;
-}
+using octopad::bench::BenchGames;
 
 // One save and one restore of the same state (the machine unchanged in between).
 void BM_SaveRestore(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     octopad::CompactState s;
     for (auto _ : state) {
         bool ok = s.save(*nes) && s.restore(*nes);
@@ -59,11 +40,11 @@ void BM_SaveRestore(benchmark::State& state, const char* folder, const char* fil
 // A restore over the state one frame later (what the pictures and tiles of a frame change), then
 // the save again: what rewind and run-ahead pay per frame.
 void BM_RestoreAfterAFrame(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     octopad::CompactState s;
     s.save(*nes);
     for (auto _ : state) {
@@ -83,11 +64,11 @@ void BM_RestoreAfterAFrame(benchmark::State& state, const char* folder, const ch
 enum class FrameMode { Plain, Recorded, RunAhead1 };
 
 void BM_Frame(benchmark::State& state, const char* folder, const char* file, FrameMode mode) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     octopad::RewindRing ring(60 * 60);
     octopad::RunAhead ahead;
     int f = 0;
@@ -115,11 +96,11 @@ void BM_Frame(benchmark::State& state, const char* folder, const char* file, Fra
 // The same in one run, timed apart frame by frame (the machine is shared and noisy): the frame
 // itself and the recording of its state, and their ratio.
 void BM_RecordingShare(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     octopad::RewindRing ring(60 * 60);
     using Clock = std::chrono::steady_clock;
     Clock::duration framing{}, recording{};

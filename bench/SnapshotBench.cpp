@@ -3,6 +3,8 @@
 // 40 KB for a typical game).
 #include "emulator/NES.h"
 
+#include "BenchGames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,35 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// folder "" is the built games' resource folder, anything else a folder of the public ROMs.
-fs::path folderOf(const std::string& folder) {
-    return folder.empty() ? fs::path(OCTOPAD_RESOURCES_DIR) : fs::path(OCTOPAD_SHARED_ROMS) / folder;
-}
-
-std::unique_ptr<octopad::NES> playing(const std::string& folder, const std::string& file) {
-    auto opts = std::make_shared<octopad::Options>();
-    const fs::path dir = folderOf(folder);
-    opts->loadRom = [dir](const std::string& name) -> std::optional<std::vector<uint8_t>> {
-        std::ifstream in(dir / name, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    };
-    auto nes = std::make_unique<octopad::NES>(opts);
-    nes->loadROM(file);
-    for (int f = 0; f < 300; ++f) {
-        if (f == 100) nes->buttonDown(0, octopad::Joypad::BUTTON_START);
-        if (f == 106) nes->buttonUp(0, octopad::Joypad::BUTTON_START);
-        nes->frame(false);
-    }
-    return nes;
-}
+using octopad::bench::BenchGames;
 
 void BM_ToBytes(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     size_t size = 0;
     for (auto _ : state) {
         auto bytes = nes->ToBytes();
@@ -51,11 +32,11 @@ void BM_ToBytes(benchmark::State& state, const char* folder, const char* file) {
 }
 
 void BM_FromBytes(benchmark::State& state, const char* folder, const char* file) {
-    if (!fs::exists(folderOf(folder) / file)) {
+    if (!fs::exists(BenchGames::FolderOf(folder) / file)) {
         state.SkipWithError("game not found");
         return;
     }
-    auto nes = playing(folder, file);
+    auto nes = BenchGames::Playing(folder, file);
     const auto snapshot = nes->ToBytes();
     for (auto _ : state) {
         bool ok = nes->FromBytes(*snapshot);
