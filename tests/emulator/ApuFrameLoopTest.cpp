@@ -1,22 +1,17 @@
 // The sound unit as the frame loop drives it, on the tone fixture ROM assembled from
 // tests/fixtures/apu_tones.s: a programmed square sounds at its frequency, $4015 silences it,
 // and a note ends after its length count. Also: turning sound off leaves the picture alone.
+#include "FixtureImage.h"
 #include "SoundTestMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace octopad {
 namespace {
 
-std::optional<std::vector<uint8_t>> readImage(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::readImage;
 
 // Runs an image for a number of frames and records every pair and where each frame's pairs start.
 struct FrameRun {
@@ -43,18 +38,8 @@ struct FrameRun {
     size_t at(int frame) const { return frameStart[frame - 1]; }
 };
 
-std::optional<std::vector<uint8_t>> toneRom() {
-    return readImage(std::filesystem::path(OCTOPAD_BINARY_DIR) / "tests/fixtures/apu_tones.nes");
-}
-
 TEST(ApuFrameLoopTest, ToneRomSoundsStopsAndEndsItsNote) {
-    const auto image = toneRom();
-    if (!image) {
-        // Without ca65/ld65 (cc65 package) the build makes no fixtures; with them a missing image
-        // is a fault of the build.
-        if (OCTOPAD_FIXTURE_ROMS_BUILT) FAIL() << "tests/fixtures/apu_tones.nes missing from the build tree";
-        GTEST_SKIP() << "fixture ROM not built (ca65/ld65 from the cc65 package missing)";
-    }
+    OCTOPAD_FIXTURE_IMAGE(image, "apu_tones.nes");
     const FrameRun run(*image, 130, true);
 
     // About 735 pairs per frame, 44100 per emulated second.

@@ -3,6 +3,7 @@
 #include "emulator/ppu/Ppu.h"
 #include "emulator/snapshot/RecordCodec.h"
 
+#include "FixtureImage.h"
 #include "MapperTestImage.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,41 @@ TEST(Mmc3Test, CounterIsClockedByFilteredRisesOfA12) {
     nes->mapper->write(0x2000, 0x00);
     p.advance(262 * Ppu::DOTS_PER_LINE, false);
     EXPECT_EQ(m.irqCounter, 10);
+}
+
+// The fixture tests/fixtures/mmc3_a12.s moves A12 as a program does: by $2006 writes and $2007
+// accesses with rendering off, then by a rendered frame's fetches. Its IRQ handler counts the
+// interrupts (latch 2 in part 1: an interrupt every third counted rise, so a step counted wrongly
+// moves every later interrupt) and the program keeps the count after each step; the source lists
+// what each step does.
+TEST(Mmc3Test, ProgramClocksTheCounterThroughTheAddressLine) {
+    OCTOPAD_FIXTURE_IMAGE(image, "mmc3_a12.nes");
+    auto nes = makeMachine(*image);
+    for (int frame = 0; frame < 30 && nes->cpu->mem[0x0F] != 0xA5; ++frame)
+        nes->frame(false);
+    ASSERT_EQ(nes->cpu->mem[0x0F], 0xA5) << "the fixture did not finish";
+    struct Step {
+        const char* what;
+        int irqs; // interrupts so far
+    };
+    const Step steps[] = {
+        {"$2006 to $1000 after a long low: counted (the reload)", 0},
+        {"$2006 to $1FF0, A12 stays high: not counted", 0},
+        {"$2006 to $0000, a fall: not counted", 0},
+        {"$2006 to $1000 again: counted (1)", 0},
+        {"$2007 read from $0FFF to $1000: counted (0, the interrupt)", 1},
+        {"$2007 write from $0FFF to $1000: counted (the reload)", 1},
+        {"$2007 read stepping 32 from $0FE0 to $1000: counted (1)", 1},
+        {"$2007 read from $1FFF to $2000, a fall: not counted", 1},
+        {"$2006 to $3000: counted (0, the interrupt)", 2},
+        {"a $2007 read four CPU cycles after the $2006 fall: counted (the reload)", 2},
+        {"$2006 to $1000 after a long low: counted (1)", 2},
+        {"$2006 to $1000 after a long low: counted (0, the interrupt)", 3},
+        {"a frame with sprites at $1000, latch 240: 241 clocks reach 0 once", 1},
+        {"the same frame with latch 241: the counter ends at 1", 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(nes->cpu->mem[0x10 + i], steps[i].irqs) << "step " << i << ": " << steps[i].what;
 }
 
 TEST(Mmc3Test, RegistersRoundTripAndRangeChecks) {
