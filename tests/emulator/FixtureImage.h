@@ -27,9 +27,10 @@ inline std::optional<std::vector<uint8_t>> fixtureImage(const std::string& file)
 
 // Declares `var` as the bytes of the fixture image `file`. Without ca65/ld65 (cc65 package) the
 // build makes no fixtures and the test skips; with them a missing image is a fault of the build.
-#define OCTOPAD_FIXTURE_IMAGE(var, file)                                                              \
-    const auto var = ::octopad::test::fixtureImage(file);                                             \
-    if (!var) {                                                                                       \
-        if (OCTOPAD_FIXTURE_ROMS_BUILT) FAIL() << "tests/fixtures/" << (file) << " missing from the build tree"; \
-        GTEST_SKIP() << "fixture ROM not built (ca65/ld65 from the cc65 package missing)";            \
+#define OCTOPAD_FIXTURE_IMAGE(var, file)                                                                     \
+    const auto var = ::octopad::test::fixtureImage(file);                                                    \
+    if (!var) {                                                                                              \
+        if (OCTOPAD_FIXTURE_ROMS_BUILT)                                                                      \
+            FAIL() << "tests/fixtures/" << (file) << " missing from the build tree";                         \
+        GTEST_SKIP() << "fixture ROM not built (ca65/ld65 from the cc65 package missing)";                   \
     }
