@@ -478,10 +478,9 @@ int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
 int32_t Ppu::dotsToEvent() const {
     int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
     if (overflowDot >= curX) k = std::min(k, overflowDot - curX + 1);
-    if (nes.mapper && nes.mapper->wantsLineEvents()) {
-        k = std::min(k, DOTS_PER_LINE - curX);
-        if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
-        if (mapperLineDot >= curX) k = std::min(k, mapperLineDot - curX + 1);
+    if (nes.mapper) {
+        const int32_t n = nes.mapper->eventsToIrq();
+        if (n != Mapper::NO_IRQ) k = std::min(k, dotsToBoardIrq(n));
     }
     k = std::min(k, dotsUntil(20, 1));
     k = std::min(k, dotsUntil(0, NMI_DOT));
@@ -489,6 +488,27 @@ int32_t Ppu::dotsToEvent() const {
     // The sprite 0 flag rises in the dot that starts at its column.
     if (showSprites == 1 && spr0HitY >= 0) k = std::min(k, dotsUntil(spr0HitY + 21, spr0HitX));
     return k < 1 ? 1 : k;
+}
+
+int32_t Ppu::dotsToBoardIrq(int32_t aEvents) const {
+    // This line's events still to come: its planned A12 rises, then its line start.
+    const int32_t rises = a12ClockCount - a12ClockNext;
+    if (aEvents <= rises) return a12ClockDots[a12ClockNext + aEvents - 1] - curX + 1;
+    int32_t left = aEvents - rises;
+    if (mapperLineDot >= curX) {
+        if (left == 1) return mapperLineDot - curX + 1;
+        --left;
+    }
+    // A later line has at most perLine of them: the lines that cannot reach the count are run
+    // through, and the CPU stops at the end of the last of them (the next line is planned
+    // there). The end of fetching resets a line-watching board's count: it stops the look-ahead.
+    const bool counts = nes.mapper->a12LowDotsToCount() > 0, watches = nes.mapper->watchesLines();
+    const int32_t perLine =
+        std::max<int32_t>(1, (counts ? static_cast<int32_t>(a12ClockDots.size()) : 0) + (watches ? 1 : 0));
+    const int32_t lines = std::min((left - 1) / perLine, 262);
+    int32_t k = DOTS_PER_LINE - curX + lines * DOTS_PER_LINE;
+    if (watches) k = std::min(k, dotsUntil(261, READS_STOP_DOT));
+    return k;
 }
 
 void Ppu::beginFrame(bool aIsSkip) {
@@ -654,6 +674,7 @@ void Ppu::a12FromAddress(int32_t address) {
         a12LowSince = dotCount;
     } else if (dotCount - a12LowSince >= need) {
         nes.mapper->clockIrqCounter();
+        nes.eventsChanged(); // the count to the board's interrupt moved
     }
 }
 

@@ -225,7 +225,7 @@ class Ppu : public Serializable {
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
-    // with its NMI and the frame's end, and clear; the skipped dot; the sprite 0 flag; each line's
+    // with its NMI and the frame's end, and clear; the skipped dot; the sprite 0 flag; the board's
     // end while the board counts lines for an interrupt): running that many dots runs the event's
     // dot. At least 1.
     int32_t dotsToEvent() const;
@@ -272,10 +272,12 @@ class Ppu : public Serializable {
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void planOverflow();       // the dot at which this line's evaluation sets the overflow flag
-    void planMapperLine();     // the dot at which a line-watching board sees this line
-    void keepHorizontalCopy(); // before a write to t's horizontal bits
-    void copyHorizontal();     // the next line's horizontal scroll into v
+    int32_t dotsToBoardIrq(
+        int32_t aEvents) const; // dots to run through the board event that raises its IRQ, or fewer
+    void planOverflow();        // the dot at which this line's evaluation sets the overflow flag
+    void planMapperLine();      // the dot at which a line-watching board sees this line
+    void keepHorizontalCopy();  // before a write to t's horizontal bits
+    void copyHorizontal();      // the next line's horizontal scroll into v
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     PatternTile* spriteTile(int32_t i, bool second) const;
