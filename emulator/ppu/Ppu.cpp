@@ -175,6 +175,17 @@ void Ppu::sramWrite(int32_t value) {
     planOverflow();
 }
 
+void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
+    // The overflow plan is made from the sprite memory as it is: once, after the last write.
+    int32_t a = oamAddress & 0xFF;
+    for (int32_t i = 0; i < aCount; ++i, a = (a + 1) & 0xFF) {
+        spriteMem[a] = aValues[i];
+        spriteRamWriteUpdate(a, aValues[i]);
+    }
+    oamAddress = a;
+    planOverflow();
+}
+
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     // Sprite 0 is not re-tested here: the hit test needs the background of its line, which is
     // drawn at the end of that line (endScanline tests it there).

@@ -162,6 +162,7 @@ class Ppu : public Serializable {
     void writeOamAddress(int32_t address) { oamAddress = address & 0xFF; }
     int32_t sramLoad();
     void sramWrite(int32_t value);
+    void sramWriteBlock(const uint8_t* aValues, int32_t aCount); // aCount sramWrites in a row
     void scrollWrite(int32_t value);
     void writeVRAMAddress(int32_t address);
     int32_t vramLoad();
