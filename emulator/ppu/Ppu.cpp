@@ -190,11 +190,9 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     // Sprite 0 is not re-tested here: the hit test needs the background of its line, which is
     // drawn at the end of that line (endScanline tests it there).
     const int32_t n = (address >> 2) & 63;
+    lineSpritesDirty = true; // every byte takes part in the overflow search
     switch (address & 3) {
-    case 0:
-        sprY[n] = value;
-        lineSpritesDirty = true;
-        break;
+    case 0: sprY[n] = value; break;
     case 1: sprTile[n] = value; break;
     case 2:
         vertFlip[n] = (value & 0x80) != 0;
@@ -753,6 +751,21 @@ void Ppu::planMapperLine() {
     if (mapperLineDot < curX) mapperLineDot = -1;
 }
 
+void Ppu::buildLineMasks(int32_t aFrom, int32_t aTo) {
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    for (int32_t m = aFrom; m < aTo; ++m) {
+        auto& masks = lineMasks[m];
+        masks.fill(0);
+        for (int32_t n = 0; n < 64; ++n) {
+            const uint64_t bit = uint64_t{1} << n;
+            const int32_t top = spriteMem[n * 4 + m];
+            const int32_t end = std::min(top + h, static_cast<int32_t>(SCREEN_H));
+            for (int32_t y = top; y < end; ++y)
+                masks[y] |= bit;
+        }
+    }
+}
+
 void Ppu::planOverflow() {
     // $2002 bit 5, found by the sprite evaluation of a picture line (dots 65-256, for the next
     // line) at the dot where it meets a ninth sprite in range: each OAM entry takes 2 dots, 8
@@ -762,34 +775,33 @@ void Ppu::planOverflow() {
     overflowDot = -1;
     if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
-    const int32_t line = scanline - 21;
-    const int32_t h = tallSprites == 0 ? 8 : 16;
     if (lineSpritesDirty) {
-        lineSprites.fill(0);
-        for (int32_t i = 0; i < 64; ++i) {
-            const int32_t top = spriteMem[i * 4];
-            for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
-                ++lineSprites[y];
-        }
+        buildLineMasks(0, 1); // the other bytes' masks when a line first needs them
         lineSpritesDirty = false;
+        lineMasksWhole = false;
     }
-    if (lineSprites[line] < 8) return; // the search never gets past the eighth
-    const auto inRange = [&](int32_t y) { return line - y >= 0 && line - y < h; };
-    int32_t n = 0, found = 0, dot = 65;
-    for (; n < 64 && found < 8; ++n) {
-        if (inRange(spriteMem[n * 4])) {
-            ++found;
-            dot += 8;
-        } else {
-            dot += 2;
-        }
+    const int32_t line = scanline - 21;
+    uint64_t inRange = lineMasks[0][line];
+    if (inRange == 0) return; // most lines
+    for (int32_t k = 0; k < 7; ++k)
+        inRange &= inRange - 1;
+    if (inRange == 0) return; // fewer than eight: the search never gets past the eighth
+    if (!lineMasksWhole) {
+        buildLineMasks(1, 4);
+        lineMasksWhole = true;
     }
-    for (int32_t m = 0; n < 64; ++n, m = (m + 1) & 3, dot += 2) {
-        if (inRange(spriteMem[n * 4 + m])) {
-            overflowDot = dot + OVERFLOW_SEEN_DOTS;
-            break;
-        }
-    }
+    // Entry n is reached at dot 113 + 2n once eight were found before it (8 dots for each of
+    // them, 2 for each other entry).
+    const int32_t from = std::countr_zero(inRange) + 1; // the entry after the eighth
+    if (from >= 64) return;
+    // The diagonal walk tests byte (n - from) & 3 of entry n.
+    constexpr uint64_t EVERY_FOURTH = 0x1111111111111111ull;
+    uint64_t hits = 0;
+    for (int32_t m = 0; m < 4; ++m)
+        hits |= lineMasks[m][line] & (EVERY_FOURTH << ((m + from) & 3));
+    hits &= ~uint64_t{0} << from;
+    if (hits == 0) return;
+    overflowDot = 113 + 2 * std::countr_zero(hits) + OVERFLOW_SEEN_DOTS;
     if (overflowDot < curX) overflowDot = -1; // the search is past it (a change within the line)
 }
 

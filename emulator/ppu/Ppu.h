@@ -289,9 +289,13 @@ class Ppu : public Serializable {
     // Pixel values ((colour << 8) | 0xFF) of imgPalette and sprPalette, kept with them.
     std::array<uint32_t, 16> imgPixel{};
     std::array<uint32_t, 16> sprPixel{};
-    // Sprites covering each frame line (for the overflow flag), rebuilt when a Y or the size changes.
-    std::array<uint8_t, 256> lineSprites{};
-    bool lineSpritesDirty = true;
+    // For the overflow search, per picture line and per byte of an OAM entry (0 = Y): bit n is set
+    // when byte m of entry n, read as a Y, puts the entry on that line. Rebuilt from the sprite
+    // memory when an entry or the sprite size changed (derived, not in any state).
+    void buildLineMasks(int32_t aFrom, int32_t aTo); // the masks of bytes aFrom..aTo-1
+    std::array<std::array<uint64_t, SCREEN_H>, 4> lineMasks{};
+    bool lineSpritesDirty = true;          // no mask is valid
+    bool lineMasksWhole = false;           // the masks of bytes 1-3 are valid too
     std::array<int32_t, 32> scantileIds{}; // Ids of the restored row cache
 };
 
