@@ -816,14 +816,15 @@ void Ppu::endFrame() {
     if (clipToTvSize) {
         // The television hides an 8-pixel border; it is blanked to opaque black.
         constexpr uint32_t BLACK = 0xFF;
-        for (int32_t row = 0; row < SCREEN_H; ++row) {
-            uint32_t* line = buffer.data() + row * SCREEN_W;
-            if (row < 8 || row >= 232) {
-                std::fill(line, line + SCREEN_W, BLACK);
-            } else {
-                std::fill(line, line + 8, BLACK);
-                std::fill(line + 248, line + SCREEN_W, BLACK);
-            }
+        uint32_t* b = buffer.data();
+        std::fill(b, b + 8 * SCREEN_W, BLACK);
+        std::fill(b + 232 * SCREEN_W, b + SCREEN_H * SCREEN_W, BLACK);
+        // The side columns: a row's last 8 pixels and the next row's first 8 are neighbours.
+        std::fill(b + 8 * SCREEN_W, b + 8 * SCREEN_W + 8, BLACK);
+        for (int32_t row = 8; row < 232; ++row) {
+            uint32_t* edge = b + row * SCREEN_W + SCREEN_W - 8;
+            for (int32_t k = 0; k < 16; ++k)
+                edge[k] = BLACK;
         }
     }
     nes.ui.frame(buffer);
