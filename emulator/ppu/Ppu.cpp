@@ -552,6 +552,7 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
         curX += k;
         dotCount += k;
         dots -= k;
+        if (nextBoardDot() < curX) runBoardDotsBefore(curX);
         if (dots == 0) break;
         eventDot(aIsSkip, ended);
         --dots;
@@ -567,18 +568,7 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
         setStatusFlag(STATUS_SLSPRITECOUNT, true);
         overflowDot = -1;
     }
-    if (curX == mapperLineDot) {
-        mapperLineDot = -1;
-        if (scanline == 261) {
-            nes.mapper->readsStopped();
-        } else {
-            nes.mapper->lineDetected();
-        }
-    }
-    if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
-        ++a12ClockNext;
-        nes.mapper->clockIrqCounter();
-    }
+    if (nextBoardDot() <= curX) runBoardDotsBefore(curX + 1);
     if (scanline == 0) {
         if (curX == 1) {
             // The vertical blank starts: the flag rises (unless a $2002 read on the dot before
@@ -614,6 +604,21 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
     }
 }
 
+void Ppu::runBoardDotsBefore(int32_t aX) {
+    while (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < aX) {
+        ++a12ClockNext;
+        nes.mapper->clockIrqCounter();
+    }
+    if (mapperLineDot >= 0 && mapperLineDot < aX) {
+        mapperLineDot = -1;
+        if (scanline == 261) {
+            nes.mapper->readsStopped();
+        } else {
+            nes.mapper->lineDetected();
+        }
+    }
+}
+
 void Ppu::planA12Line() {
     // A rendering line's fetches in groups of 8 dots after the idle dot 0: four dots of low A12
     // (name table and attribute fetches), then the two pattern fetches with A12 = the pattern
@@ -637,9 +642,19 @@ void Ppu::planA12Line() {
         }
     };
     const bool bg = bgPatternTableLatch != 0;
-    for (int32_t k = 0; k < 32; ++k) {
-        level(8 * k + 1, false);
-        level(8 * k + 5, bg);
+    if (!bg) {
+        level(1, false); // the background keeps A12 low
+    } else if (need > 4) {
+        // Each tile's rise comes 4 dots after its fall: only the first can pass the filter.
+        level(1, false);
+        level(5, true);
+        high = true;
+        lowSince = start + 8 * 31 + 1;
+    } else {
+        for (int32_t k = 0; k < 32; ++k) {
+            level(8 * k + 1, false);
+            level(8 * k + 5, true);
+        }
     }
     // The sprite slots: 8x8 sprites all use the sprite table (empty slots too, with tile $FF);
     // 8x16 sprites take the table from bit 0 of the tile, and empty slots fetch tile $FF ($1000).
@@ -649,11 +664,9 @@ void Ppu::planA12Line() {
         // The sprites found for the next line (the pre-render line fetches what the last
         // picture line found).
         const int32_t line = scanline == 20 ? SCREEN_H - 1 : scanline - 21;
-        int32_t found = 0;
-        for (int32_t i = 0; i < 64 && found < 8; ++i) {
-            const int32_t d = line - spriteMem[i * 4];
-            if (d >= 0 && d < 16) slot[found++] = (spriteMem[i * 4 + 1] & 1) != 0;
-        }
+        uint64_t on = spritesOnLine(line);
+        for (int32_t found = 0; on != 0 && found < 8; on &= on - 1)
+            slot[found++] = (spriteMem[std::countr_zero(on) * 4 + 1] & 1) != 0;
     }
     for (int32_t k = 0; k < 8; ++k) {
         level(257 + 8 * k, false);
@@ -766,6 +779,15 @@ void Ppu::buildLineMasks(int32_t aFrom, int32_t aTo) {
     }
 }
 
+uint64_t Ppu::spritesOnLine(int32_t aLine) {
+    if (lineSpritesDirty) {
+        buildLineMasks(0, 1); // the other bytes' masks when a line first needs them
+        lineSpritesDirty = false;
+        lineMasksWhole = false;
+    }
+    return lineMasks[0][aLine];
+}
+
 void Ppu::planOverflow() {
     // $2002 bit 5, found by the sprite evaluation of a picture line (dots 65-256, for the next
     // line) at the dot where it meets a ninth sprite in range: each OAM entry takes 2 dots, 8
@@ -775,13 +797,8 @@ void Ppu::planOverflow() {
     overflowDot = -1;
     if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
-    if (lineSpritesDirty) {
-        buildLineMasks(0, 1); // the other bytes' masks when a line first needs them
-        lineSpritesDirty = false;
-        lineMasksWhole = false;
-    }
     const int32_t line = scanline - 21;
-    uint64_t inRange = lineMasks[0][line];
+    uint64_t inRange = spritesOnLine(line);
     if (inRange == 0) return; // most lines
     for (int32_t k = 0; k < 7; ++k)
         inRange &= inRange - 1;

@@ -197,13 +197,22 @@ class Ppu : public Serializable {
         if (x <= eventDotInLine() && curX >= 0) {
             curX = x;
             dotCount += dots;
+            if (nextBoardDot() < x) runBoardDotsBefore(x);
             return false;
         }
         return advanceEvents(dots, aIsSkip);
     }
+    // The board's next A12 rise or line start on this line (INT32_MAX none). They are given to
+    // the board once the unit has run their dot, at the end of the stretch that ran it: the board
+    // is looked at only by the CPU, and the CPU stops at the one that raises its interrupt.
+    int32_t nextBoardDot() const {
+        int32_t d = a12ClockNext < a12ClockCount ? a12ClockDots[a12ClockNext] : INT32_MAX;
+        if (mapperLineDot >= 0 && mapperLineDot < d) d = mapperLineDot;
+        return d;
+    }
     // The dot of this line, at or after curX, that the dot loop must run by itself: the sprite 0
-    // flag's, the vertical blank's set and clear, the skipped dot's; 340 (the line's last, which
-    // ends it) when none.
+    // flag's, the overflow flag's, the vertical blank's set and clear, the skipped dot's; 340
+    // (the line's last, which ends it) when none.
     int32_t eventDotInLine() const {
         int32_t e = DOTS_PER_LINE - 1;
         if (scanline == 0) {
@@ -220,9 +229,7 @@ class Ppu : public Serializable {
                 e = 339;
         }
         if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
-        if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
         if (overflowDot >= curX && overflowDot < e) e = overflowDot;
-        if (mapperLineDot >= curX && mapperLineDot < e) e = mapperLineDot;
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
@@ -267,6 +274,7 @@ class Ppu : public Serializable {
   private:
     bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
     void eventDot(bool aIsSkip, bool& ended);
+    void runBoardDotsBefore(int32_t aX); // the board's events on this line's dots before aX
     bool renderingLine() const {
         return (showBackground == 1 || showSprites == 1) && scanline >= 20 && scanline <= 260;
     }
@@ -293,6 +301,7 @@ class Ppu : public Serializable {
     // when byte m of entry n, read as a Y, puts the entry on that line. Rebuilt from the sprite
     // memory when an entry or the sprite size changed (derived, not in any state).
     void buildLineMasks(int32_t aFrom, int32_t aTo); // the masks of bytes aFrom..aTo-1
+    uint64_t spritesOnLine(int32_t aLine);           // the entries whose Y puts them on picture line aLine
     std::array<std::array<uint64_t, SCREEN_H>, 4> lineMasks{};
     bool lineSpritesDirty = true;          // no mask is valid
     bool lineMasksWhole = false;           // the masks of bytes 1-3 are valid too
