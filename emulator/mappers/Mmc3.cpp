@@ -11,7 +11,9 @@
 
 namespace octopad {
 
-Mmc3::Mmc3(NES& aNes) : Mapper(aNes) {}
+Mmc3::Mmc3(NES& aNes) : Mapper(aNes) {
+    a12FilterDots = A12_FILTER_DOTS;
+}
 
 void Mmc3::write(int32_t address, int32_t value) {
     if (address < 0x8000) {
@@ -112,6 +114,14 @@ void Mmc3::loadROM() {
     loadCHRROM();
     loadBatteryRam();
     nes.cpu->requestIrq(Cpu::IRQ_RESET);
+}
+
+int32_t Mmc3::eventsToIrq() const {
+    if (irqEnable == 0) return NO_IRQ;
+    // The first clock reloads an empty counter (or one marked for reload), the later ones count
+    // it down to 0.
+    if (irqCounter == 0 || irqReload) return 1 + irqLatchValue;
+    return irqCounter;
 }
 
 void Mmc3::clockIrqCounter() {

@@ -24,7 +24,7 @@ namespace {
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 8168, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 15592, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -199,8 +199,7 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.clipToTvSize);
     io(p.imgPixel);
     io(p.sprPixel);
-    io(p.lineSprites);
-    io(p.lineSpritesDirty);
+    // (lineMasks is derived from the sprite memory: a restore marks it for rebuilding.)
     io(p.palTable.currentEmph); // restored through setEmphasis (see restore)
     // The dot-exact timing: the odd frame and its skipped dot, the $2002 race, the dot count,
     // A12's level, low time and planned rises for the board, and the line's derived event dots.
@@ -666,6 +665,7 @@ bool CompactState::restore(NES& aNes, std::span<const uint8_t> aState) {
         r.raw(extra.data(), extra.size());
         if (!r.atEnd()) throw StateError("state has bytes past its end");
         if (p.currentMirroring != oldMirroring) p.buildMirrorTable(p.currentMirroring);
+        p.lineSpritesDirty = true;
         const int32_t emphasis = p.palTable.currentEmph;
         p.palTable.currentEmph = oldEmphasis;
         p.palTable.setEmphasis(emphasis);
