@@ -15,9 +15,8 @@
 namespace octopad {
 
 Ppu::Ppu(NES& aNes)
-    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), bgbuffer(SCAN_LENGTH, 0),
-      pixrendered(SCAN_LENGTH, 0), pixrenderedCache(SCAN_LENGTH, NO_SPRITE), vramMirrorTable(0x8000, 0),
-      startFrameLine(SCREEN_W, 0) {
+    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), pixrendered(SCAN_LENGTH, 0),
+      vramMirrorTable(0x8000, 0), startFrameLine(SCREEN_W, 0) {
     clipToTvSize = true;
     reset();
 }
@@ -47,8 +46,12 @@ void Ppu::reset() {
     tFineY = tNameTableY = tNameTableX = tCoarseY = tCoarseX = fineX = bgPatternTableLatch = curNt = 0;
     attrib.fill(0);
     std::fill(buffer.begin(), buffer.end(), 0);
-    std::fill(bgbuffer.begin(), bgbuffer.end(), 0);
     std::fill(pixrendered.begin(), pixrendered.end(), 0);
+    pipe = LinePipe{};
+    pipe.nextX.fill(0xFF);
+    pipe.sprX.fill(0xFF);
+    sprLine.fill(0);
+    sprGroups = 0;
     scantile.fill(nullptr);
     // The unit starts just past the vertical blank's start, so the first frame is a whole one.
     scanline = lastRenderedScanline = 0;
@@ -80,7 +83,6 @@ void Ppu::reset() {
     palTable = Palette();
     palTable.loadNTSCPalette();
     lineSpritesDirty = true;
-    triggerRendering();
     updateControlReg1(0);
     updateControlReg2(0);
 }
@@ -107,7 +109,6 @@ void Ppu::updateControlReg1(int32_t value) {
     addressIncrement32 = (value >> 2) & 1;
     baseNameTable = value & 3;
     bgPatternTableLatch = (value >> 4) & 1;
-    keepHorizontalCopy();
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
     if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
@@ -167,6 +168,7 @@ void Ppu::resetButton() {
 }
 
 void Ppu::sramWrite(int32_t value) {
+    if (renderingLine()) triggerRendering(); // the evaluation reads OAM at its dot
     const int32_t a = oamAddress & 0xFF;
     value &= 0xFF;
     spriteMem[a] = value;
@@ -195,21 +197,9 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     }
 }
 
-void Ppu::keepHorizontalCopy() {
-    // The next line's horizontal scroll was copied at dot 257 of this one: a change of t's
-    // horizontal bits after it waits a line (the background is drawn at the line's end).
-    if (lateHorizontal < 0 && curX >= 257 && renderingLine()) lateHorizontal = tCoarseX | (tNameTableX << 5);
-}
-
-void Ppu::copyHorizontal() {
-    vCoarseX = lateHorizontal >= 0 ? lateHorizontal & 31 : tCoarseX;
-    vNameTableX = lateHorizontal >= 0 ? lateHorizontal >> 5 : tNameTableX;
-}
-
 void Ppu::scrollWrite(int32_t value) {
     triggerRendering();
     if (firstWrite) {
-        keepHorizontalCopy();
         tCoarseX = (value >> 3) & 31;
         fineX = value & 7;
     } else {
@@ -221,7 +211,7 @@ void Ppu::scrollWrite(int32_t value) {
 
 void Ppu::writeVRAMAddress(int32_t address) {
     if (firstWrite) {
-        keepHorizontalCopy();
+        triggerRendering(); // t's bits are copied into v at their dots
         tFineY = (address >> 4) & 3;
         tNameTableY = (address >> 3) & 1;
         tNameTableX = (address >> 2) & 1;
@@ -231,7 +221,6 @@ void Ppu::writeVRAMAddress(int32_t address) {
         tCoarseY = (tCoarseY & 0x18) | ((address >> 5) & 7);
         tCoarseX = address & 31;
         loadCountersFromLatches();
-        lateHorizontal = -1; // v itself is set: the next line starts from it
     }
     firstWrite = !firstWrite;
     cntsToAddress();
@@ -240,6 +229,7 @@ void Ppu::writeVRAMAddress(int32_t address) {
 }
 
 int32_t Ppu::vramLoad() {
+    triggerRendering();
     cntsToAddress();
     regsToAddress();
     const int32_t a = vramAddress;
@@ -402,7 +392,7 @@ void Ppu::resolvePixelPalettes() {
 }
 
 bool Ppu::isPixelWhite(int32_t x, int32_t y) {
-    triggerRendering();
+    settleLine();
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return false;
     return buffer[y * SCREEN_W + x] == 0xFFFFFFFFu;
 }
@@ -491,23 +481,9 @@ int32_t Ppu::dotsToEvent() const {
     return k < 1 ? 1 : k;
 }
 
-void Ppu::beginFrame(bool aIsSkip) {
-    if (!aIsSkip) {
-        startFrame();
-    } else {
-        // The priority words start afresh on skipped frames too, so the sprite 0 test never
-        // sees an earlier frame's background.
-        std::copy(pixrenderedCache.begin(), pixrenderedCache.end(), pixrendered.begin());
-    }
-}
-
-void Ppu::startFrame() {
-    // The backdrop is palette entry 0 (greyscale masks it like every colour).
-    const uint32_t c = imgPixel[0];
-    std::fill(startFrameLine.begin(), startFrameLine.end(), c);
-    for (int32_t row = 0; row < SCREEN_H; ++row)
-        std::copy(startFrameLine.begin(), startFrameLine.end(), buffer.begin() + row * SCREEN_W);
-    std::copy(pixrenderedCache.begin(), pixrenderedCache.end(), pixrendered.begin());
+void Ppu::beginFrame(bool /*aIsSkip*/) {
+    // Every picture line is drawn at its dots (skipped frames too: the sprite 0 flag needs the
+    // background), so the frame needs no clearing.
 }
 
 bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
@@ -658,29 +634,33 @@ void Ppu::a12FromAddress(int32_t address) {
 }
 
 void Ppu::endScanline() {
-    const bool bg = showBackground == 1, sp = showSprites == 1;
+    // The line's pipeline is final: the tile stream's last two tiles and the sprites found and
+    // fetched move to the next line.
+    if (scanline >= 20 && scanline <= 260) {
+        settleLine();
+        if (forceDotPath) dotRunTo(DOTS_PER_LINE);
+        runLine(pipe.doneDot, DOTS_PER_LINE, pipe.v, false);
+        if (!forceDotPath) storeV(pipe.v);
+        pipe.nt[0] = pipe.nt[34];
+        pipe.nt[1] = pipe.nt[35];
+        pipe.pal[0] = pipe.pal[34];
+        pipe.pal[1] = pipe.pal[35];
+        pipe.lo[0] = pipe.lo[34];
+        pipe.lo[1] = pipe.lo[35];
+        pipe.hi[0] = pipe.hi[34];
+        pipe.hi[1] = pipe.hi[35];
+        pipe.sprLo = pipe.nextLo;
+        pipe.sprHi = pipe.nextHi;
+        pipe.sprAttr = pipe.nextAttr;
+        pipe.sprX = pipe.nextX;
+        pipe.sprZero = pipe.secZero && pipe.secCount > 0;
+    }
     if (scanline >= 261) {
         scanline = -1;
     } else if (scanline == 20) {
-        // End of the pre-render line: the counters take the scroll.
+        // The picture's first line: a new frame's sprite 0 test.
         hitSpr0 = false;
         spr0HitX = spr0HitY = -1;
-        if (bg || sp) loadCountersFromLatches();
-        if (bg) renderBgScanline(false, 0);
-        if (bg && sp) checkSprite0(0);
-
-    } else if (scanline >= 21 && scanline <= 260) {
-        const int32_t line = scanline - 20;
-        if (bg) {
-            copyHorizontal();
-            renderBgScanline(true, line);
-            if (!hitSpr0 && sp) {
-                const int32_t h = tallSprites == 0 ? 8 : 16;
-                if (sprX[0] >= -7 && sprX[0] < 256 && sprY[0] + 1 <= line && line <= sprY[0] + h + 1 &&
-                    checkSprite0(line))
-                    hitSpr0 = true;
-            }
-        }
     }
     // A12 at the line change: a rendering line leaves it low since its last fall; outside
     // rendering it follows the address (without a counted rise: the bus just settles there).
@@ -688,10 +668,6 @@ void Ppu::endScanline() {
         a12High = false;
         a12LowSince = a12LineEndLowSince;
         a12LinePlanned = false;
-    }
-    if (lateHorizontal >= 0) {
-        lateHorizontal = -1;
-        validTileData = false; // the row was fetched with the scroll the next line leaves
     }
     ++scanline;
     regsToAddress();
@@ -702,12 +678,12 @@ void Ppu::endScanline() {
     if (renderingLine()) {
         planA12Line();
     } else if (scanline == 261 && nes.mapper && nes.mapper->a12LowDotsToCount() > 0) {
-        // A12 is bit 0 of the fine row; the counters here have already stepped to the row after
-        // the picture's last (the background is drawn a line ahead), so the bus shows the row
-        // before theirs.
-        a12High = ((vFineY + 7) & 1) != 0;
+        // A12 is bit 0 of the fine row: the bus shows v, which stepped to the row after the
+        // picture's last.
+        a12High = (vFineY & 1) != 0;
         if (!a12High) a12LowSince = dotCount;
     }
+    if (scanline >= 20 && scanline <= 260) startLine();
 }
 
 void Ppu::planMapperLine() {
@@ -762,10 +738,7 @@ void Ppu::planOverflow() {
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
-    if (lastRenderedScanline <= 238)
-        renderFramePartially(lastRenderedScanline + 1, SCREEN_H - lastRenderedScanline);
     if (!aIsSkip) endFrame();
-    lastRenderedScanline = -1;
 }
 
 void Ppu::endFrame() {
@@ -785,196 +758,422 @@ void Ppu::endFrame() {
     nes.ui.frame(buffer);
 }
 
+// ==============================================================================================
+// line pipeline
+//
+// A rendering line (the pre-render line and the picture's) is worked out at its start, from the
+// registers and memory as they are: the background fetches at their dots into the tile stream
+// (name table, attribute and the two pattern planes of each tile; coarse X stepped after each
+// tile, Y at 256, the horizontal copy at 257, the vertical copy over 280-304 of the pre-render
+// line, the next line's first two tiles at 321-336), the sprite evaluation for the next line and
+// its fetches at 257-320, and the line's 256 pixels, each taken at its dot (pixel x at dot x + 1)
+// from the stream as fine X selects it; the sprite 0 hit is found there, so its flag rises at
+// its dot. A write that changes any of this (triggerRendering) makes the line final up to the
+// write's dot (v stepped there), and settle works the rest out again with the new state. A
+// line without writes is thus worked out once, a tile at a time.
+
+namespace {
+// Bit i of a byte at bit 2i: two pattern planes interleave into 2-bit pixels, leftmost on top.
+constexpr std::array<uint16_t, 256> SPREAD = [] {
+    std::array<uint16_t, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        for (int32_t i = 0; i < 8; ++i)
+            t[b] = static_cast<uint16_t>(t[b] | (((b >> i) & 1) << (2 * i)));
+    return t;
+}();
+constexpr std::array<uint8_t, 256> REVERSED = [] {
+    std::array<uint8_t, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        for (int32_t i = 0; i < 8; ++i)
+            t[b] = static_cast<uint8_t>(t[b] | (((b >> i) & 1) << (7 - i)));
+    return t;
+}();
+
+void incrementX(int32_t& v) {
+    if ((v & 0x1F) == 31) {
+        v = (v & ~0x1F) ^ 0x400;
+    } else {
+        ++v;
+    }
+}
+
+void incrementY(int32_t& v) {
+    if ((v & 0x7000) != 0x7000) {
+        v += 0x1000;
+        return;
+    }
+    v &= ~0x7000;
+    int32_t y = (v >> 5) & 31;
+    if (y == 29) {
+        y = 0;
+        v ^= 0x800;
+    } else if (y == 31) {
+        y = 0;
+    } else {
+        ++y;
+    }
+    v = (v & ~0x3E0) | (y << 5);
+}
+
+constexpr int32_t HORIZONTAL_BITS = 0x41F; // coarse X and the horizontal name table bit
+constexpr int32_t PREFETCH_DOT = 320;      // the next line's first tile: dots 321-328
+constexpr int32_t VCOPY_FIRST = 280, VCOPY_LAST = 304;
+} // namespace
+
+int32_t Ppu::composeV() const {
+    return ((vFineY & 7) << 12) | ((vNameTableY & 1) << 11) | ((vNameTableX & 1) << 10) |
+           ((vCoarseY & 31) << 5) | (vCoarseX & 31);
+}
+
+void Ppu::storeV(int32_t v) {
+    vFineY = (v >> 12) & 7;
+    vNameTableY = (v >> 11) & 1;
+    vNameTableX = (v >> 10) & 1;
+    vCoarseY = (v >> 5) & 31;
+    vCoarseX = v & 31;
+}
+
 void Ppu::triggerRendering() {
-    if (scanline >= 21 && scanline <= 260) {
-        renderFramePartially(lastRenderedScanline + 1, scanline - 21 - lastRenderedScanline);
-        lastRenderedScanline = scanline - 21;
+    if (scanline < 20 || scanline > 260) return;
+    if (pipe.dirty) {
+        if (curX == pipe.doneDot) return; // a second change at the same dot
+        settle();
     }
+    if (forceDotPath) dotRunTo(curX);
+    runLine(pipe.doneDot, curX, pipe.v, false);
+    pipe.doneDot = curX;
+    pipe.dirty = true;
+    if (!forceDotPath) storeV(pipe.v);
 }
 
-// ==============================================================================================
-// compositing
-
-void Ppu::renderFramePartially(int32_t startScan, int32_t scanCount) {
-    if (startScan < 0) {
-        scanCount += startScan;
-        startScan = 0;
+void Ppu::settle() {
+    pipe.dirty = false;
+    if (scanline < 20 || scanline > 260) return;
+    pipe.v = composeV(); // a program's write of v ($2006) included
+    // A hit found at or after this dot, not flagged yet, is looked for again.
+    const int32_t line = scanline - 21;
+    if (hitSpr0 && spr0HitY == line && spr0HitX >= curX) {
+        hitSpr0 = false;
+        spr0HitX = spr0HitY = -1;
     }
-    if (scanCount > 0 && startScan < SCREEN_H) {
-        const bool sp = showSprites == 1;
-        if (sp) renderSpritesPartially(startScan, scanCount, true);
-        if (showBackground == 1) {
-            const int32_t end = std::min((startScan + scanCount) * SCREEN_W, SCAN_LENGTH);
-            uint32_t* __restrict dst = buffer.data();
-            const uint32_t* __restrict src = bgbuffer.data();
-            const uint16_t* __restrict pri = pixrendered.data();
-            // A mask select rather than a branch per pixel, so the loop compiles to vector code.
-            for (int32_t i = startScan * SCREEN_W; i < end; ++i) {
-                const uint32_t take = 0u - static_cast<uint32_t>(pri[i] >> 8 != 0);
-                dst[i] = (src[i] & take) | (dst[i] & ~take);
-            }
+    int32_t v = pipe.v;
+    runLine(pipe.doneDot, DOTS_PER_LINE, v, true);
+    // The pixel of the current dot hits: its flag rises with the next dot.
+    if (hitSpr0 && spr0HitY == line && spr0HitX < curX) spr0HitX = curX;
+}
+
+void Ppu::restartLine() {
+    if (scanline < 20 || scanline > 260) return;
+    pipe.doneDot = pipe.dotAt = curX;
+    pipe.v = composeV();
+    if (scanline >= 21 && curX > 65) evaluateSprites(scanline - 21);
+    buildSpriteLine();
+    pipe.dirty = true;
+}
+
+void Ppu::startLine() {
+    pipe.doneDot = 0;
+    pipe.dirty = false;
+    pipe.dotAt = 0;
+    // No evaluation on the pre-render line: the picture's first line shows no sprites.
+    if (scanline == 20) {
+        pipe.secCount = 0;
+        pipe.secZero = false;
+    }
+    buildSpriteLine();
+    if (forceDotPath) {
+        pipe.dotLo = pipe.sprLo;
+        pipe.dotHi = pipe.sprHi;
+        pipe.dotCount = pipe.sprX;
+    }
+    pipe.v = composeV();
+    int32_t v = pipe.v;
+    runLine(0, DOTS_PER_LINE, v, true);
+}
+
+void Ppu::buildSpriteLine() {
+    // Only the columns a sprite drew on the last line need clearing.
+    for (uint32_t g = sprGroups; g != 0; g &= g - 1)
+        std::fill_n(sprLine.begin() + 8 * std::countr_zero(g), 8, uint8_t{0});
+    sprGroups = 0;
+    // The lower slot wins where both are opaque: the slots are laid down from the last.
+    for (int32_t k = 7; k >= 0; --k) {
+        const uint16_t bits = static_cast<uint16_t>(SPREAD[pipe.sprLo[k]] | (SPREAD[pipe.sprHi[k]] << 1));
+        if (bits == 0) continue;
+        const int32_t a = pipe.sprAttr[k];
+        const uint8_t tag = static_cast<uint8_t>(((a & 3) << 2) | ((a & 0x20) != 0 ? 0x10 : 0) |
+                                                 (k == 0 && pipe.sprZero ? 0x20 : 0));
+        for (int32_t c = 0; c < 8; ++c) {
+            const int32_t x = pipe.sprX[k] + c;
+            if (x >= SCREEN_W) break;
+            const int32_t ci = (bits >> (14 - 2 * c)) & 3;
+            if (ci == 0) continue;
+            sprLine[x] = static_cast<uint8_t>(tag | ci);
+            sprGroups |= 1u << (x >> 3);
         }
-        if (sp) renderSpritesPartially(startScan, scanCount, false);
     }
-    validTileData = false;
 }
 
-// ==============================================================================================
-// background
+void Ppu::evaluateSprites(int32_t aLine) {
+    // The first eight in range, in OAM order, for the next line (the overflow search is planned
+    // apart: planOverflow).
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    pipe.secCount = 0;
+    pipe.secZero = false;
+    for (int32_t n = 0; n < 64 && pipe.secCount < 8; ++n) {
+        const int32_t r = aLine - spriteMem[n * 4];
+        if (r < 0 || r >= h) continue;
+        for (int32_t m = 0; m < 4; ++m)
+            pipe.sec[pipe.secCount * 4 + m] =
+                static_cast<uint8_t>(m == 2 ? spriteMem[n * 4 + m] & 0xE3 : spriteMem[n * 4 + m]);
+        if (n == 0) pipe.secZero = true;
+        ++pipe.secCount;
+    }
+}
 
-void Ppu::renderBgScanline(bool isBgbuffer, int32_t scan) {
-    copyHorizontal();
-    curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
+void Ppu::fetchSprite(int32_t k, bool aHigh, int32_t aLine) {
+    if (k >= pipe.secCount) {
+        // An empty slot: its pattern is dropped.
+        if (aHigh) {
+            pipe.nextHi[k] = 0;
+        } else {
+            pipe.nextLo[k] = 0;
+            pipe.nextAttr[k] = 0;
+            pipe.nextX[k] = 0xFF;
+        }
+        return;
+    }
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    const int32_t tile = pipe.sec[k * 4 + 1], attr = pipe.sec[k * 4 + 2];
+    int32_t row = (aLine - pipe.sec[k * 4]) & (h - 1);
+    if ((attr & 0x80) != 0) row = h - 1 - row;
+    const int32_t address =
+        tallSprites == 0 ? (spritePatternTable != 0 ? 0x1000 : 0) + tile * 16 + row
+                         : ((tile & 1) != 0 ? 0x1000 : 0) + (tile & 0xFE) * 16 + (row & 8) * 2 + (row & 7);
+    int32_t b = vram[address + (aHigh ? 8 : 0)] & 0xFF;
+    if ((attr & 0x40) != 0) b = REVERSED[b];
+    if (aHigh) {
+        pipe.nextHi[k] = static_cast<uint8_t>(b);
+    } else {
+        pipe.nextLo[k] = static_cast<uint8_t>(b);
+        pipe.nextAttr[k] = static_cast<uint8_t>(attr);
+        pipe.nextX[k] = pipe.sec[k * 4 + 3];
+    }
+}
 
-    if (scan < SCREEN_H && scan >= vFineY) {
-        uint32_t* target = (isBgbuffer ? bgbuffer : buffer).data();
-        uint16_t* pri = pixrendered.data();
-        const int32_t baseTile = bgPatternTableLatch != 0 ? 256 : 0;
-        const int32_t rowOffset = (vFineY & 7) << 3;
-        int32_t dest = scan * SCREEN_W - fineX;
-        for (int32_t i = 0; i < 32; ++i) {
-            PatternTile* t;
-            int32_t att;
-            if (validTileData && scantile[i] != nullptr) {
-                t = scantile[i];
-                att = attrib[i];
-            } else {
-                const NameTable& nt = *nameTable[curNt];
-                t = ptTile[baseTile + (nt.getTileIndex(vCoarseX, vCoarseY) & 0xFF)];
-                att = nt.getAttrib(vCoarseX, vCoarseY) & 12;
-                scantile[i] = t;
-                attrib[i] = att;
+void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
+    if (aFrom >= aTo) return;
+    const bool rendering = showBackground == 1 || showSprites == 1;
+    const bool picture = scanline >= 21;
+    const auto in = [&](int32_t dot) { return dot >= aFrom && dot < aTo; };
+    regsToAddress();
+    const int32_t t = vramTmpAddress;
+    if (rendering && !aFull) {
+        // v's own steps (the fetches were made when the dots were worked out).
+        const int32_t first = std::max(aFrom, 8), last = std::min(aTo - 1, 256);
+        for (int32_t d = (first + 7) & ~7; d <= last; d += 8)
+            incrementX(v);
+        if (in(256)) incrementY(v);
+        if (in(257)) v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
+            v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        if (in(328)) incrementX(v);
+        if (in(336)) incrementX(v);
+    } else if (rendering) {
+        const int32_t bgBase = bgPatternTableLatch != 0 ? 0x1000 : 0;
+        const int32_t* mem = vram.data();
+        const uint16_t* fold = vramMirrorTable.data();
+        // One tile's fetches in the 8 dots after d (each at its address dot), into stream slot s.
+        const auto tile = [&](int32_t s, int32_t d) {
+            const bool whole = d + 1 >= aFrom && d + 8 < aTo;
+            if (whole || in(d + 1)) pipe.nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (v & 0x0FFF)]]);
+            if (whole || in(d + 3)) {
+                const int32_t a = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+                const int32_t shift = ((v >> 4) & 4) | (v & 2);
+                pipe.pal[s] = static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
             }
-            int32_t p = 0;
-            if (i * 8 - fineX < 0) {
-                p = fineX;
-                dest += fineX;
-            }
-            const uint32_t bits = t->rowBits[vFineY & 7] >> p;
-            if (bits == 0) {
-                dest += 8 - p; // nothing opaque: the pixels stay as they are
+            const int32_t p = bgBase + pipe.nt[s] * 16 + ((v >> 12) & 7);
+            if (whole || in(d + 5)) pipe.lo[s] = static_cast<uint8_t>(mem[p]);
+            if (whole || in(d + 7)) pipe.hi[s] = static_cast<uint8_t>(mem[p + 8]);
+            if (whole || in(d + 8)) incrementX(v);
+        };
+        for (int32_t g = 0; g < 32; ++g) {
+            const int32_t d = 8 * g;
+            if (d + 8 < aFrom) continue;
+            if (d + 1 >= aTo) break;
+            tile(g + 2, d);
+        }
+        if (in(256)) incrementY(v);
+        const int32_t line = scanline - 21;
+        if (picture && in(65)) evaluateSprites(line);
+        if (in(257)) v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        for (int32_t k = 0; k < 8; ++k) {
+            if (in(261 + 8 * k)) fetchSprite(k, false, line);
+            if (in(263 + 8 * k)) fetchSprite(k, true, line);
+        }
+        if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
+            v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        if (aTo > PREFETCH_DOT + 1 && aFrom <= PREFETCH_DOT + 16) {
+            tile(34, PREFETCH_DOT);
+            tile(35, PREFETCH_DOT + 8);
+        }
+    }
+    if (aFull && picture) drawPixels(std::max(0, aFrom - 1), std::min(SCREEN_W, aTo - 1));
+}
+
+void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
+    if (aFrom >= aTo) return;
+    const int32_t line = scanline - 21;
+    uint32_t* out = forceDotPath ? scratchLine.data() : buffer.data() + line * SCREEN_W;
+    const uint32_t backdrop = imgPixel[0];
+    const bool bgOn = showBackground == 1, spOn = showSprites == 1;
+    if (!bgOn && !spOn) {
+        std::fill(out + aFrom, out + aTo, backdrop);
+        return;
+    }
+    const int32_t fx = fineX & 7;
+    const bool bgLeft = showBackgroundLeft == 1, spLeft = showSpritesLeft == 1;
+    bool findHit =
+        bgOn && spOn && pipe.sprZero && !hitSpr0 && (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+    const uint32_t spriteGroups = spOn ? sprGroups : 0;
+    int32_t x = aFrom;
+    while (x < aTo) {
+        const int32_t g = x >> 3;
+        if ((x & 7) == 0 && x + 8 <= aTo && ((spriteGroups >> g) & 1) == 0 && (x >= 8 || bgLeft || !bgOn)) {
+            // Eight pixels without a sprite: the background alone.
+            if (!bgOn) {
+                std::fill_n(out + x, 8, backdrop);
             } else {
-                const int32_t* row = t->pix.data() + rowOffset;
-                const uint32_t* pal = imgPixel.data() + att;
-                if (bits == 0xFF) {
-                    // A whole opaque row (the common case): fixed counts, unrolled and vectorised.
-                    uint32_t* d = target + dest;
-                    uint16_t* q = pri + dest;
-                    for (int32_t k = 0; k < 8; ++k)
-                        d[k] = pal[row[k]];
-                    for (int32_t k = 0; k < 8; ++k)
-                        q[k] |= 0x100;
-                    dest += 8;
-                } else {
-                    // Opaque pixels only (bit j is pixel p + j).
-                    for (uint32_t b = bits; b != 0; b &= b - 1) {
-                        const int32_t j = std::countr_zero(b);
-                        target[dest + j] = pal[row[p + j]];
-                        pri[dest + j] |= 0x100;
-                    }
-                    dest += 8 - p;
+                const int32_t s = g;
+                const uint32_t pair =
+                    ((static_cast<uint32_t>(SPREAD[pipe.lo[s]] | (SPREAD[pipe.hi[s]] << 1)) << 16) |
+                     static_cast<uint32_t>(SPREAD[pipe.lo[s + 1]] | (SPREAD[pipe.hi[s + 1]] << 1)))
+                    << (2 * fx);
+                const uint32_t* pa = imgPixel.data() + pipe.pal[s];
+                const uint32_t* pb = imgPixel.data() + pipe.pal[s + 1];
+                const int32_t split = 8 - fx;
+                for (int32_t k = 0; k < 8; ++k) {
+                    const uint32_t ci = (pair >> (30 - 2 * k)) & 3;
+                    out[x + k] = ci == 0 ? backdrop : (k < split ? pa[ci] : pb[ci]);
                 }
             }
-            if (++vCoarseX == 32) {
-                vCoarseX = 0;
-                vNameTableX ^= 1;
-                curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
-            }
+            x += 8;
+            continue;
         }
-        validTileData = true;
-    }
-
-    // The vertical counters advance whether or not the line was drawn.
-    if (++vFineY >= 8) {
-        vFineY = 0;
-        validTileData = false;
-        ++vCoarseY;
-        if (vCoarseY == 30) {
-            vCoarseY = 0;
-            vNameTableY ^= 1;
-            curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
-        } else if (vCoarseY >= 32) {
-            vCoarseY = 0;
+        int32_t bgc = 0, bpal = 0;
+        if (bgOn && (x >= 8 || bgLeft)) {
+            const int32_t p = x + fx, s = p >> 3, b = 7 - (p & 7);
+            bgc = ((pipe.lo[s] >> b) & 1) | (((pipe.hi[s] >> b) & 1) << 1);
+            bpal = pipe.pal[s];
         }
+        const int32_t sp = spOn && (x >= 8 || spLeft) ? sprLine[x] : 0;
+        if (sp != 0 && (bgc == 0 || (sp & 0x10) == 0)) {
+            out[x] = sprPixel[sp & 15];
+        } else {
+            out[x] = bgc != 0 ? imgPixel[bpal + bgc] : backdrop;
+        }
+        if (findHit && (sp & 0x20) != 0 && bgc != 0 && x != SCREEN_W - 1) {
+            hitSpr0 = true;
+            spr0HitX = x;
+            spr0HitY = line;
+            findHit = false;
+        }
+        ++x;
     }
 }
 
 // ==============================================================================================
-// sprites and sprite 0
+// dot path
+//
+// The same line stepped dot by dot through the hardware's pipeline: the fetch latches, the two
+// 16-bit pattern shift registers and the palette shift registers (shifted over dots 2-257 and
+// 322-337, reloaded after each tile's fetches), fine X selecting their bit, and the sprites'
+// X counters and shifters. forceDotPath runs every rendering line this way; the fast path's
+// pixels then go to a scratch line (it still plans the sprite 0 dot and fetches the sprites).
 
-PatternTile* Ppu::spriteTile(int32_t i, bool second) const {
-    const int32_t t = sprTile[i] & 0xFF;
-    if (tallSprites == 0) return ptTile[t + (spritePatternTable != 0 ? 256 : 0)];
-    // 8x16: bit 0 chooses the pattern table, the pair is the even tile and the next one.
-    const int32_t first = (t & 1) != 0 ? t + 255 : t;
-    return ptTile[first + (second ? 1 : 0)];
+void Ppu::dotRunTo(int32_t aDot) {
+    if (scanline < 20 || scanline > 260 || pipe.dotAt >= aDot) return;
+    int32_t v = composeV();
+    for (; pipe.dotAt < aDot; ++pipe.dotAt)
+        dotStep(pipe.dotAt, v);
+    storeV(v);
 }
 
-void Ppu::renderSpritesPartially(int32_t startscan, int32_t scancount, bool bgPri) {
-    if (showSprites != 1) return;
-    const int32_t end = startscan + scancount;
-    uint32_t* buf = buffer.data();
-    uint16_t* pri = pixrendered.data();
-    const uint32_t* pal = sprPixel.data();
-    for (int32_t i = 0; i < 64; ++i) {
-        const int32_t sx = sprX[i], sy = sprY[i];
-        if (bgPriority[i] != bgPri || sx < 0 || sx >= 256 || sy >= end) continue;
-        if (tallSprites == 0) {
-            if (startscan > sy + 8) continue;
-            const int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
-            const int32_t srcy2 = end < sy + 8 ? end - sy + 1 : 8;
-            spriteTile(i, false)->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i],
-                                         vertFlip[i], i, pri);
+void Ppu::dotStep(int32_t i, int32_t& v) {
+    const bool bgOn = showBackground == 1, spOn = showSprites == 1;
+    const bool rendering = bgOn || spOn;
+    const bool picture = scanline >= 21;
+    if (rendering && ((i >= 2 && i <= 257) || (i >= 322 && i <= 337))) {
+        pipe.shLo = static_cast<uint16_t>(pipe.shLo << 1);
+        pipe.shHi = static_cast<uint16_t>(pipe.shHi << 1);
+        pipe.shPalLo = static_cast<uint16_t>(pipe.shPalLo << 1);
+        pipe.shPalHi = static_cast<uint16_t>(pipe.shPalHi << 1);
+    }
+    if (picture && i >= 1 && i <= SCREEN_W) {
+        const int32_t x = i - 1;
+        uint32_t& out = buffer[(scanline - 21) * SCREEN_W + x];
+        if (!rendering) {
+            out = imgPixel[0];
         } else {
-            if (startscan > sy + 16) continue;
-            int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
-            int32_t srcy2 = end < sy + 8 ? end - sy : 8;
-            spriteTile(i, vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
-                         pri);
-            srcy1 = sy + 8 < startscan ? startscan - sy - 9 : 0;
-            srcy2 = end < sy + 16 ? end - sy - 8 : 8;
-            spriteTile(i, !vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 9, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
-                         pri);
+            int32_t bgc = 0, bpal = 0;
+            if (bgOn && (x >= 8 || showBackgroundLeft == 1)) {
+                const int32_t b = 15 - (fineX & 7);
+                bgc = ((pipe.shLo >> b) & 1) | (((pipe.shHi >> b) & 1) << 1);
+                bpal = (((pipe.shPalLo >> b) & 1) | (((pipe.shPalHi >> b) & 1) << 1)) << 2;
+            }
+            int32_t spc = 0, sattr = 0;
+            for (int32_t k = 0; k < 8; ++k) {
+                if (pipe.dotCount[k] > 0) {
+                    --pipe.dotCount[k];
+                    continue;
+                }
+                const int32_t c = ((pipe.dotLo[k] >> 7) & 1) | (((pipe.dotHi[k] >> 7) & 1) << 1);
+                pipe.dotLo[k] = static_cast<uint8_t>(pipe.dotLo[k] << 1);
+                pipe.dotHi[k] = static_cast<uint8_t>(pipe.dotHi[k] << 1);
+                if (c != 0 && spc == 0) {
+                    spc = c;
+                    sattr = pipe.sprAttr[k];
+                }
+            }
+            if (!spOn || (x < 8 && showSpritesLeft == 0)) spc = 0;
+            if (spc != 0 && (bgc == 0 || (sattr & 0x20) == 0)) {
+                out = sprPixel[((sattr & 3) << 2) | spc];
+            } else {
+                out = bgc != 0 ? imgPixel[bpal + bgc] : imgPixel[0];
+            }
         }
     }
-}
-
-bool Ppu::checkSprite0(int32_t scan) {
-    spr0HitX = spr0HitY = -1;
-    const int32_t x = sprX[0];
-    const int32_t y = sprY[0] + 1;
-    const int32_t h = tallSprites == 0 ? 8 : 16;
-    if (x < -7 || x > 255 || scan < y || scan >= y + h) return false;
-    const int32_t r = scan - y;
-    const PatternTile* t;
-    int32_t row;
-    if (tallSprites == 0) {
-        t = spriteTile(0, false);
-        row = vertFlip[0] ? 7 - r : r;
-    } else {
-        // The pixels sprite 0 shows on this line: a flipped 8x16 sprite shows the pair's second
-        // tile on top, each row mirrored.
-        const int32_t shown = vertFlip[0] ? 15 - r : r;
-        t = spriteTile(0, shown >= 8);
-        row = shown & 7;
+    if (!rendering) return;
+    if ((i >= 9 && i <= 257 && (i & 7) == 1) || i == 329 || i == 337) {
+        pipe.shLo = static_cast<uint16_t>((pipe.shLo & 0xFF00) | pipe.latchLo);
+        pipe.shHi = static_cast<uint16_t>((pipe.shHi & 0xFF00) | pipe.latchHi);
+        pipe.shPalLo = static_cast<uint16_t>((pipe.shPalLo & 0xFF00) | ((pipe.latchPal & 4) != 0 ? 0xFF : 0));
+        pipe.shPalHi = static_cast<uint16_t>((pipe.shPalHi & 0xFF00) | ((pipe.latchPal & 8) != 0 ? 0xFF : 0));
     }
-    // No hit at x = 255, nor in the left 8 columns while either kind is clipped there.
-    const int32_t minX = (showBackgroundLeft == 0 || showSpritesLeft == 0) ? 8 : 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        const int32_t col = x + k;
-        if (col < minX || col > 254) continue;
-        const int32_t b = scan * SCREEN_W + col;
-        if (b < 0 || b >= SCAN_LENGTH) continue;
-        const int32_t c = t->pix[(row << 3) + (horiFlip[0] ? 7 - k : k)];
-        if (c != 0 && (pixrendered[b] & 0x100) != 0) {
-            spr0HitX = col;
-            spr0HitY = scan;
-            return true;
+    if ((i >= 1 && i <= 256) || (i >= 321 && i <= 336)) {
+        const int32_t p = (bgPatternTableLatch != 0 ? 0x1000 : 0) + pipe.latchNt * 16 + ((v >> 12) & 7);
+        switch ((i - 1) & 7) {
+        case 0: pipe.latchNt = static_cast<uint8_t>(vram[vramMirrorTable[0x2000 | (v & 0x0FFF)]]); break;
+        case 2: {
+            const int32_t a = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+            const int32_t shift = (((v >> 5) & 2) << 1) | (v & 2);
+            pipe.latchPal = static_cast<uint8_t>(((vram[vramMirrorTable[a]] >> shift) & 3) << 2);
+            break;
+        }
+        case 4: pipe.latchLo = static_cast<uint8_t>(vram[p]); break;
+        case 6: pipe.latchHi = static_cast<uint8_t>(vram[p + 8]); break;
+        case 7: incrementX(v); break;
+        default: break;
         }
     }
-    return false;
+    regsToAddress();
+    if (i == 256) {
+        incrementY(v);
+    } else if (i == 257) {
+        v = (v & ~HORIZONTAL_BITS) | (vramTmpAddress & HORIZONTAL_BITS);
+    } else if (scanline == 20 && i >= VCOPY_FIRST && i <= VCOPY_LAST) {
+        v = (v & HORIZONTAL_BITS) | (vramTmpAddress & ~HORIZONTAL_BITS);
+    }
 }
 
 // ==============================================================================================
@@ -1173,17 +1372,9 @@ void Ppu::checkRecordRanges() const {
 }
 
 void Ppu::relinkRowCache() {
-    for (size_t i = 0; i < scantile.size(); ++i) {
-        scantile[i] = nullptr;
-        for (PatternTile* t : ptTile) {
-            if (t != nullptr && t->Id == scantileIds[i]) {
-                scantile[i] = t;
-                break;
-            }
-        }
-        // A tile no pattern slot holds any more: the row is fetched again.
-        if (scantile[i] == nullptr) validTileData = false;
-    }
+    // The row of tiles is kept in the record only (the lines are fetched at their dots): an
+    // empty row is written as pattern slot 0 whatever the record held.
+    scantile.fill(nullptr);
 }
 
 void Ppu::sanitize() {
