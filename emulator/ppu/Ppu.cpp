@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace octopad {
@@ -48,6 +49,7 @@ void Ppu::reset() {
     std::fill(buffer.begin(), buffer.end(), 0);
     std::fill(pixrendered.begin(), pixrendered.end(), 0);
     pipe = LinePipe{};
+    pipe.rowKey = -1;
     pipe.nextX.fill(0xFF);
     pipe.sprX.fill(0xFF);
     sprLine.fill(0);
@@ -340,6 +342,7 @@ void Ppu::writeMem(int32_t address, int32_t value) {
     }
     vram[address] = value;
     if (address < 0x3000) {
+        ++ntEpoch;
         const int32_t q = (address - 0x2000) >> 10;
         const int32_t offset = (address - 0x2000) & 0x3FF;
         if (offset < 0x3C0) {
@@ -389,6 +392,14 @@ void Ppu::resolvePixelPalettes() {
         imgPixel[i] = (static_cast<uint32_t>(imgPalette[i] & 0xFFFFFF) << 8) | 0xFF;
         sprPixel[i] = (static_cast<uint32_t>(sprPalette[i] & 0xFFFFFF) << 8) | 0xFF;
     }
+    // Colour 0 of every palette is the backdrop.
+    for (int32_t p = 0; p < 4; ++p) {
+        for (int32_t i = 0; i < 16; ++i) {
+            const uint64_t left = imgPixel[(i >> 2) == 0 ? 0 : p * 4 + (i >> 2)];
+            const uint64_t right = imgPixel[(i & 3) == 0 ? 0 : p * 4 + (i & 3)];
+            bgPairs[p * 16 + i] = left | (right << 32);
+        }
+    }
 }
 
 bool Ppu::isPixelWhite(int32_t x, int32_t y) {
@@ -426,6 +437,7 @@ void Ppu::setMirroring(int32_t mirroring) {
 }
 
 void Ppu::buildMirrorTable(int32_t mirroring) {
+    ++ntEpoch;
     if (mirroring == NO_MIRRORING) {
         for (int32_t a = 0; a < 0x8000; ++a)
             vramMirrorTable[a] = static_cast<uint16_t>(a);
@@ -645,10 +657,8 @@ void Ppu::endScanline() {
         pipe.nt[1] = pipe.nt[35];
         pipe.pal[0] = pipe.pal[34];
         pipe.pal[1] = pipe.pal[35];
-        pipe.lo[0] = pipe.lo[34];
-        pipe.lo[1] = pipe.lo[35];
-        pipe.hi[0] = pipe.hi[34];
-        pipe.hi[1] = pipe.hi[35];
+        pipe.bits[0] = pipe.bits[34];
+        pipe.bits[1] = pipe.bits[35];
         pipe.sprLo = pipe.nextLo;
         pipe.sprHi = pipe.nextHi;
         pipe.sprAttr = pipe.nextAttr;
@@ -708,16 +718,8 @@ void Ppu::planOverflow() {
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
     const int32_t line = scanline - 21;
     const int32_t h = tallSprites == 0 ? 8 : 16;
-    if (lineSpritesDirty) {
-        lineSprites.fill(0);
-        for (int32_t i = 0; i < 64; ++i) {
-            const int32_t top = spriteMem[i * 4];
-            for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
-                ++lineSprites[y];
-        }
-        lineSpritesDirty = false;
-    }
-    if (lineSprites[line] < 8) return; // the search never gets past the eighth
+    refreshLineSprites();
+    if (std::popcount(lineSprites[line]) < 8) return; // the search never gets past the eighth
     const auto inRange = [&](int32_t y) { return line - y >= 0 && line - y < h; };
     int32_t n = 0, found = 0, dot = 65;
     for (; n < 64 && found < 8; ++n) {
@@ -735,6 +737,18 @@ void Ppu::planOverflow() {
         }
     }
     if (overflowDot < curX) overflowDot = -1; // the search is past it (a change within the line)
+}
+
+void Ppu::refreshLineSprites() {
+    if (!lineSpritesDirty) return;
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    lineSprites.fill(0);
+    for (int32_t i = 0; i < 64; ++i) {
+        const int32_t top = spriteMem[i * 4];
+        for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
+            lineSprites[y] |= uint64_t{1} << i;
+    }
+    lineSpritesDirty = false;
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
@@ -866,6 +880,7 @@ void Ppu::restartLine() {
     if (scanline < 20 || scanline > 260) return;
     pipe.doneDot = pipe.dotAt = curX;
     pipe.v = composeV();
+    pipe.rowKey = -1;
     if (scanline >= 21 && curX > 65) evaluateSprites(scanline - 21);
     buildSpriteLine();
     pipe.dirty = true;
@@ -893,23 +908,26 @@ void Ppu::startLine() {
 
 void Ppu::buildSpriteLine() {
     // Only the columns a sprite drew on the last line need clearing.
-    for (uint32_t g = sprGroups; g != 0; g &= g - 1)
-        std::fill_n(sprLine.begin() + 8 * std::countr_zero(g), 8, uint8_t{0});
+    for (uint32_t g = sprGroups; g != 0; g &= g - 1) {
+        const int32_t n = std::countr_zero(g);
+        std::fill_n(sprLine.begin() + 8 * n, 8, uint8_t{0});
+        sprMasks[n] = 0;
+    }
     sprGroups = 0;
     // The lower slot wins where both are opaque: the slots are laid down from the last.
     for (int32_t k = 7; k >= 0; --k) {
-        const uint16_t bits = static_cast<uint16_t>(SPREAD[pipe.sprLo[k]] | (SPREAD[pipe.sprHi[k]] << 1));
-        if (bits == 0) continue;
+        const int32_t lo = pipe.sprLo[k], hi = pipe.sprHi[k];
+        if ((lo | hi) == 0) continue;
         const int32_t a = pipe.sprAttr[k];
         const uint8_t tag = static_cast<uint8_t>(((a & 3) << 2) | ((a & 0x20) != 0 ? 0x10 : 0) |
                                                  (k == 0 && pipe.sprZero ? 0x20 : 0));
-        for (int32_t c = 0; c < 8; ++c) {
-            const int32_t x = pipe.sprX[k] + c;
-            if (x >= SCREEN_W) break;
-            const int32_t ci = (bits >> (14 - 2 * c)) & 3;
-            if (ci == 0) continue;
-            sprLine[x] = static_cast<uint8_t>(tag | ci);
+        for (uint32_t m = static_cast<uint32_t>(lo | hi); m != 0; m &= m - 1) {
+            const int32_t b = std::countr_zero(m); // column 7 - b of the sprite
+            const int32_t x = pipe.sprX[k] + 7 - b;
+            if (x >= SCREEN_W) continue;
+            sprLine[x] = static_cast<uint8_t>(tag | ((lo >> b) & 1) | (((hi >> b) & 1) << 1));
             sprGroups |= 1u << (x >> 3);
+            sprMasks[x >> 3] = static_cast<uint8_t>(sprMasks[x >> 3] | (1 << (x & 7)));
         }
     }
 }
@@ -917,15 +935,15 @@ void Ppu::buildSpriteLine() {
 void Ppu::evaluateSprites(int32_t aLine) {
     // The first eight in range, in OAM order, for the next line (the overflow search is planned
     // apart: planOverflow).
-    const int32_t h = tallSprites == 0 ? 8 : 16;
     pipe.secCount = 0;
     pipe.secZero = false;
-    for (int32_t n = 0; n < 64 && pipe.secCount < 8; ++n) {
-        const int32_t r = aLine - spriteMem[n * 4];
-        if (r < 0 || r >= h) continue;
-        for (int32_t m = 0; m < 4; ++m)
-            pipe.sec[pipe.secCount * 4 + m] =
-                static_cast<uint8_t>(m == 2 ? spriteMem[n * 4 + m] & 0xE3 : spriteMem[n * 4 + m]);
+    refreshLineSprites();
+    // The sprites covering the line, in OAM order.
+    for (uint64_t m = lineSprites[aLine & 0xFF]; m != 0 && pipe.secCount < 8; m &= m - 1) {
+        const int32_t n = std::countr_zero(m);
+        for (int32_t k = 0; k < 4; ++k)
+            pipe.sec[pipe.secCount * 4 + k] =
+                static_cast<uint8_t>(k == 2 ? spriteMem[n * 4 + k] & 0xE3 : spriteMem[n * 4 + k]);
         if (n == 0) pipe.secZero = true;
         ++pipe.secCount;
     }
@@ -968,7 +986,16 @@ void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
     const auto in = [&](int32_t dot) { return dot >= aFrom && dot < aTo; };
     regsToAddress();
     const int32_t t = vramTmpAddress;
-    if (rendering && !aFull) {
+    if (rendering && !aFull && aFrom == 0 && aTo == DOTS_PER_LINE) {
+        // A whole line's steps: 32 coarse X steps (the same column of the other name table), Y,
+        // the horizontal copy, the vertical copy (pre-render line), two more coarse X steps.
+        v = (v ^ 0x400);
+        incrementY(v);
+        v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (scanline == 20) v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        incrementX(v);
+        incrementX(v);
+    } else if (rendering && !aFull) {
         // v's own steps (the fetches were made when the dots were worked out).
         const int32_t first = std::max(aFrom, 8), last = std::min(aTo - 1, 256);
         for (int32_t d = (first + 7) & ~7; d <= last; d += 8)
@@ -983,42 +1010,110 @@ void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
         const int32_t bgBase = bgPatternTableLatch != 0 ? 0x1000 : 0;
         const int32_t* mem = vram.data();
         const uint16_t* fold = vramMirrorTable.data();
-        // One tile's fetches in the 8 dots after d (each at its address dot), into stream slot s.
-        const auto tile = [&](int32_t s, int32_t d) {
-            const bool whole = d + 1 >= aFrom && d + 8 < aTo;
-            if (whole || in(d + 1)) pipe.nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (v & 0x0FFF)]]);
-            if (whole || in(d + 3)) {
-                const int32_t a = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
-                const int32_t shift = ((v >> 4) & 4) | (v & 2);
-                pipe.pal[s] = static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
-            }
-            const int32_t p = bgBase + pipe.nt[s] * 16 + ((v >> 12) & 7);
-            if (whole || in(d + 5)) pipe.lo[s] = static_cast<uint8_t>(mem[p]);
-            if (whole || in(d + 7)) pipe.hi[s] = static_cast<uint8_t>(mem[p + 8]);
-            if (whole || in(d + 8)) incrementX(v);
+        uint8_t* nt = pipe.nt.data();
+        uint8_t* pal = pipe.pal.data();
+        uint16_t* bits = pipe.bits.data();
+        int32_t vv = v;
+        const auto attribute = [&]() {
+            const int32_t a = 0x23C0 | (vv & 0x0C00) | ((vv >> 4) & 0x38) | ((vv >> 2) & 0x07);
+            const int32_t shift = ((vv >> 4) & 4) | (vv & 2);
+            return static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
         };
-        for (int32_t g = 0; g < 32; ++g) {
-            const int32_t d = 8 * g;
-            if (d + 8 < aFrom) continue;
-            if (d + 1 >= aTo) break;
-            tile(g + 2, d);
+        const auto pattern = [&](int32_t tile) { return bgBase + tile * 16 + ((vv >> 12) & 7); };
+        // One tile's fetches in the 8 dots after d (each at its address dot), into stream slot s.
+        const auto fetch = [&](int32_t s, int32_t d) {
+            if (d + 1 >= aFrom && d + 8 < aTo) {
+                // The whole tile (the common case: tight).
+                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
+                nt[s] = static_cast<uint8_t>(n);
+                pal[s] = attribute();
+                const int32_t p = pattern(n);
+                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
+                incrementX(vv);
+                return;
+            }
+            if (in(d + 1)) nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (vv & 0x0FFF)]]);
+            if (in(d + 3)) pal[s] = attribute();
+            const int32_t p = pattern(nt[s]);
+            if (in(d + 5)) bits[s] = static_cast<uint16_t>((bits[s] & 0xAAAA) | SPREAD[mem[p] & 0xFF]);
+            if (in(d + 7))
+                bits[s] = static_cast<uint16_t>((bits[s] & 0x5555) | (SPREAD[mem[p + 8] & 0xFF] << 1));
+            if (in(d + 8)) incrementX(vv);
+        };
+        if (aFrom == 0 && aTo == DOTS_PER_LINE) {
+            fetchRow(vv);
+        } else {
+            const int32_t gFirst = std::max(0, (aFrom - 1) / 8 - 1), gLast = std::min(31, (aTo - 2) / 8);
+            for (int32_t g = gFirst; g <= gLast; ++g)
+                fetch(g + 2, 8 * g);
+            pipe.rowKey = -1;
         }
-        if (in(256)) incrementY(v);
+        if (in(256)) incrementY(vv);
         const int32_t line = scanline - 21;
         if (picture && in(65)) evaluateSprites(line);
-        if (in(257)) v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
-        for (int32_t k = 0; k < 8; ++k) {
-            if (in(261 + 8 * k)) fetchSprite(k, false, line);
-            if (in(263 + 8 * k)) fetchSprite(k, true, line);
+        if (in(257)) vv = (vv & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (aFrom <= 257 && aTo >= 321) {
+            // All eight slots; the empty ones' patterns are dropped.
+            for (int32_t k = 0; k < pipe.secCount; ++k) {
+                fetchSprite(k, false, line);
+                fetchSprite(k, true, line);
+            }
+            for (int32_t k = pipe.secCount; k < 8; ++k) {
+                pipe.nextLo[k] = pipe.nextHi[k] = pipe.nextAttr[k] = 0;
+                pipe.nextX[k] = 0xFF;
+            }
+        } else {
+            for (int32_t k = 0; k < 8; ++k) {
+                if (in(261 + 8 * k)) fetchSprite(k, false, line);
+                if (in(263 + 8 * k)) fetchSprite(k, true, line);
+            }
         }
         if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
-            v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
-        if (aTo > PREFETCH_DOT + 1 && aFrom <= PREFETCH_DOT + 16) {
-            tile(34, PREFETCH_DOT);
-            tile(35, PREFETCH_DOT + 8);
+            vv = (vv & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        if (aFrom == 0 && aTo == DOTS_PER_LINE) {
+            for (int32_t s = 34; s < 36; ++s) {
+                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
+                nt[s] = static_cast<uint8_t>(n);
+                pal[s] = attribute();
+                const int32_t p = pattern(n);
+                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
+                incrementX(vv);
+            }
+        } else if (aTo > PREFETCH_DOT + 1 && aFrom <= PREFETCH_DOT + 16) {
+            fetch(34, PREFETCH_DOT);
+            fetch(35, PREFETCH_DOT + 8);
         }
+        v = vv;
     }
     if (aFull && picture) drawPixels(std::max(0, aFrom - 1), std::min(SCREEN_W, aTo - 1));
+}
+
+void Ppu::fetchRow(int32_t& v) {
+    const int32_t* mem = vram.data();
+    uint8_t* nt = pipe.nt.data();
+    uint16_t* bits = pipe.bits.data();
+    const int32_t key = v & 0x0FFF;
+    if (pipe.rowKey != key || pipe.rowEpoch != ntEpoch) {
+        const uint16_t* fold = vramMirrorTable.data();
+        uint8_t* pal = pipe.pal.data();
+        int32_t vv = v;
+        for (int32_t s = 2; s < 34; ++s) {
+            nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (vv & 0x0FFF)]]);
+            const int32_t a = 0x23C0 | (vv & 0x0C00) | ((vv >> 4) & 0x38) | ((vv >> 2) & 0x07);
+            const int32_t shift = ((vv >> 4) & 4) | (vv & 2);
+            pal[s] = static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
+            incrementX(vv);
+        }
+        pipe.rowKey = key;
+        pipe.rowEpoch = ntEpoch;
+    }
+    const int32_t* pattern = mem + (bgPatternTableLatch != 0 ? 0x1000 : 0) + ((v >> 12) & 7);
+    for (int32_t s = 2; s < 34; ++s) {
+        const int32_t* p = pattern + nt[s] * 16;
+        bits[s] = static_cast<uint16_t>(SPREAD[p[0] & 0xFF] | (SPREAD[p[8] & 0xFF] << 1));
+    }
+    // 32 coarse X steps: the same column of the other name table.
+    v ^= 0x400;
 }
 
 void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
@@ -1032,53 +1127,63 @@ void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
         return;
     }
     const int32_t fx = fineX & 7;
-    const bool bgLeft = showBackgroundLeft == 1, spLeft = showSpritesLeft == 1;
-    bool findHit =
-        bgOn && spOn && pipe.sprZero && !hitSpr0 && (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
-    const uint32_t spriteGroups = spOn ? sprGroups : 0;
-    int32_t x = aFrom;
-    while (x < aTo) {
-        const int32_t g = x >> 3;
-        if ((x & 7) == 0 && x + 8 <= aTo && ((spriteGroups >> g) & 1) == 0 && (x >= 8 || bgLeft || !bgOn)) {
-            // Eight pixels without a sprite: the background alone.
-            if (!bgOn) {
-                std::fill_n(out + x, 8, backdrop);
-            } else {
-                const int32_t s = g;
-                const uint32_t pair =
-                    ((static_cast<uint32_t>(SPREAD[pipe.lo[s]] | (SPREAD[pipe.hi[s]] << 1)) << 16) |
-                     static_cast<uint32_t>(SPREAD[pipe.lo[s + 1]] | (SPREAD[pipe.hi[s + 1]] << 1)))
-                    << (2 * fx);
-                const uint32_t* pa = imgPixel.data() + pipe.pal[s];
-                const uint32_t* pb = imgPixel.data() + pipe.pal[s + 1];
-                const int32_t split = 8 - fx;
-                for (int32_t k = 0; k < 8; ++k) {
-                    const uint32_t ci = (pair >> (30 - 2 * k)) & 3;
-                    out[x + k] = ci == 0 ? backdrop : (k < split ? pa[ci] : pb[ci]);
-                }
+    const bool bgLeft = showBackgroundLeft == 1;
+    const uint16_t* bits = pipe.bits.data();
+    // The background: the stream's tiles laid out a tile at a time (two pixels per step), then
+    // the range taken from fine X on.
+    const int32_t clipEnd = bgOn && !bgLeft ? std::min(aTo, 8) : aFrom; // the left columns' backdrop
+    if (!bgOn) {
+        std::fill(out + aFrom, out + aTo, backdrop);
+    } else {
+        const uint8_t* pal = pipe.pal.data();
+        const uint64_t* pairs = bgPairs.data();
+        const auto layOut = [&](uint32_t* to, int32_t s0, int32_t s1) {
+            for (int32_t s = s0; s <= s1; ++s) {
+                const uint32_t w = bits[s];
+                const uint64_t* pa = pairs + pal[s] * 4;
+                const uint64_t two[4] = {pa[(w >> 12) & 15], pa[(w >> 8) & 15], pa[(w >> 4) & 15],
+                                         pa[w & 15]};
+                std::memcpy(to + 8 * s, two, sizeof two);
             }
-            x += 8;
-            continue;
-        }
-        int32_t bgc = 0, bpal = 0;
-        if (bgOn && (x >= 8 || bgLeft)) {
-            const int32_t p = x + fx, s = p >> 3, b = 7 - (p & 7);
-            bgc = ((pipe.lo[s] >> b) & 1) | (((pipe.hi[s] >> b) & 1) << 1);
-            bpal = pipe.pal[s];
-        }
-        const int32_t sp = spOn && (x >= 8 || spLeft) ? sprLine[x] : 0;
-        if (sp != 0 && (bgc == 0 || (sp & 0x10) == 0)) {
-            out[x] = sprPixel[sp & 15];
+        };
+        if (fx == 0 && aFrom == 0 && aTo == SCREEN_W) {
+            layOut(out, 0, 31); // the tiles are the groups
         } else {
-            out[x] = bgc != 0 ? imgPixel[bpal + bgc] : backdrop;
+            std::array<uint32_t, 36 * 8> row;
+            layOut(row.data(), (aFrom + fx) >> 3, (aTo - 1 + fx) >> 3);
+            std::memcpy(out + aFrom, row.data() + aFrom + fx,
+                        static_cast<size_t>(aTo - aFrom) * sizeof(uint32_t));
         }
-        if (findHit && (sp & 0x20) != 0 && bgc != 0 && x != SCREEN_W - 1) {
-            hitSpr0 = true;
-            spr0HitX = x;
-            spr0HitY = line;
-            findHit = false;
+        if (clipEnd > aFrom) std::fill(out + aFrom, out + clipEnd, backdrop);
+    }
+    if (!spOn || sprGroups == 0) return;
+    // The sprite pixels over it (or behind its opaque pixels), and sprite 0's hit.
+    const bool spLeft = showSpritesLeft == 1;
+    bool findHit = bgOn && pipe.sprZero && !hitSpr0 && (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+    // The columns of the range, as a mask per group.
+    const auto within = [&](int32_t g) {
+        const int32_t from = std::clamp(aFrom - 8 * g, 0, 8), to = std::clamp(aTo - 8 * g, 0, 8);
+        return static_cast<uint32_t>((0xFF << from) & ~(0xFF << to) & 0xFF);
+    };
+    for (uint32_t gs = sprGroups; gs != 0; gs &= gs - 1) {
+        const int32_t g = std::countr_zero(gs);
+        if (g == 0 && !spLeft) continue;
+        for (uint32_t m = sprMasks[g] & within(g); m != 0; m &= m - 1) {
+            const int32_t x = 8 * g + std::countr_zero(m);
+            const int32_t sp = sprLine[x];
+            int32_t bgc = 0;
+            if (bgOn && x >= clipEnd) {
+                const int32_t p = x + fx;
+                bgc = (bits[p >> 3] >> (14 - 2 * (p & 7))) & 3;
+            }
+            if (bgc == 0 || (sp & 0x10) == 0) out[x] = sprPixel[sp & 15];
+            if (findHit && (sp & 0x20) != 0 && bgc != 0 && x != SCREEN_W - 1) {
+                hitSpr0 = true;
+                spr0HitX = x;
+                spr0HitY = line;
+                findHit = false;
+            }
         }
-        ++x;
     }
 }
 

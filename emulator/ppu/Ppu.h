@@ -152,8 +152,10 @@ class Ppu : public Serializable {
     struct LinePipe {
         // The background tile stream: slots 0-1 fetched on the line before (dots 321-336), 2-33
         // at dots 1-256 of this line, 34-35 the next line's first two. Per slot the name table
-        // byte, the palette base (0, 4, 8, 12) and the two pattern planes.
-        std::array<uint8_t, 36> nt, pal, lo, hi;
+        // byte, the palette base (0, 4, 8, 12) and the two pattern planes interleaved into 2-bit
+        // pixels (the leftmost in bits 14-15; the low plane in the even bits).
+        std::array<uint8_t, 36> nt, pal;
+        std::array<uint16_t, 36> bits;
         // The evaluation's finds for the next line (secondary OAM: Y, tile, attribute, X each).
         std::array<uint8_t, 32> sec;
         int32_t secCount;
@@ -161,7 +163,12 @@ class Ppu : public Serializable {
         // The next line's sprites as fetched at 257-320, and this line's (patterns flipped as shown).
         std::array<uint8_t, 8> nextLo, nextHi, nextAttr, nextX;
         std::array<uint8_t, 8> sprLo, sprHi, sprAttr, sprX;
-        bool sprZero;    // slot 0 of this line is sprite 0
+        bool sprZero; // slot 0 of this line is sprite 0
+        // Slots 2-33's name table bytes and palettes were fetched for a line starting at this
+        // v (its name table, coarse Y and X: the fine row apart) while the name tables were as
+        // ntEpoch counts them; -1 none. A line that starts there fetches its patterns alone.
+        int32_t rowKey;
+        uint32_t rowEpoch;
         int32_t v;       // v at doneDot (15 bits)
         int32_t doneDot; // the dots of this line before it are final
         bool dirty;      // a change at doneDot: the rest of the line is worked out again
@@ -304,14 +311,16 @@ class Ppu : public Serializable {
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void planOverflow();   // the dot at which this line's evaluation sets the overflow flag
-    void planMapperLine(); // the dot at which a line-watching board sees this line
+    void planOverflow();       // the dot at which this line's evaluation sets the overflow flag
+    void refreshLineSprites(); // lineSprites again after a change of a Y or the size
+    void planMapperLine();     // the dot at which a line-watching board sees this line
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     // The line pipeline (fast path): run the dots [aFrom, aTo) of the current line on v, with
     // the fetches into the tile stream and the pixels when aFull, v's steps alone otherwise.
     void runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull);
     void drawPixels(int32_t aFrom, int32_t aTo); // pixels [aFrom, aTo) of the line from the stream
+    void fetchRow(int32_t& v);                   // the background fetches of dots 1-256, all of them
     void settle();
     void startLine();       // the new line: its sprites, and the line worked out from dot 0
     void buildSpriteLine(); // the line's sprite pixels, per column
@@ -329,13 +338,18 @@ class Ppu : public Serializable {
     std::array<uint32_t, 16> imgPixel{};
     std::array<uint32_t, 16> sprPixel{};
     // Sprites covering each frame line (for the overflow flag), rebuilt when a Y or the size changes.
-    std::array<uint8_t, 256> lineSprites{};
+    std::array<uint64_t, 256> lineSprites{}; // bit n: OAM entry n covers the line
     bool lineSpritesDirty = true;
     std::array<int32_t, 32> scantileIds{}; // Ids of the restored row cache
     // The line's sprite pixels per column: 0 none, else bits 0-3 the sprite colour index, bit 4
     // behind the background, bit 5 sprite 0; bit g of sprGroups: a sprite pixel in columns 8g-8g+7.
     std::array<uint8_t, 256> sprLine{};
     uint32_t sprGroups = 0;
+    std::array<uint8_t, 32> sprMasks{}; // per group of sprGroups: bit c, a sprite pixel in column 8g + c
+    uint32_t ntEpoch = 0; // counts the changes of the name tables and their folding (pipe.rowKey)
+    // Two background pixels at once: entry palette * 16 + (left pixel << 2 | right pixel), the left
+    // pixel's value in the low half (kept with imgPixel).
+    std::array<uint64_t, 64> bgPairs{};
     std::array<uint32_t, 256> scratchLine{}; // the fast path's pixels while the dot path draws
 };
 

@@ -29,7 +29,8 @@ void PrintTo(const Image& i, std::ostream* os) {
 }
 
 fs::path imagePath(const Image& i) {
-    if (i.path[0] == '@') return fs::path(OCTOPAD_BINARY_DIR) / "resources" / (std::string(i.path + 1) + ".nes");
+    if (i.path[0] == '@')
+        return fs::path(OCTOPAD_BINARY_DIR) / "resources" / (std::string(i.path + 1) + ".nes");
     return fs::path(OCTOPAD_SHARED_ROMS) / i.path;
 }
 
@@ -83,19 +84,20 @@ TEST_P(PpuDotPathTest, FastPathGivesTheDotPathsFramesAndState) {
         ASSERT_EQ(fast.pictures, dots.pictures);
         ASSERT_TRUE(fast.picture == dots.picture) << "the pictures of frame " << f + 1 << " differ";
         if (f % 50 == 49 || f + 1 == image.frames) {
-            ASSERT_EQ(*fast.nes->ToBytes(), *dots.nes->ToBytes()) << "the state after frame " << f + 1 << " differs";
+            ASSERT_EQ(*fast.nes->ToBytes(), *dots.nes->ToBytes())
+                << "the state after frame " << f + 1 << " differs";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, PpuDotPathTest,
-    ::testing::Values(Image{"nes15", "nes15-1.0.0/nes15-NTSC.nes", 400},
-                      Image{"spritecans", "spritecans-2011/spritecans.nes", 300},
-                      Image{"ny2011", "ny2011/ny2011.nes", 700}, Image{"smwstomp", "stomper/smwstomp.nes", 400},
-                      Image{"skyfire_mmc3", "@skyfire", 400}, Image{"hiss_mmc5", "@hiss", 400},
-                      Image{"rally", "@rally", 300}),
-    [](const ::testing::TestParamInfo<Image>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Games, PpuDotPathTest,
+                         ::testing::Values(Image{"nes15", "nes15-1.0.0/nes15-NTSC.nes", 400},
+                                           Image{"spritecans", "spritecans-2011/spritecans.nes", 300},
+                                           Image{"ny2011", "ny2011/ny2011.nes", 700},
+                                           Image{"smwstomp", "stomper/smwstomp.nes", 400},
+                                           Image{"skyfire_mmc3", "@skyfire", 400},
+                                           Image{"hiss_mmc5", "@hiss", 400}, Image{"rally", "@rally", 300}),
+                         [](const ::testing::TestParamInfo<Image>& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace octopad
