@@ -52,8 +52,6 @@ void Ppu::reset() {
     pipe.rowKey = -1;
     pipe.nextX.fill(0xFF);
     pipe.sprX.fill(0xFF);
-    sprLine.fill(0);
-    sprGroups = 0;
     scantile.fill(nullptr);
     // The unit starts just past the vertical blank's start, so the first frame is a whole one.
     scanline = lastRenderedScanline = 0;
@@ -882,7 +880,6 @@ void Ppu::restartLine() {
     pipe.v = composeV();
     pipe.rowKey = -1;
     if (scanline >= 21 && curX > 65) evaluateSprites(scanline - 21);
-    buildSpriteLine();
     pipe.dirty = true;
 }
 
@@ -895,7 +892,6 @@ void Ppu::startLine() {
         pipe.secCount = 0;
         pipe.secZero = false;
     }
-    buildSpriteLine();
     if (forceDotPath) {
         pipe.dotLo = pipe.sprLo;
         pipe.dotHi = pipe.sprHi;
@@ -904,32 +900,6 @@ void Ppu::startLine() {
     pipe.v = composeV();
     int32_t v = pipe.v;
     runLine(0, DOTS_PER_LINE, v, true);
-}
-
-void Ppu::buildSpriteLine() {
-    // Only the columns a sprite drew on the last line need clearing.
-    for (uint32_t g = sprGroups; g != 0; g &= g - 1) {
-        const int32_t n = std::countr_zero(g);
-        std::fill_n(sprLine.begin() + 8 * n, 8, uint8_t{0});
-        sprMasks[n] = 0;
-    }
-    sprGroups = 0;
-    // The lower slot wins where both are opaque: the slots are laid down from the last.
-    for (int32_t k = 7; k >= 0; --k) {
-        const int32_t lo = pipe.sprLo[k], hi = pipe.sprHi[k];
-        if ((lo | hi) == 0) continue;
-        const int32_t a = pipe.sprAttr[k];
-        const uint8_t tag = static_cast<uint8_t>(((a & 3) << 2) | ((a & 0x20) != 0 ? 0x10 : 0) |
-                                                 (k == 0 && pipe.sprZero ? 0x20 : 0));
-        for (uint32_t m = static_cast<uint32_t>(lo | hi); m != 0; m &= m - 1) {
-            const int32_t b = std::countr_zero(m); // column 7 - b of the sprite
-            const int32_t x = pipe.sprX[k] + 7 - b;
-            if (x >= SCREEN_W) continue;
-            sprLine[x] = static_cast<uint8_t>(tag | ((lo >> b) & 1) | (((hi >> b) & 1) << 1));
-            sprGroups |= 1u << (x >> 3);
-            sprMasks[x >> 3] = static_cast<uint8_t>(sprMasks[x >> 3] | (1 << (x & 7)));
-        }
-    }
 }
 
 void Ppu::evaluateSprites(int32_t aLine) {
@@ -1156,32 +1126,43 @@ void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
         }
         if (clipEnd > aFrom) std::fill(out + aFrom, out + clipEnd, backdrop);
     }
-    if (!spOn || sprGroups == 0) return;
-    // The sprite pixels over it (or behind its opaque pixels), and sprite 0's hit.
+    if (!spOn) return;
+    // The sprites, from the last slot to the first: where a lower slot's opaque pixel meets a
+    // later one's, the lower slot decides (drawn over it, or the background put back when it is
+    // behind an opaque background pixel). Sprite 0's hit is its leftmost pixel over the
+    // background.
     const bool spLeft = showSpritesLeft == 1;
-    bool findHit = bgOn && pipe.sprZero && !hitSpr0 && (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
-    // The columns of the range, as a mask per group.
-    const auto within = [&](int32_t g) {
-        const int32_t from = std::clamp(aFrom - 8 * g, 0, 8), to = std::clamp(aTo - 8 * g, 0, 8);
-        return static_cast<uint32_t>((0xFF << from) & ~(0xFF << to) & 0xFF);
-    };
-    for (uint32_t gs = sprGroups; gs != 0; gs &= gs - 1) {
-        const int32_t g = std::countr_zero(gs);
-        if (g == 0 && !spLeft) continue;
-        for (uint32_t m = sprMasks[g] & within(g); m != 0; m &= m - 1) {
-            const int32_t x = 8 * g + std::countr_zero(m);
-            const int32_t sp = sprLine[x];
-            int32_t bgc = 0;
+    const int32_t from = std::max(aFrom, spLeft ? 0 : 8);
+    const uint8_t* pal = pipe.pal.data();
+    const uint32_t* img = imgPixel.data();
+    for (int32_t k = 7; k >= 0; --k) {
+        const uint32_t lo = pipe.sprLo[k], hi = pipe.sprHi[k];
+        if ((lo | hi) == 0) continue;
+        const int32_t sx = pipe.sprX[k], a = pipe.sprAttr[k];
+        const uint32_t* colours = sprPixel.data() + ((a & 3) << 2);
+        const bool behind = (a & 0x20) != 0;
+        const bool hits = k == 0 && pipe.sprZero && bgOn && !hitSpr0 &&
+                          (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+        // Bit b of the planes is column 7 - b: the pixels from the left.
+        for (uint32_t m = lo | hi; m != 0;) {
+            const int32_t b = 31 - std::countl_zero(m);
+            m &= ~(1u << b);
+            const int32_t x = sx + 7 - b;
+            if (x < from || x >= aTo) continue;
+            int32_t bgc = 0, p = 0;
             if (bgOn && x >= clipEnd) {
-                const int32_t p = x + fx;
+                p = x + fx;
                 bgc = (bits[p >> 3] >> (14 - 2 * (p & 7))) & 3;
             }
-            if (bgc == 0 || (sp & 0x10) == 0) out[x] = sprPixel[sp & 15];
-            if (findHit && (sp & 0x20) != 0 && bgc != 0 && x != SCREEN_W - 1) {
+            if (bgc == 0 || !behind) {
+                out[x] = colours[((lo >> b) & 1) | (((hi >> b) & 1) << 1)];
+            } else {
+                out[x] = img[pal[p >> 3] + bgc];
+            }
+            if (hits && bgc != 0 && x != SCREEN_W - 1 && !hitSpr0) {
                 hitSpr0 = true;
                 spr0HitX = x;
                 spr0HitY = line;
-                findHit = false;
             }
         }
     }

@@ -322,8 +322,7 @@ class Ppu : public Serializable {
     void drawPixels(int32_t aFrom, int32_t aTo); // pixels [aFrom, aTo) of the line from the stream
     void fetchRow(int32_t& v);                   // the background fetches of dots 1-256, all of them
     void settle();
-    void startLine();       // the new line: its sprites, and the line worked out from dot 0
-    void buildSpriteLine(); // the line's sprite pixels, per column
+    void startLine(); // the new line: its sprites, and the line worked out from dot 0
     void evaluateSprites(int32_t aLine);
     void fetchSprite(int32_t k, bool aHigh, int32_t aLine);
     int32_t composeV() const;
@@ -341,11 +340,6 @@ class Ppu : public Serializable {
     std::array<uint64_t, 256> lineSprites{}; // bit n: OAM entry n covers the line
     bool lineSpritesDirty = true;
     std::array<int32_t, 32> scantileIds{}; // Ids of the restored row cache
-    // The line's sprite pixels per column: 0 none, else bits 0-3 the sprite colour index, bit 4
-    // behind the background, bit 5 sprite 0; bit g of sprGroups: a sprite pixel in columns 8g-8g+7.
-    std::array<uint8_t, 256> sprLine{};
-    uint32_t sprGroups = 0;
-    std::array<uint8_t, 32> sprMasks{}; // per group of sprGroups: bit c, a sprite pixel in column 8g + c
     uint32_t ntEpoch = 0; // counts the changes of the name tables and their folding (pipe.rowKey)
     // Two background pixels at once: entry palette * 16 + (left pixel << 2 | right pixel), the left
     // pixel's value in the low half (kept with imgPixel).

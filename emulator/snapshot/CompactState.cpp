@@ -24,7 +24,7 @@ namespace {
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 12048, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 11752, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -201,12 +201,9 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.sprPixel);
     io(p.lineSprites);
     io(p.lineSpritesDirty);
-    // The current line's pipeline and its sprite pixels (forceDotPath is host-side, and so is
+    // The current line's pipeline (forceDotPath is host-side, and so is
     // the scratch line it draws the fast path's pixels into).
     io(p.pipe);
-    io(p.sprLine);
-    io(p.sprGroups);
-    io(p.sprMasks);
     io(p.ntEpoch);
     io(p.bgPairs);
     io(p.palTable.currentEmph); // restored through setEmphasis (see restore)
