@@ -139,6 +139,11 @@ class NES {
         const int64_t d = apu->cyclesToNextEvent();
         return apuCycle + (d < 1 ? 1 : d);
     }
+    // No DMC fetch request comes before this CPU cycle.
+    int64_t dmcRequestCycle() const {
+        const int64_t d = apu->cyclesToDmcRequest();
+        return apuCycle + (d < 1 ? 1 : d);
+    }
     bool frameEnded = false; // the picture unit ended a frame since frame() began
 
     // Frames that must not reach the front end (run ahead, replayed by rewind): while quiet is

@@ -81,6 +81,15 @@ class Apu : public Serializable {
     // How many more cycles a call must bring to reach the next event (at most 0 when the next
     // call processes one whatever its length).
     int64_t cyclesToNextEvent() const { return static_cast<int64_t>(cyclesToEvent) - pendingCycles; }
+    // At most the cycles, counted as cyclesToNextEvent counts them, until the DMC asks the CPU's
+    // DMA for a byte (only at the end of a byte while bytes remain, between register writes);
+    // INT32_MAX when it cannot.
+    int64_t cyclesToDmcRequest() const {
+        if (dmc.dmaFrequency <= 0 || dmc.playLengthCounter <= 0 ||
+            (!dmc.sampleBufferFull && dmc.fetchPending))
+            return std::numeric_limits<int32_t>::max();
+        return static_cast<int64_t>(dmc.cyclesToByteEnd()) - extraCycles - pendingCycles;
+    }
     // Makes the output pairs of the counted cycles (the frame loop calls it at the end of a frame,
     // so every pair is out by the end of the frame it falls in).
     void endFrame();

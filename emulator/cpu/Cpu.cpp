@@ -192,34 +192,39 @@ void Cpu::runDma(int32_t addr) {
     bool repeated = false; // the last cycle read the CPU's address too
     int64_t unitEvent = nes.unitEventCycle();
     // The common case at little cost per cycle: sprite DMA from RAM or program memory, the CPU
-    // held on plain memory, no DMC fetch waiting and no sound unit event (so no fetch asked for)
-    // before it ends. The picture unit is caught up at its events on the way, as the loop below
-    // does; the rest of the cycles nothing sees, so this gives exactly what the loop gives.
+    // held on plain memory, no DMC fetch waiting and none asked for before it ends. The units
+    // are caught up at their events on the way, as the loop below does; the rest of the cycles
+    // nothing sees, so this gives exactly what the loop gives.
     const int32_t length = 513 + static_cast<int32_t>(clock & 1);
     const auto plain = [this](int32_t a) { return a < 0x2000 || a >= directLoadFrom; };
-    if (oam && !dmcDmaPending && busLog == nullptr && clock + length < nes.soundEventCycle() && plain(page) &&
+    if (oam && !dmcDmaPending && busLog == nullptr && clock + length < nes.dmcRequestCycle() && plain(page) &&
         plain(addr)) {
         const int64_t first = clock + length - 512; // the first read; byte i is written at first + 2i + 1
         const uint8_t* src = page < 0x2000 ? &mem[page & 0x7FF] : &mem[page];
         Ppu& ppu = *nes.ppu;
-        int64_t pictureEvent = nes.pictureEventCycle();
+        int64_t event = unitEvent;
         int64_t next = clock; // the next cycle the loop would look at the events on
         for (int32_t i = 0; i < 256; ++i) {
             const int64_t put = first + 2 * i + 1;
-            // The loop catches the picture unit up on the first cycle at or past its event.
-            for (int64_t at = std::max(pictureEvent, next); at <= put; at = std::max(pictureEvent, next)) {
+            // The loop catches the units up on the first cycle at or past their event.
+            for (int64_t at = std::max(event, next); at <= put; at = std::max(event, next)) {
                 clock = at;
                 nes.catchUp();
-                pictureEvent = nes.pictureEventCycle();
+                event = nes.unitEventCycle();
                 next = at + 1;
             }
             next = put + 1;
             if (i == 0) {
                 clock = put;
                 nes.catchUpPicture();
-                pictureEvent = nes.pictureEventCycle();
+                event = nes.unitEventCycle();
             }
             ppu.sramWrite(src[i]);
+            // No unit event up to the last write: the rest go in at once.
+            if (event > first + 511) {
+                ppu.sramWriteBlock(src + i + 1, 255 - i);
+                break;
+            }
         }
         openBus = src[255];
         clock = first + 512;

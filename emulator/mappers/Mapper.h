@@ -73,9 +73,12 @@ class Mapper : public Serializable {
     virtual bool watchesLines() const { return false; }
     virtual void lineDetected() {}
     virtual void readsStopped() {}
-    // True while the board must see each line's end at its own cycle (its line counter can raise
-    // the IRQ); otherwise the picture unit's lines are run in one go at the next catch-up.
-    virtual bool wantsLineEvents() const { return false; }
+    // How many of the board's counted events (the filtered A12 rises of a counting board, the
+    // line starts of a line-watching one) from now on raise its IRQ: 1 is the next one; NO_IRQ
+    // when none can (its interrupt is off). The picture unit stops the CPU only at that event;
+    // the ones before it are run, with their lines, in one go at the next catch-up.
+    static constexpr int32_t NO_IRQ = INT32_MAX;
+    virtual int32_t eventsToIrq() const { return NO_IRQ; }
     virtual void latchAccess(int32_t address);
 
     // Raises the mapper's load failure when it cannot run the image. The machine calls it before

@@ -114,6 +114,14 @@ void Mmc3::loadROM() {
     nes.cpu->requestIrq(Cpu::IRQ_RESET);
 }
 
+int32_t Mmc3::eventsToIrq() const {
+    if (irqEnable == 0) return NO_IRQ;
+    // The first clock reloads an empty counter (or one marked for reload), the later ones count
+    // it down to 0.
+    if (irqCounter == 0 || irqReload) return 1 + irqLatchValue;
+    return irqCounter;
+}
+
 void Mmc3::clockIrqCounter() {
     // Sharp MMC3: a zero counter or a pending reload takes the reload value, otherwise the
     // counter counts down; reaching zero with the interrupt enabled raises it.

@@ -32,7 +32,7 @@ class Mmc3 : public Mapper {
     void loadROM() override;
     void checkROM(const Cartridge& aRom) const override;
     void clockIrqCounter() override;
-    bool wantsLineEvents() const override { return irqEnable != 0; }
+    int32_t eventsToIrq() const override;
     // About three CPU cycles (three M2 falls): more than the 9 dots between the last pattern fetch
     // of one line (336) and the first of the next (dot 5).
     static constexpr int32_t A12_FILTER_DOTS = 10;

@@ -90,6 +90,15 @@ void Mmc5::lineDetected() {
     }
 }
 
+int32_t Mmc5::eventsToIrq() const {
+    if ((irq_enable & 0x80) == 0) return NO_IRQ;
+    // Outside the frame the first line start only sets the in-frame flag; the count of each
+    // later one meets the compare value once in 256.
+    if ((irq_status & 0x40) == 0) return 1 + (irq_line == 0 ? 256 : irq_line);
+    const int32_t n = (irq_line - irq_counter) & 0xFF;
+    return n == 0 ? 256 : n;
+}
+
 void Mmc5::readsStopped() {
     irq_status &= ~0x40;
 }

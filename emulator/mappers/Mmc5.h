@@ -26,7 +26,7 @@ class Mmc5 : public Mapper {
     void readRegisters(RecordReader& aStream) override;
     int32_t load(int32_t address) override;
     bool watchesLines() const override { return true; }
-    bool wantsLineEvents() const override { return (irq_enable & 0x80) != 0; }
+    int32_t eventsToIrq() const override;
     void lineDetected() override;
     void readsStopped() override;
 

@@ -177,15 +177,24 @@ void Ppu::sramWrite(int32_t value) {
     planOverflow();
 }
 
+void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
+    // The overflow plan is made from the sprite memory as it is: once, after the last write.
+    int32_t a = oamAddress & 0xFF;
+    for (int32_t i = 0; i < aCount; ++i, a = (a + 1) & 0xFF) {
+        spriteMem[a] = aValues[i];
+        spriteRamWriteUpdate(a, aValues[i]);
+    }
+    oamAddress = a;
+    planOverflow();
+}
+
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     // Sprite 0 is not re-tested here: the hit test needs the background of its line, which is
     // drawn at the end of that line (endScanline tests it there).
     const int32_t n = (address >> 2) & 63;
+    lineSpritesDirty = true; // every byte takes part in the overflow search
     switch (address & 3) {
-    case 0:
-        sprY[n] = value;
-        lineSpritesDirty = true;
-        break;
+    case 0: sprY[n] = value; break;
     case 1: sprTile[n] = value; break;
     case 2:
         vertFlip[n] = (value & 0x80) != 0;
@@ -478,10 +487,9 @@ int32_t Ppu::dotsUntil(int32_t aLine, int32_t aDot) const {
 int32_t Ppu::dotsToEvent() const {
     int32_t k = dotsUntil(0, 1); // the vertical blank: its flag, its NMI, the frame's end
     if (overflowDot >= curX) k = std::min(k, overflowDot - curX + 1);
-    if (nes.mapper && nes.mapper->wantsLineEvents()) {
-        k = std::min(k, DOTS_PER_LINE - curX);
-        if (a12ClockNext < a12ClockCount) k = std::min(k, a12ClockDots[a12ClockNext] - curX + 1);
-        if (mapperLineDot >= curX) k = std::min(k, mapperLineDot - curX + 1);
+    if (nes.mapper) {
+        const int32_t n = nes.mapper->eventsToIrq();
+        if (n != Mapper::NO_IRQ) k = std::min(k, dotsToBoardIrq(n));
     }
     k = std::min(k, dotsUntil(20, 1));
     k = std::min(k, dotsUntil(0, NMI_DOT));
@@ -489,6 +497,27 @@ int32_t Ppu::dotsToEvent() const {
     // The sprite 0 flag rises in the dot that starts at its column.
     if (showSprites == 1 && spr0HitY >= 0) k = std::min(k, dotsUntil(spr0HitY + 21, spr0HitX));
     return k < 1 ? 1 : k;
+}
+
+int32_t Ppu::dotsToBoardIrq(int32_t aEvents) const {
+    // This line's events still to come: its planned A12 rises, then its line start.
+    const int32_t rises = a12ClockCount - a12ClockNext;
+    if (aEvents <= rises) return a12ClockDots[a12ClockNext + aEvents - 1] - curX + 1;
+    int32_t left = aEvents - rises;
+    if (mapperLineDot >= curX) {
+        if (left == 1) return mapperLineDot - curX + 1;
+        --left;
+    }
+    // A later line has at most perLine of them: the lines that cannot reach the count are run
+    // through, and the CPU stops at the end of the last of them (the next line is planned
+    // there). The end of fetching resets a line-watching board's count: it stops the look-ahead.
+    const bool counts = nes.mapper->a12LowDotsToCount() > 0, watches = nes.mapper->watchesLines();
+    const int32_t perLine =
+        std::max<int32_t>(1, (counts ? static_cast<int32_t>(a12ClockDots.size()) : 0) + (watches ? 1 : 0));
+    const int32_t lines = std::min((left - 1) / perLine, 262);
+    int32_t k = DOTS_PER_LINE - curX + lines * DOTS_PER_LINE;
+    if (watches) k = std::min(k, dotsUntil(261, READS_STOP_DOT));
+    return k;
 }
 
 void Ppu::beginFrame(bool /*aIsSkip*/) {
@@ -509,6 +538,7 @@ bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
         curX += k;
         dotCount += k;
         dots -= k;
+        if (nextBoardDot() < curX) runBoardDotsBefore(curX);
         if (dots == 0) break;
         eventDot(aIsSkip, ended);
         --dots;
@@ -524,18 +554,7 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
         setStatusFlag(STATUS_SLSPRITECOUNT, true);
         overflowDot = -1;
     }
-    if (curX == mapperLineDot) {
-        mapperLineDot = -1;
-        if (scanline == 261) {
-            nes.mapper->readsStopped();
-        } else {
-            nes.mapper->lineDetected();
-        }
-    }
-    if (a12ClockNext < a12ClockCount && curX == a12ClockDots[a12ClockNext]) {
-        ++a12ClockNext;
-        nes.mapper->clockIrqCounter();
-    }
+    if (nextBoardDot() <= curX) runBoardDotsBefore(curX + 1);
     if (scanline == 0) {
         if (curX == 1) {
             // The vertical blank starts: the flag rises (unless a $2002 read on the dot before
@@ -571,6 +590,21 @@ void Ppu::eventDot(bool aIsSkip, bool& ended) {
     }
 }
 
+void Ppu::runBoardDotsBefore(int32_t aX) {
+    while (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < aX) {
+        ++a12ClockNext;
+        nes.mapper->clockIrqCounter();
+    }
+    if (mapperLineDot >= 0 && mapperLineDot < aX) {
+        mapperLineDot = -1;
+        if (scanline == 261) {
+            nes.mapper->readsStopped();
+        } else {
+            nes.mapper->lineDetected();
+        }
+    }
+}
+
 void Ppu::planA12Line() {
     // A rendering line's fetches in groups of 8 dots after the idle dot 0: four dots of low A12
     // (name table and attribute fetches), then the two pattern fetches with A12 = the pattern
@@ -594,9 +628,19 @@ void Ppu::planA12Line() {
         }
     };
     const bool bg = bgPatternTableLatch != 0;
-    for (int32_t k = 0; k < 32; ++k) {
-        level(8 * k + 1, false);
-        level(8 * k + 5, bg);
+    if (!bg) {
+        level(1, false); // the background keeps A12 low
+    } else if (need > 4) {
+        // Each tile's rise comes 4 dots after its fall: only the first can pass the filter.
+        level(1, false);
+        level(5, true);
+        high = true;
+        lowSince = start + 8 * 31 + 1;
+    } else {
+        for (int32_t k = 0; k < 32; ++k) {
+            level(8 * k + 1, false);
+            level(8 * k + 5, true);
+        }
     }
     // The sprite slots: 8x8 sprites all use the sprite table (empty slots too, with tile $FF);
     // 8x16 sprites take the table from bit 0 of the tile, and empty slots fetch tile $FF ($1000).
@@ -606,11 +650,9 @@ void Ppu::planA12Line() {
         // The sprites found for the next line (the pre-render line fetches what the last
         // picture line found).
         const int32_t line = scanline == 20 ? SCREEN_H - 1 : scanline - 21;
-        int32_t found = 0;
-        for (int32_t i = 0; i < 64 && found < 8; ++i) {
-            const int32_t d = line - spriteMem[i * 4];
-            if (d >= 0 && d < 16) slot[found++] = (spriteMem[i * 4 + 1] & 1) != 0;
-        }
+        uint64_t on = spritesOnLine(line);
+        for (int32_t found = 0; on != 0 && found < 8; on &= on - 1)
+            slot[found++] = (spriteMem[std::countr_zero(on) * 4 + 1] & 1) != 0;
     }
     for (int32_t k = 0; k < 8; ++k) {
         level(257 + 8 * k, false);
@@ -640,6 +682,7 @@ void Ppu::a12FromAddress(int32_t address) {
         a12LowSince = dotCount;
     } else if (dotCount - a12LowSince >= need) {
         nes.mapper->clockIrqCounter();
+        nes.eventsChanged(); // the count to the board's interrupt moved
     }
 }
 
@@ -705,6 +748,30 @@ void Ppu::planMapperLine() {
     if (mapperLineDot < curX) mapperLineDot = -1;
 }
 
+void Ppu::buildLineMasks(int32_t aFrom, int32_t aTo) {
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    for (int32_t m = aFrom; m < aTo; ++m) {
+        auto& masks = lineMasks[m];
+        masks.fill(0);
+        for (int32_t n = 0; n < 64; ++n) {
+            const uint64_t bit = uint64_t{1} << n;
+            const int32_t top = spriteMem[n * 4 + m];
+            const int32_t end = std::min(top + h, static_cast<int32_t>(SCREEN_H));
+            for (int32_t y = top; y < end; ++y)
+                masks[y] |= bit;
+        }
+    }
+}
+
+uint64_t Ppu::spritesOnLine(int32_t aLine) {
+    if (lineSpritesDirty) {
+        buildLineMasks(0, 1); // the other bytes' masks when a line first needs them
+        lineSpritesDirty = false;
+        lineMasksWhole = false;
+    }
+    return lineMasks[0][aLine];
+}
+
 void Ppu::planOverflow() {
     // $2002 bit 5, found by the sprite evaluation of a picture line (dots 65-256, for the next
     // line) at the dot where it meets a ninth sprite in range: each OAM entry takes 2 dots, 8
@@ -715,38 +782,28 @@ void Ppu::planOverflow() {
     if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
     if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
     const int32_t line = scanline - 21;
-    const int32_t h = tallSprites == 0 ? 8 : 16;
-    refreshLineSprites();
-    if (std::popcount(lineSprites[line]) < 8) return; // the search never gets past the eighth
-    const auto inRange = [&](int32_t y) { return line - y >= 0 && line - y < h; };
-    int32_t n = 0, found = 0, dot = 65;
-    for (; n < 64 && found < 8; ++n) {
-        if (inRange(spriteMem[n * 4])) {
-            ++found;
-            dot += 8;
-        } else {
-            dot += 2;
-        }
+    uint64_t inRange = spritesOnLine(line);
+    if (inRange == 0) return; // most lines
+    for (int32_t k = 0; k < 7; ++k)
+        inRange &= inRange - 1;
+    if (inRange == 0) return; // fewer than eight: the search never gets past the eighth
+    if (!lineMasksWhole) {
+        buildLineMasks(1, 4);
+        lineMasksWhole = true;
     }
-    for (int32_t m = 0; n < 64; ++n, m = (m + 1) & 3, dot += 2) {
-        if (inRange(spriteMem[n * 4 + m])) {
-            overflowDot = dot + OVERFLOW_SEEN_DOTS;
-            break;
-        }
-    }
+    // Entry n is reached at dot 113 + 2n once eight were found before it (8 dots for each of
+    // them, 2 for each other entry).
+    const int32_t from = std::countr_zero(inRange) + 1; // the entry after the eighth
+    if (from >= 64) return;
+    // The diagonal walk tests byte (n - from) & 3 of entry n.
+    constexpr uint64_t EVERY_FOURTH = 0x1111111111111111ull;
+    uint64_t hits = 0;
+    for (int32_t m = 0; m < 4; ++m)
+        hits |= lineMasks[m][line] & (EVERY_FOURTH << ((m + from) & 3));
+    hits &= ~uint64_t{0} << from;
+    if (hits == 0) return;
+    overflowDot = 113 + 2 * std::countr_zero(hits) + OVERFLOW_SEEN_DOTS;
     if (overflowDot < curX) overflowDot = -1; // the search is past it (a change within the line)
-}
-
-void Ppu::refreshLineSprites() {
-    if (!lineSpritesDirty) return;
-    const int32_t h = tallSprites == 0 ? 8 : 16;
-    lineSprites.fill(0);
-    for (int32_t i = 0; i < 64; ++i) {
-        const int32_t top = spriteMem[i * 4];
-        for (int32_t y = top; y < top + h && y < static_cast<int32_t>(lineSprites.size()); ++y)
-            lineSprites[y] |= uint64_t{1} << i;
-    }
-    lineSpritesDirty = false;
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
@@ -757,14 +814,15 @@ void Ppu::endFrame() {
     if (clipToTvSize) {
         // The television hides an 8-pixel border; it is blanked to opaque black.
         constexpr uint32_t BLACK = 0xFF;
-        for (int32_t row = 0; row < SCREEN_H; ++row) {
-            uint32_t* line = buffer.data() + row * SCREEN_W;
-            if (row < 8 || row >= 232) {
-                std::fill(line, line + SCREEN_W, BLACK);
-            } else {
-                std::fill(line, line + 8, BLACK);
-                std::fill(line + 248, line + SCREEN_W, BLACK);
-            }
+        uint32_t* b = buffer.data();
+        std::fill(b, b + 8 * SCREEN_W, BLACK);
+        std::fill(b + 232 * SCREEN_W, b + SCREEN_H * SCREEN_W, BLACK);
+        // The side columns: a row's last 8 pixels and the next row's first 8 are neighbours.
+        std::fill(b + 8 * SCREEN_W, b + 8 * SCREEN_W + 8, BLACK);
+        for (int32_t row = 8; row < 232; ++row) {
+            uint32_t* edge = b + row * SCREEN_W + SCREEN_W - 8;
+            for (int32_t k = 0; k < 16; ++k)
+                edge[k] = BLACK;
         }
     }
     nes.ui.frame(buffer);
@@ -907,9 +965,8 @@ void Ppu::evaluateSprites(int32_t aLine) {
     // apart: planOverflow).
     pipe.secCount = 0;
     pipe.secZero = false;
-    refreshLineSprites();
     // The sprites covering the line, in OAM order.
-    for (uint64_t m = lineSprites[aLine & 0xFF]; m != 0 && pipe.secCount < 8; m &= m - 1) {
+    for (uint64_t m = spritesOnLine(aLine); m != 0 && pipe.secCount < 8; m &= m - 1) {
         const int32_t n = std::countr_zero(m);
         for (int32_t k = 0; k < 4; ++k)
             pipe.sec[pipe.secCount * 4 + k] =

@@ -196,6 +196,7 @@ class Ppu : public Serializable {
     void writeOamAddress(int32_t address) { oamAddress = address & 0xFF; }
     int32_t sramLoad();
     void sramWrite(int32_t value);
+    void sramWriteBlock(const uint8_t* aValues, int32_t aCount); // aCount sramWrites in a row
     void scrollWrite(int32_t value);
     void writeVRAMAddress(int32_t address);
     int32_t vramLoad();
@@ -231,13 +232,22 @@ class Ppu : public Serializable {
         if (x <= eventDotInLine() && curX >= 0) {
             curX = x;
             dotCount += dots;
+            if (nextBoardDot() < x) runBoardDotsBefore(x);
             return false;
         }
         return advanceEvents(dots, aIsSkip);
     }
+    // The board's next A12 rise or line start on this line (INT32_MAX none). They are given to
+    // the board once the unit has run their dot, at the end of the stretch that ran it: the board
+    // is looked at only by the CPU, and the CPU stops at the one that raises its interrupt.
+    int32_t nextBoardDot() const {
+        int32_t d = a12ClockNext < a12ClockCount ? a12ClockDots[a12ClockNext] : INT32_MAX;
+        if (mapperLineDot >= 0 && mapperLineDot < d) d = mapperLineDot;
+        return d;
+    }
     // The dot of this line, at or after curX, that the dot loop must run by itself: the sprite 0
-    // flag's, the vertical blank's set and clear, the skipped dot's; 340 (the line's last, which
-    // ends it) when none.
+    // flag's, the overflow flag's, the vertical blank's set and clear, the skipped dot's; 340
+    // (the line's last, which ends it) when none.
     int32_t eventDotInLine() const {
         int32_t e = DOTS_PER_LINE - 1;
         if (scanline == 0) {
@@ -254,13 +264,11 @@ class Ppu : public Serializable {
                 e = 339;
         }
         if (showSprites == 1 && scanline == spr0HitY + 21 && curX <= spr0HitX && spr0HitX < e) e = spr0HitX;
-        if (a12ClockNext < a12ClockCount && a12ClockDots[a12ClockNext] < e) e = a12ClockDots[a12ClockNext];
         if (overflowDot >= curX && overflowDot < e) e = overflowDot;
-        if (mapperLineDot >= curX && mapperLineDot < e) e = mapperLineDot;
         return e;
     }
     // Dots until the next event that the CPU must not run past unseen (the vertical blank's set,
-    // with its NMI and the frame's end, and clear; the skipped dot; the sprite 0 flag; each line's
+    // with its NMI and the frame's end, and clear; the skipped dot; the sprite 0 flag; the board's
     // end while the board counts lines for an interrupt): running that many dots runs the event's
     // dot. At least 1.
     int32_t dotsToEvent() const;
@@ -305,15 +313,17 @@ class Ppu : public Serializable {
   private:
     bool advanceEvents(int32_t dots, bool aIsSkip); // advance, one event at a time
     void eventDot(bool aIsSkip, bool& ended);
+    void runBoardDotsBefore(int32_t aX); // the board's events on this line's dots before aX
     bool renderingLine() const {
         return (showBackground == 1 || showSprites == 1) && scanline >= 20 && scanline <= 260;
     }
     void planA12Line();                   // the counted A12 rises of the current rendering line
     void a12FromAddress(int32_t address); // A12 follows the address bus outside rendering
     int32_t dotsUntil(int32_t aLine, int32_t aDot) const; // dots to run through (aLine, aDot)
-    void planOverflow();       // the dot at which this line's evaluation sets the overflow flag
-    void refreshLineSprites(); // lineSprites again after a change of a Y or the size
-    void planMapperLine();     // the dot at which a line-watching board sees this line
+    int32_t dotsToBoardIrq(
+        int32_t aEvents) const; // dots to run through the board event that raises its IRQ, or fewer
+    void planOverflow();        // the dot at which this line's evaluation sets the overflow flag
+    void planMapperLine();      // the dot at which a line-watching board sees this line
     void loadCountersFromLatches();
     void resolvePixelPalettes();
     // The line pipeline (fast path): run the dots [aFrom, aTo) of the current line on v, with
@@ -336,9 +346,14 @@ class Ppu : public Serializable {
     // Pixel values ((colour << 8) | 0xFF) of imgPalette and sprPalette, kept with them.
     std::array<uint32_t, 16> imgPixel{};
     std::array<uint32_t, 16> sprPixel{};
-    // Sprites covering each frame line (for the overflow flag), rebuilt when a Y or the size changes.
-    std::array<uint64_t, 256> lineSprites{}; // bit n: OAM entry n covers the line
-    bool lineSpritesDirty = true;
+    // For the overflow search, per picture line and per byte of an OAM entry (0 = Y): bit n is set
+    // when byte m of entry n, read as a Y, puts the entry on that line. Rebuilt from the sprite
+    // memory when an entry or the sprite size changed (derived, not in any state).
+    void buildLineMasks(int32_t aFrom, int32_t aTo); // the masks of bytes aFrom..aTo-1
+    uint64_t spritesOnLine(int32_t aLine);           // the entries whose Y puts them on picture line aLine
+    std::array<std::array<uint64_t, SCREEN_H>, 4> lineMasks{};
+    bool lineSpritesDirty = true;          // no mask is valid
+    bool lineMasksWhole = false;           // the masks of bytes 1-3 are valid too
     std::array<int32_t, 32> scantileIds{}; // Ids of the restored row cache
     uint32_t ntEpoch = 0; // counts the changes of the name tables and their folding (pipe.rowKey)
     // Two background pixels at once: entry palette * 16 + (left pixel << 2 | right pixel), the left

@@ -24,7 +24,7 @@ namespace {
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 11752, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 17384, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -199,10 +199,9 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.clipToTvSize);
     io(p.imgPixel);
     io(p.sprPixel);
-    io(p.lineSprites);
-    io(p.lineSpritesDirty);
-    // The current line's pipeline (forceDotPath is host-side, and so is
-    // the scratch line it draws the fast path's pixels into).
+    // (lineMasks is derived from the sprite memory: a restore marks it for rebuilding.)
+    // The current line's pipeline (forceDotPath is host-side, and so is the scratch line it
+    // draws the fast path's pixels into).
     io(p.pipe);
     io(p.ntEpoch);
     io(p.bgPairs);
@@ -671,6 +670,7 @@ bool CompactState::restore(NES& aNes, std::span<const uint8_t> aState) {
         r.raw(extra.data(), extra.size());
         if (!r.atEnd()) throw StateError("state has bytes past its end");
         if (p.currentMirroring != oldMirroring) p.buildMirrorTable(p.currentMirroring);
+        p.lineSpritesDirty = true;
         const int32_t emphasis = p.palTable.currentEmph;
         p.palTable.currentEmph = oldEmphasis;
         p.palTable.setEmphasis(emphasis);

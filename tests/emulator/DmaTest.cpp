@@ -30,17 +30,27 @@ struct BusMachine : Machine {
     }
     // Places the program at $8000, the DMC start first when asked.
     void code(bool dmc, std::initializer_list<int> body) {
-        std::vector<int> all;
-        if (dmc) all.insert(all.end(), DMC_LOOP.begin(), DMC_LOOP.end());
+        code(dmc ? DMC_LOOP : std::initializer_list<int>{}, dmc ? 7 : 0, body);
+    }
+    // Places a set-up of `steps` instructions and then the body at $8000, and runs the set-up.
+    void code(std::initializer_list<int> setUp, int steps, std::initializer_list<int> body) {
+        std::vector<int> all(setUp);
         all.insert(all.end(), body.begin(), body.end());
         for (size_t i = 0; i < all.size(); ++i)
             cpu().mem[0x8000 + i] = static_cast<uint8_t>(all[i]);
         cpu().REG_PC = 0x7FFF;
-        if (dmc)
-            for (int i = 0; i < 7; ++i)
-                cpu().emulate();
+        for (int i = 0; i < steps; ++i)
+            cpu().emulate();
         log.clear();
     }
+};
+
+// A square wave at a high pitch: its level changes (sound unit events) every few dozen cycles.
+const std::initializer_list<int> SQUARE_TONE = {
+    0xA9, 0xBF, 0x8D, 0x00, 0x40, // LDA #$BF, STA $4000: duty 2, constant volume 15
+    0xA9, 0x10, 0x8D, 0x02, 0x40, // LDA #$10, STA $4002: period 16
+    0xA9, 0x08, 0x8D, 0x03, 0x40, // LDA #$08, STA $4003: length, period high 0
+    0xA9, 0x01, 0x8D, 0x15, 0x40, // LDA #$01, STA $4015: square 1 on
 };
 
 TEST(DmaTest, SpriteDmaHaltsAlignsThenReadsAndWritesByTurns) {
@@ -81,18 +91,24 @@ TEST(DmaTest, SpriteDmaHaltsAlignsThenReadsAndWritesByTurns) {
     EXPECT_EQ(m.nes->ppu->spriteMem[0x10], 0x10 ^ 0x5A);
 }
 
-TEST(DmaTest, SpriteDmaWithoutAnEventInsideTakesTheQuickPathToTheSameState) {
-    // Without a bus log (and with no unit event or DMC fetch inside) sprite DMA copies in one go;
-    // with the log it runs cycle by cycle. Both leave the same cycle count, data bus and sprite
-    // memory, from RAM and from program memory, with and without the DMC playing.
-    for (bool dmc : {false, true}) {
+TEST(DmaTest, SpriteDmaWithoutADmcFetchInsideTakesTheQuickPathToTheSameState) {
+    // Without a bus log (and with no DMC fetch inside) sprite DMA copies in one go, catching
+    // the units up at their events; with the log it runs cycle by cycle. Both leave the same
+    // cycle count, data bus, sprite memory and sound unit, from RAM and from program memory,
+    // silent, with the DMC playing, and with a square's level changes inside the DMA.
+    for (int sound : {0, 1, 2}) {
         for (int page : {0x03, 0x85}) {
-            SCOPED_TRACE(std::to_string(dmc) + " page " + std::to_string(page));
+            SCOPED_TRACE("sound " + std::to_string(sound) + " page " + std::to_string(page));
             BusMachine logged, quick;
+            const auto setUp = sound == 1   ? DMC_LOOP
+                               : sound == 2 ? SQUARE_TONE
+                                            : std::initializer_list<int>{};
+            const int loop = 0x8000 + static_cast<int>(setUp.size());
             for (BusMachine* m : {&logged, &quick}) {
                 for (int i = 0; i < 256; ++i)
                     m->cpu().mem[0x0300 + i] = static_cast<uint8_t>(i * 7);
-                m->code(dmc, {0xA9, page, 0x8D, 0x14, 0x40, 0xEA, 0xE6, 0x00, 0x4C, dmc ? 0x12 : 0x00, 0x80});
+                m->code(setUp, static_cast<int>(setUp.size()) * 2 / 5,
+                        {0xA9, page, 0x8D, 0x14, 0x40, 0xEA, 0xE6, 0x00, 0x4C, loop & 0xFF, loop >> 8});
             }
             quick.cpu().busLog = nullptr;
             for (int i = 0; i < 400; ++i) {
@@ -103,6 +119,9 @@ TEST(DmaTest, SpriteDmaWithoutAnEventInsideTakesTheQuickPathToTheSameState) {
             }
             EXPECT_EQ(logged.nes->ppu->spriteMem, quick.nes->ppu->spriteMem);
             EXPECT_EQ(logged.nes->ppu->oamAddress, quick.nes->ppu->oamAddress);
+            logged.nes->catchUp();
+            quick.nes->catchUp();
+            EXPECT_EQ(logged.nes->apu->ToBytes(), quick.nes->apu->ToBytes());
         }
     }
 }

@@ -144,6 +144,30 @@ TEST(Mmc3Test, CounterReloadsFromTheLatchAndFiresAtZero) {
     EXPECT_EQ(irqClocks(*nes, 12, true), (std::vector<int>{4, 8, 12}));
 }
 
+TEST(Mmc3Test, ClocksToTheInterruptAreTheOnesThatRaiseIt) {
+    // The picture unit runs the clocks before the interrupt in one go and stops the CPU only at
+    // the one eventsToIrq names: it must be the clock at which the line rises.
+    struct Case {
+        int latch, clocksBefore;
+        bool reload;
+    };
+    for (const Case c : {Case{3, 0, true}, Case{3, 1, false}, Case{3, 3, false}, Case{0, 0, true},
+                         Case{200, 5, false}, Case{7, 2, true}}) {
+        auto nes = makeMachine(makeBankImage(4, 8, 8));
+        nes->mapper->write(0xC000, c.latch);
+        nes->mapper->write(0xC001, 0);
+        for (int i = 0; i < c.clocksBefore; ++i)
+            nes->mapper->clockIrqCounter();
+        if (c.reload) nes->mapper->write(0xC001, 0);
+        EXPECT_EQ(nes->mapper->eventsToIrq(), Mapper::NO_IRQ) << "interrupt off";
+        nes->mapper->write(0xE001, 0);
+        const int n = nes->mapper->eventsToIrq();
+        ASSERT_LT(n, 300) << "latch " << c.latch;
+        EXPECT_EQ(irqClocks(*nes, n, false), std::vector<int>{n})
+            << "latch " << c.latch << " after " << c.clocksBefore << " clocks";
+    }
+}
+
 TEST(Mmc3Test, LatchZeroFiresOnEveryClock) {
     auto nes = makeMachine(makeBankImage(4, 8, 8));
     nes->mapper->write(0xC000, 0);

@@ -91,6 +91,31 @@ TEST(Mmc5Test, ScanlineInterruptCountsThePictureLines) {
     EXPECT_EQ(m.irq_status, 0);
 }
 
+TEST(Mmc5Test, LineStartsToTheInterruptAreTheOnesThatRaiseIt) {
+    // The picture unit stops the CPU only at the line start eventsToIrq names: the interrupt
+    // must rise there and not before.
+    struct Case {
+        int compare, linesBefore; // lines seen before the count is asked (0: outside the frame)
+    };
+    for (const Case c : {Case{2, 0}, Case{2, 1}, Case{1, 1}, Case{100, 40}, Case{30, 31}, Case{0, 3}}) {
+        auto nes = makeMachine(makeBankImage(5, 8, 1));
+        auto& m = static_cast<Mmc5&>(*nes->mapper);
+        nes->mapper->write(0x5203, c.compare);
+        for (int i = 0; i < c.linesBefore; ++i)
+            m.lineDetected();
+        m.irq_status &= 0x40; // no interrupt pending: only the count matters
+        EXPECT_EQ(m.eventsToIrq(), Mapper::NO_IRQ) << "interrupt off";
+        nes->mapper->write(0x5204, 0x80);
+        const int n = m.eventsToIrq();
+        for (int i = 1; i < n; ++i) {
+            m.lineDetected();
+            ASSERT_EQ(m.irq_status & 0x80, 0) << "compare " << c.compare << ": early at line start " << i;
+        }
+        m.lineDetected();
+        EXPECT_NE(m.irq_status & 0x80, 0) << "compare " << c.compare << " after " << c.linesBefore;
+    }
+}
+
 TEST(Mmc5Test, RegistersRoundTripAndRangeChecks) {
     auto nes = makeMachine(makeBankImage(5, 8, 1));
     nes->mapper->write(0x5105, 0x1B);
