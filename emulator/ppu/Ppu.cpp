@@ -153,6 +153,8 @@ int32_t Ppu::readStatusRegister() {
 }
 
 int32_t Ppu::sramLoad() {
+    if (scanline >= 21 && scanline <= 260 && (showBackground == 1 || showSprites == 1))
+        return renderingOamRead();
     const int32_t a = oamAddress & 0xFF;
     // Byte 2 (attributes) has no storage for bits 2-4: they read back as 0.
     return (a & 3) == 2 ? spriteMem[a] & 0xE3 : spriteMem[a];
@@ -178,6 +180,7 @@ void Ppu::sramWrite(int32_t value) {
 }
 
 void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
+    if (renderingLine()) triggerRendering();
     // The overflow plan is made from the sprite memory as it is: once, after the last write.
     int32_t a = oamAddress & 0xFF;
     for (int32_t i = 0; i < aCount; ++i, a = (a + 1) & 0xFF) {
@@ -189,8 +192,7 @@ void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
 }
 
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
-    // Sprite 0 is not re-tested here: the hit test needs the background of its line, which is
-    // drawn at the end of that line (endScanline tests it there).
+    // Sprite 0 is not tested here: its hit is found where its line is drawn.
     const int32_t n = (address >> 2) & 63;
     lineSpritesDirty = true; // every byte takes part in the overflow search
     switch (address & 3) {
@@ -257,8 +259,7 @@ int32_t Ppu::vramLoad() {
             vramBufferedReadValue = mirroredLoad(a);
         }
     }
-    vramAddress += addressIncrement32 == 1 ? 32 : 1;
-    cntsFromAddress();
+    stepDataAddress();
     regsFromAddress();
     a12FromAddress(vramAddress);
     return result;
@@ -275,9 +276,8 @@ void Ppu::vramWrite(int32_t value) {
         writeMem(vramAddress, value);
         nes.mapper->latchAccess(vramAddress);
     }
-    vramAddress += addressIncrement32 == 1 ? 32 : 1;
+    stepDataAddress();
     regsFromAddress();
-    cntsFromAddress();
     a12FromAddress(vramAddress);
 }
 
@@ -889,6 +889,54 @@ constexpr int32_t HORIZONTAL_BITS = 0x41F; // coarse X and the horizontal name t
 constexpr int32_t PREFETCH_DOT = 320;      // the next line's first tile: dots 321-328
 constexpr int32_t VCOPY_FIRST = 280, VCOPY_LAST = 304;
 } // namespace
+
+void Ppu::stepDataAddress() {
+    if (renderingLine()) {
+        // During rendering an access steps v as the fetches do: coarse X and Y at once.
+        int32_t v = vramAddress & 0x7FFF;
+        incrementX(v);
+        incrementY(v);
+        vramAddress = v;
+        storeV(v);
+        return;
+    }
+    vramAddress += addressIncrement32 == 1 ? 32 : 1;
+    cntsFromAddress();
+}
+
+int32_t Ppu::renderingOamRead() {
+    settleLine(); // the line's evaluation as the registers leave it
+    const int32_t d = curX;
+    const auto secondary = [&](int32_t i) { return i / 4 < pipe.secCount ? pipe.sec[i] : 0xFF; };
+    // Dots 1-64 clear the secondary OAM (the read is forced to $FF); 257-320 fetch its slots
+    // (Y, tile, attribute, then X on the slot's last five dots); from 321 byte 0 is read.
+    if (d >= 1 && d <= 64) return 0xFF;
+    if (d >= 257 && d <= 320) return secondary((d - 257) / 8 * 4 + std::min((d - 257) % 8, 3));
+    if (d < 65 || d > 256) return secondary(0);
+    // 65-256: the OAM byte the evaluation reads at that dot. An entry takes 2 dots, 8 when it is
+    // in range (its other bytes are copied); once eight are found, the search walks diagonally.
+    const int32_t line = scanline - 21, h = tallSprites == 0 ? 8 : 16;
+    const auto byteAt = [&](int32_t n, int32_t m) {
+        return m == 2 ? spriteMem[n * 4 + m] & 0xE3 : spriteMem[n * 4 + m];
+    };
+    int32_t dot = 65, found = 0, n = 0, m = 0;
+    for (; n < 64; ++n) {
+        const int32_t r = line - spriteMem[n * 4 + m];
+        const bool in = r >= 0 && r < h;
+        if (found < 8) {
+            const int32_t cost = in ? 8 : 2;
+            if (d < dot + cost) return byteAt(n, (d - dot) / 2);
+            dot += cost;
+            if (in) ++found;
+        } else {
+            if (d < dot + 2) return byteAt(n, m);
+            dot += 2;
+            if (in) return byteAt(n, m); // the overflow's reads: taken as the entry found
+            m = (m + 1) & 3;
+        }
+    }
+    return byteAt(((d - dot) / 2) & 63, 0); // OAM done: entry 0s are read and dropped
+}
 
 int32_t Ppu::composeV() const {
     return ((vFineY & 7) << 12) | ((vNameTableY & 1) << 11) | ((vNameTableX & 1) << 10) |

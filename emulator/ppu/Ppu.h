@@ -335,6 +335,8 @@ class Ppu : public Serializable {
     void startLine(); // the new line: its sprites, and the line worked out from dot 0
     void evaluateSprites(int32_t aLine);
     void fetchSprite(int32_t k, bool aHigh, int32_t aLine);
+    void stepDataAddress();     // after a $2007 access: +1/+32, or both v steps during rendering
+    int32_t renderingOamRead(); // $2004 during a picture line: the byte the evaluation or fetch is on
     int32_t composeV() const;
     void storeV(int32_t v);
     void dotRunTo(int32_t aDot); // the dot path, to aDot of the current line

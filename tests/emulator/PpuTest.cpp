@@ -521,6 +521,49 @@ TEST(PpuTest, MidLineWritesActFromTheirDot) {
     }
 }
 
+// During rendering the data port steps v as the fetches do (coarse X and Y at once, not +1 or
+// +32), and $2004 reads the byte the evaluation or the sprite fetch is on.
+TEST(PpuTest, DataPortAndOamReadsDuringRendering) {
+    for (const bool dotPath : {false, true}) {
+        SCOPED_TRACE(dotPath ? "dot path" : "fast path");
+        PpuMachine m;
+        m.ppu().forceDotPath = dotPath;
+        m.sprite(0, 50, 7, 0, 99); // found by line 50's evaluation (shown on 51-58)
+        m.reg(0x2003, 0);
+        m.reg(0x2001, 0x18);
+        m.frames(1);
+        Ppu& p = m.ppu();
+        const auto runTo = [&](int32_t line, int32_t dot) {
+            while (p.scanline != 21 + line || p.curX != dot)
+                p.advance(1, false);
+        };
+        const struct {
+            int32_t dot, value;
+        } oam[] = {{30, 0xFF}, {66, 50}, {68, 7}, {70, 0}, {72, 99}, {258, 7}, {262, 99}, {266, 0xFF}};
+        for (const auto& c : oam) {
+            runTo(50, c.dot);
+            EXPECT_EQ(m.read(0x2004), c.value) << "dot " << c.dot;
+        }
+        // Line 60: v set to $2000 (fine row 2) after the horizontal copy, then one read.
+        runTo(60, 300);
+        m.reg(0x2006, 0x20);
+        m.reg(0x2006, 0x00);
+        m.read(0x2007);
+        EXPECT_EQ(p.vCoarseX, 1);
+        EXPECT_EQ(p.vFineY, 3);
+        EXPECT_EQ(p.vCoarseY, 0);
+        // Outside rendering the read steps by one.
+        m.frames(1);
+        m.reg(0x2001, 0x00);
+        m.setAddress(0x2000);
+        m.read(0x2007);
+        EXPECT_EQ(p.vCoarseX, 1);
+        EXPECT_EQ(p.vFineY, 2);
+        m.reg(0x2003, 1);
+        EXPECT_EQ(m.read(0x2004), 7) << "a plain read with rendering off";
+    }
+}
+
 TEST(PpuTest, StatusReadRacesTheVerticalBlankAtItsDot) {
     // The flag rises at dot 1 of line 0 (the console's line 241), the NMI line two dots later.
     // A read on the dot before keeps both down for the frame; a read on the flag's dot or the
