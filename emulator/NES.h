@@ -127,6 +127,7 @@ class NES {
     int64_t lineEndCycle() const { return (ppuDots + Ppu::DOTS_PER_LINE - ppu->curX + 2) / 3; }
     // The picture unit's next event again, after a register write that may have moved it.
     void eventsChanged() {
+        ppu->settleLine();
         ppuEventDot = ppuDots + ppu->dotsToEvent();
         ppuEventCycle = (ppuEventDot + 2) / 3;
     }

@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace octopad {
 
 Ppu::Ppu(NES& aNes)
-    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), bgbuffer(SCAN_LENGTH, 0),
-      pixrendered(SCAN_LENGTH, 0), pixrenderedCache(SCAN_LENGTH, NO_SPRITE), vramMirrorTable(0x8000, 0),
-      startFrameLine(SCREEN_W, 0) {
+    : nes(aNes), vram(0x8000, 0), buffer(SCAN_LENGTH, 0), pixrendered(SCAN_LENGTH, 0),
+      vramMirrorTable(0x8000, 0), startFrameLine(SCREEN_W, 0) {
     clipToTvSize = true;
     reset();
 }
@@ -47,8 +47,11 @@ void Ppu::reset() {
     tFineY = tNameTableY = tNameTableX = tCoarseY = tCoarseX = fineX = bgPatternTableLatch = curNt = 0;
     attrib.fill(0);
     std::fill(buffer.begin(), buffer.end(), 0);
-    std::fill(bgbuffer.begin(), bgbuffer.end(), 0);
     std::fill(pixrendered.begin(), pixrendered.end(), 0);
+    pipe = LinePipe{};
+    pipe.rowKey = -1;
+    pipe.nextX.fill(0xFF);
+    pipe.sprX.fill(0xFF);
     scantile.fill(nullptr);
     // The unit starts just past the vertical blank's start, so the first frame is a whole one.
     scanline = lastRenderedScanline = 0;
@@ -80,7 +83,6 @@ void Ppu::reset() {
     palTable = Palette();
     palTable.loadNTSCPalette();
     lineSpritesDirty = true;
-    triggerRendering();
     updateControlReg1(0);
     updateControlReg2(0);
 }
@@ -107,7 +109,6 @@ void Ppu::updateControlReg1(int32_t value) {
     addressIncrement32 = (value >> 2) & 1;
     baseNameTable = value & 3;
     bgPatternTableLatch = (value >> 4) & 1;
-    keepHorizontalCopy();
     tNameTableY = (value >> 1) & 1;
     tNameTableX = value & 1;
     if (a12LinePlanned || renderingLine()) planA12Line(); // the tables changed within the line
@@ -152,6 +153,8 @@ int32_t Ppu::readStatusRegister() {
 }
 
 int32_t Ppu::sramLoad() {
+    if (scanline >= 21 && scanline <= 260 && (showBackground == 1 || showSprites == 1))
+        return renderingOamRead();
     const int32_t a = oamAddress & 0xFF;
     // Byte 2 (attributes) has no storage for bits 2-4: they read back as 0.
     return (a & 3) == 2 ? spriteMem[a] & 0xE3 : spriteMem[a];
@@ -167,6 +170,7 @@ void Ppu::resetButton() {
 }
 
 void Ppu::sramWrite(int32_t value) {
+    if (renderingLine()) triggerRendering(); // the evaluation reads OAM at its dot
     const int32_t a = oamAddress & 0xFF;
     value &= 0xFF;
     spriteMem[a] = value;
@@ -176,6 +180,7 @@ void Ppu::sramWrite(int32_t value) {
 }
 
 void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
+    if (renderingLine()) triggerRendering();
     // The overflow plan is made from the sprite memory as it is: once, after the last write.
     int32_t a = oamAddress & 0xFF;
     for (int32_t i = 0; i < aCount; ++i, a = (a + 1) & 0xFF) {
@@ -187,8 +192,7 @@ void Ppu::sramWriteBlock(const uint8_t* aValues, int32_t aCount) {
 }
 
 void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
-    // Sprite 0 is not re-tested here: the hit test needs the background of its line, which is
-    // drawn at the end of that line (endScanline tests it there).
+    // Sprite 0 is not tested here: its hit is found where its line is drawn.
     const int32_t n = (address >> 2) & 63;
     lineSpritesDirty = true; // every byte takes part in the overflow search
     switch (address & 3) {
@@ -204,21 +208,9 @@ void Ppu::spriteRamWriteUpdate(int32_t address, int32_t value) {
     }
 }
 
-void Ppu::keepHorizontalCopy() {
-    // The next line's horizontal scroll was copied at dot 257 of this one: a change of t's
-    // horizontal bits after it waits a line (the background is drawn at the line's end).
-    if (lateHorizontal < 0 && curX >= 257 && renderingLine()) lateHorizontal = tCoarseX | (tNameTableX << 5);
-}
-
-void Ppu::copyHorizontal() {
-    vCoarseX = lateHorizontal >= 0 ? lateHorizontal & 31 : tCoarseX;
-    vNameTableX = lateHorizontal >= 0 ? lateHorizontal >> 5 : tNameTableX;
-}
-
 void Ppu::scrollWrite(int32_t value) {
     triggerRendering();
     if (firstWrite) {
-        keepHorizontalCopy();
         tCoarseX = (value >> 3) & 31;
         fineX = value & 7;
     } else {
@@ -230,7 +222,7 @@ void Ppu::scrollWrite(int32_t value) {
 
 void Ppu::writeVRAMAddress(int32_t address) {
     if (firstWrite) {
-        keepHorizontalCopy();
+        triggerRendering(); // t's bits are copied into v at their dots
         tFineY = (address >> 4) & 3;
         tNameTableY = (address >> 3) & 1;
         tNameTableX = (address >> 2) & 1;
@@ -240,7 +232,6 @@ void Ppu::writeVRAMAddress(int32_t address) {
         tCoarseY = (tCoarseY & 0x18) | ((address >> 5) & 7);
         tCoarseX = address & 31;
         loadCountersFromLatches();
-        lateHorizontal = -1; // v itself is set: the next line starts from it
     }
     firstWrite = !firstWrite;
     cntsToAddress();
@@ -249,6 +240,7 @@ void Ppu::writeVRAMAddress(int32_t address) {
 }
 
 int32_t Ppu::vramLoad() {
+    triggerRendering();
     cntsToAddress();
     regsToAddress();
     const int32_t a = vramAddress;
@@ -267,8 +259,7 @@ int32_t Ppu::vramLoad() {
             vramBufferedReadValue = mirroredLoad(a);
         }
     }
-    vramAddress += addressIncrement32 == 1 ? 32 : 1;
-    cntsFromAddress();
+    stepDataAddress();
     regsFromAddress();
     a12FromAddress(vramAddress);
     return result;
@@ -285,9 +276,8 @@ void Ppu::vramWrite(int32_t value) {
         writeMem(vramAddress, value);
         nes.mapper->latchAccess(vramAddress);
     }
-    vramAddress += addressIncrement32 == 1 ? 32 : 1;
+    stepDataAddress();
     regsFromAddress();
-    cntsFromAddress();
     a12FromAddress(vramAddress);
 }
 
@@ -359,6 +349,7 @@ void Ppu::writeMem(int32_t address, int32_t value) {
     }
     vram[address] = value;
     if (address < 0x3000) {
+        ++ntEpoch;
         const int32_t q = (address - 0x2000) >> 10;
         const int32_t offset = (address - 0x2000) & 0x3FF;
         if (offset < 0x3C0) {
@@ -408,10 +399,18 @@ void Ppu::resolvePixelPalettes() {
         imgPixel[i] = (static_cast<uint32_t>(imgPalette[i] & 0xFFFFFF) << 8) | 0xFF;
         sprPixel[i] = (static_cast<uint32_t>(sprPalette[i] & 0xFFFFFF) << 8) | 0xFF;
     }
+    // Colour 0 of every palette is the backdrop.
+    for (int32_t p = 0; p < 4; ++p) {
+        for (int32_t i = 0; i < 16; ++i) {
+            const uint64_t left = imgPixel[(i >> 2) == 0 ? 0 : p * 4 + (i >> 2)];
+            const uint64_t right = imgPixel[(i & 3) == 0 ? 0 : p * 4 + (i & 3)];
+            bgPairs[p * 16 + i] = left | (right << 32);
+        }
+    }
 }
 
 bool Ppu::isPixelWhite(int32_t x, int32_t y) {
-    triggerRendering();
+    settleLine();
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return false;
     return buffer[y * SCREEN_W + x] == 0xFFFFFFFFu;
 }
@@ -445,6 +444,7 @@ void Ppu::setMirroring(int32_t mirroring) {
 }
 
 void Ppu::buildMirrorTable(int32_t mirroring) {
+    ++ntEpoch;
     if (mirroring == NO_MIRRORING) {
         for (int32_t a = 0; a < 0x8000; ++a)
             vramMirrorTable[a] = static_cast<uint16_t>(a);
@@ -520,23 +520,9 @@ int32_t Ppu::dotsToBoardIrq(int32_t aEvents) const {
     return k;
 }
 
-void Ppu::beginFrame(bool aIsSkip) {
-    if (!aIsSkip) {
-        startFrame();
-    } else {
-        // The priority words start afresh on skipped frames too, so the sprite 0 test never
-        // sees an earlier frame's background.
-        std::copy(pixrenderedCache.begin(), pixrenderedCache.end(), pixrendered.begin());
-    }
-}
-
-void Ppu::startFrame() {
-    // The backdrop is palette entry 0 (greyscale masks it like every colour).
-    const uint32_t c = imgPixel[0];
-    std::fill(startFrameLine.begin(), startFrameLine.end(), c);
-    for (int32_t row = 0; row < SCREEN_H; ++row)
-        std::copy(startFrameLine.begin(), startFrameLine.end(), buffer.begin() + row * SCREEN_W);
-    std::copy(pixrenderedCache.begin(), pixrenderedCache.end(), pixrendered.begin());
+void Ppu::beginFrame(bool /*aIsSkip*/) {
+    // Every picture line is drawn at its dots (skipped frames too: the sprite 0 flag needs the
+    // background), so the frame needs no clearing.
 }
 
 bool Ppu::advanceEvents(int32_t dots, bool aIsSkip) {
@@ -701,29 +687,31 @@ void Ppu::a12FromAddress(int32_t address) {
 }
 
 void Ppu::endScanline() {
-    const bool bg = showBackground == 1, sp = showSprites == 1;
+    // The line's pipeline is final: the tile stream's last two tiles and the sprites found and
+    // fetched move to the next line.
+    if (scanline >= 20 && scanline <= 260) {
+        settleLine();
+        if (forceDotPath) dotRunTo(DOTS_PER_LINE);
+        runLine(pipe.doneDot, DOTS_PER_LINE, pipe.v, false);
+        if (!forceDotPath) storeV(pipe.v);
+        pipe.nt[0] = pipe.nt[34];
+        pipe.nt[1] = pipe.nt[35];
+        pipe.pal[0] = pipe.pal[34];
+        pipe.pal[1] = pipe.pal[35];
+        pipe.bits[0] = pipe.bits[34];
+        pipe.bits[1] = pipe.bits[35];
+        pipe.sprLo = pipe.nextLo;
+        pipe.sprHi = pipe.nextHi;
+        pipe.sprAttr = pipe.nextAttr;
+        pipe.sprX = pipe.nextX;
+        pipe.sprZero = pipe.secZero && pipe.secCount > 0;
+    }
     if (scanline >= 261) {
         scanline = -1;
     } else if (scanline == 20) {
-        // End of the pre-render line: the counters take the scroll.
+        // The picture's first line: a new frame's sprite 0 test.
         hitSpr0 = false;
         spr0HitX = spr0HitY = -1;
-        if (bg || sp) loadCountersFromLatches();
-        if (bg) renderBgScanline(false, 0);
-        if (bg && sp) checkSprite0(0);
-
-    } else if (scanline >= 21 && scanline <= 260) {
-        const int32_t line = scanline - 20;
-        if (bg) {
-            copyHorizontal();
-            renderBgScanline(true, line);
-            if (!hitSpr0 && sp) {
-                const int32_t h = tallSprites == 0 ? 8 : 16;
-                if (sprX[0] >= -7 && sprX[0] < 256 && sprY[0] + 1 <= line && line <= sprY[0] + h + 1 &&
-                    checkSprite0(line))
-                    hitSpr0 = true;
-            }
-        }
     }
     // A12 at the line change: a rendering line leaves it low since its last fall; outside
     // rendering it follows the address (without a counted rise: the bus just settles there).
@@ -731,10 +719,6 @@ void Ppu::endScanline() {
         a12High = false;
         a12LowSince = a12LineEndLowSince;
         a12LinePlanned = false;
-    }
-    if (lateHorizontal >= 0) {
-        lateHorizontal = -1;
-        validTileData = false; // the row was fetched with the scroll the next line leaves
     }
     ++scanline;
     regsToAddress();
@@ -745,12 +729,12 @@ void Ppu::endScanline() {
     if (renderingLine()) {
         planA12Line();
     } else if (scanline == 261 && nes.mapper && nes.mapper->a12LowDotsToCount() > 0) {
-        // A12 is bit 0 of the fine row; the counters here have already stepped to the row after
-        // the picture's last (the background is drawn a line ahead), so the bus shows the row
-        // before theirs.
-        a12High = ((vFineY + 7) & 1) != 0;
+        // A12 is bit 0 of the fine row: the bus shows v, which stepped to the row after the
+        // picture's last.
+        a12High = (vFineY & 1) != 0;
         if (!a12High) a12LowSince = dotCount;
     }
+    if (scanline >= 20 && scanline <= 260) startLine();
 }
 
 void Ppu::planMapperLine() {
@@ -823,10 +807,7 @@ void Ppu::planOverflow() {
 }
 
 void Ppu::startVBlank(bool aIsSkip) {
-    if (lastRenderedScanline <= 238)
-        renderFramePartially(lastRenderedScanline + 1, SCREEN_H - lastRenderedScanline);
     if (!aIsSkip) endFrame();
-    lastRenderedScanline = -1;
 }
 
 void Ppu::endFrame() {
@@ -847,196 +828,543 @@ void Ppu::endFrame() {
     nes.ui.frame(buffer);
 }
 
-void Ppu::triggerRendering() {
-    if (scanline >= 21 && scanline <= 260) {
-        renderFramePartially(lastRenderedScanline + 1, scanline - 21 - lastRenderedScanline);
-        lastRenderedScanline = scanline - 21;
+// ==============================================================================================
+// line pipeline
+//
+// A rendering line (the pre-render line and the picture's) is worked out at its start, from the
+// registers and memory as they are: the background fetches at their dots into the tile stream
+// (name table, attribute and the two pattern planes of each tile; coarse X stepped after each
+// tile, Y at 256, the horizontal copy at 257, the vertical copy over 280-304 of the pre-render
+// line, the next line's first two tiles at 321-336), the sprite evaluation for the next line and
+// its fetches at 257-320, and the line's 256 pixels, each taken at its dot (pixel x at dot x + 1)
+// from the stream as fine X selects it; the sprite 0 hit is found there, so its flag rises at
+// its dot. A write that changes any of this (triggerRendering) makes the line final up to the
+// write's dot (v stepped there), and settle works the rest out again with the new state. A
+// line without writes is thus worked out once, a tile at a time.
+
+namespace {
+// Bit i of a byte at bit 2i: two pattern planes interleave into 2-bit pixels, leftmost on top.
+constexpr std::array<uint16_t, 256> SPREAD = [] {
+    std::array<uint16_t, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        for (int32_t i = 0; i < 8; ++i)
+            t[b] = static_cast<uint16_t>(t[b] | (((b >> i) & 1) << (2 * i)));
+    return t;
+}();
+constexpr std::array<uint8_t, 256> REVERSED = [] {
+    std::array<uint8_t, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        for (int32_t i = 0; i < 8; ++i)
+            t[b] = static_cast<uint8_t>(t[b] | (((b >> i) & 1) << (7 - i)));
+    return t;
+}();
+
+void incrementX(int32_t& v) {
+    if ((v & 0x1F) == 31) {
+        v = (v & ~0x1F) ^ 0x400;
+    } else {
+        ++v;
     }
 }
 
-// ==============================================================================================
-// compositing
-
-void Ppu::renderFramePartially(int32_t startScan, int32_t scanCount) {
-    if (startScan < 0) {
-        scanCount += startScan;
-        startScan = 0;
+void incrementY(int32_t& v) {
+    if ((v & 0x7000) != 0x7000) {
+        v += 0x1000;
+        return;
     }
-    if (scanCount > 0 && startScan < SCREEN_H) {
-        const bool sp = showSprites == 1;
-        if (sp) renderSpritesPartially(startScan, scanCount, true);
-        if (showBackground == 1) {
-            const int32_t end = std::min((startScan + scanCount) * SCREEN_W, SCAN_LENGTH);
-            uint32_t* __restrict dst = buffer.data();
-            const uint32_t* __restrict src = bgbuffer.data();
-            const uint16_t* __restrict pri = pixrendered.data();
-            // A mask select rather than a branch per pixel, so the loop compiles to vector code.
-            for (int32_t i = startScan * SCREEN_W; i < end; ++i) {
-                const uint32_t take = 0u - static_cast<uint32_t>(pri[i] >> 8 != 0);
-                dst[i] = (src[i] & take) | (dst[i] & ~take);
+    v &= ~0x7000;
+    int32_t y = (v >> 5) & 31;
+    if (y == 29) {
+        y = 0;
+        v ^= 0x800;
+    } else if (y == 31) {
+        y = 0;
+    } else {
+        ++y;
+    }
+    v = (v & ~0x3E0) | (y << 5);
+}
+
+constexpr int32_t HORIZONTAL_BITS = 0x41F; // coarse X and the horizontal name table bit
+constexpr int32_t PREFETCH_DOT = 320;      // the next line's first tile: dots 321-328
+constexpr int32_t VCOPY_FIRST = 280, VCOPY_LAST = 304;
+} // namespace
+
+void Ppu::stepDataAddress() {
+    if (renderingLine()) {
+        // During rendering an access steps v as the fetches do: coarse X and Y at once.
+        int32_t v = vramAddress & 0x7FFF;
+        incrementX(v);
+        incrementY(v);
+        vramAddress = v;
+        storeV(v);
+        return;
+    }
+    vramAddress += addressIncrement32 == 1 ? 32 : 1;
+    cntsFromAddress();
+}
+
+int32_t Ppu::renderingOamRead() {
+    settleLine(); // the line's evaluation as the registers leave it
+    const int32_t d = curX;
+    const auto secondary = [&](int32_t i) { return i / 4 < pipe.secCount ? pipe.sec[i] : 0xFF; };
+    // Dots 1-64 clear the secondary OAM (the read is forced to $FF); 257-320 fetch its slots
+    // (Y, tile, attribute, then X on the slot's last five dots); from 321 byte 0 is read.
+    if (d >= 1 && d <= 64) return 0xFF;
+    if (d >= 257 && d <= 320) return secondary((d - 257) / 8 * 4 + std::min((d - 257) % 8, 3));
+    if (d < 65 || d > 256) return secondary(0);
+    // 65-256: the OAM byte the evaluation reads at that dot. An entry takes 2 dots, 8 when it is
+    // in range (its other bytes are copied); once eight are found, the search walks diagonally.
+    const int32_t line = scanline - 21, h = tallSprites == 0 ? 8 : 16;
+    const auto byteAt = [&](int32_t n, int32_t m) {
+        return m == 2 ? spriteMem[n * 4 + m] & 0xE3 : spriteMem[n * 4 + m];
+    };
+    int32_t dot = 65, found = 0, n = 0, m = 0;
+    for (; n < 64; ++n) {
+        const int32_t r = line - spriteMem[n * 4 + m];
+        const bool in = r >= 0 && r < h;
+        if (found < 8) {
+            const int32_t cost = in ? 8 : 2;
+            if (d < dot + cost) return byteAt(n, (d - dot) / 2);
+            dot += cost;
+            if (in) ++found;
+        } else {
+            if (d < dot + 2) return byteAt(n, m);
+            dot += 2;
+            if (in) return byteAt(n, m); // the overflow's reads: taken as the entry found
+            m = (m + 1) & 3;
+        }
+    }
+    return byteAt(((d - dot) / 2) & 63, 0); // OAM done: entry 0s are read and dropped
+}
+
+int32_t Ppu::composeV() const {
+    return ((vFineY & 7) << 12) | ((vNameTableY & 1) << 11) | ((vNameTableX & 1) << 10) |
+           ((vCoarseY & 31) << 5) | (vCoarseX & 31);
+}
+
+void Ppu::storeV(int32_t v) {
+    vFineY = (v >> 12) & 7;
+    vNameTableY = (v >> 11) & 1;
+    vNameTableX = (v >> 10) & 1;
+    vCoarseY = (v >> 5) & 31;
+    vCoarseX = v & 31;
+}
+
+void Ppu::triggerRendering() {
+    if (scanline < 20 || scanline > 260) return;
+    if (pipe.dirty) {
+        if (curX == pipe.doneDot) return; // a second change at the same dot
+        settle();
+    }
+    if (forceDotPath) dotRunTo(curX);
+    runLine(pipe.doneDot, curX, pipe.v, false);
+    pipe.doneDot = curX;
+    pipe.dirty = true;
+    if (!forceDotPath) storeV(pipe.v);
+}
+
+void Ppu::settle() {
+    pipe.dirty = false;
+    if (scanline < 20 || scanline > 260) return;
+    pipe.v = composeV(); // a program's write of v ($2006) included
+    // A hit found at or after this dot, not flagged yet, is looked for again.
+    const int32_t line = scanline - 21;
+    if (hitSpr0 && spr0HitY == line && spr0HitX >= curX) {
+        hitSpr0 = false;
+        spr0HitX = spr0HitY = -1;
+    }
+    int32_t v = pipe.v;
+    runLine(pipe.doneDot, DOTS_PER_LINE, v, true);
+    // The pixel of the current dot hits: its flag rises with the next dot.
+    if (hitSpr0 && spr0HitY == line && spr0HitX < curX) spr0HitX = curX;
+}
+
+void Ppu::restartLine() {
+    if (scanline < 20 || scanline > 260) return;
+    pipe.doneDot = pipe.dotAt = curX;
+    pipe.v = composeV();
+    pipe.rowKey = -1;
+    if (scanline >= 21 && curX > 65) evaluateSprites(scanline - 21);
+    pipe.dirty = true;
+}
+
+void Ppu::startLine() {
+    pipe.doneDot = 0;
+    pipe.dirty = false;
+    pipe.dotAt = 0;
+    // No evaluation on the pre-render line: the picture's first line shows no sprites.
+    if (scanline == 20) {
+        pipe.secCount = 0;
+        pipe.secZero = false;
+    }
+    if (forceDotPath) {
+        pipe.dotLo = pipe.sprLo;
+        pipe.dotHi = pipe.sprHi;
+        pipe.dotCount = pipe.sprX;
+    }
+    pipe.v = composeV();
+    int32_t v = pipe.v;
+    runLine(0, DOTS_PER_LINE, v, true);
+}
+
+void Ppu::evaluateSprites(int32_t aLine) {
+    // The first eight in range, in OAM order, for the next line (the overflow search is planned
+    // apart: planOverflow).
+    pipe.secCount = 0;
+    pipe.secZero = false;
+    // The sprites covering the line, in OAM order.
+    for (uint64_t m = spritesOnLine(aLine); m != 0 && pipe.secCount < 8; m &= m - 1) {
+        const int32_t n = std::countr_zero(m);
+        for (int32_t k = 0; k < 4; ++k)
+            pipe.sec[pipe.secCount * 4 + k] =
+                static_cast<uint8_t>(k == 2 ? spriteMem[n * 4 + k] & 0xE3 : spriteMem[n * 4 + k]);
+        if (n == 0) pipe.secZero = true;
+        ++pipe.secCount;
+    }
+}
+
+void Ppu::fetchSprite(int32_t k, bool aHigh, int32_t aLine) {
+    if (k >= pipe.secCount) {
+        // An empty slot: its pattern is dropped.
+        if (aHigh) {
+            pipe.nextHi[k] = 0;
+        } else {
+            pipe.nextLo[k] = 0;
+            pipe.nextAttr[k] = 0;
+            pipe.nextX[k] = 0xFF;
+        }
+        return;
+    }
+    const int32_t h = tallSprites == 0 ? 8 : 16;
+    const int32_t tile = pipe.sec[k * 4 + 1], attr = pipe.sec[k * 4 + 2];
+    int32_t row = (aLine - pipe.sec[k * 4]) & (h - 1);
+    if ((attr & 0x80) != 0) row = h - 1 - row;
+    const int32_t address =
+        tallSprites == 0 ? (spritePatternTable != 0 ? 0x1000 : 0) + tile * 16 + row
+                         : ((tile & 1) != 0 ? 0x1000 : 0) + (tile & 0xFE) * 16 + (row & 8) * 2 + (row & 7);
+    int32_t b = vram[address + (aHigh ? 8 : 0)] & 0xFF;
+    if ((attr & 0x40) != 0) b = REVERSED[b];
+    if (aHigh) {
+        pipe.nextHi[k] = static_cast<uint8_t>(b);
+    } else {
+        pipe.nextLo[k] = static_cast<uint8_t>(b);
+        pipe.nextAttr[k] = static_cast<uint8_t>(attr);
+        pipe.nextX[k] = pipe.sec[k * 4 + 3];
+    }
+}
+
+void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
+    if (aFrom >= aTo) return;
+    const bool rendering = showBackground == 1 || showSprites == 1;
+    const bool picture = scanline >= 21;
+    const auto in = [&](int32_t dot) { return dot >= aFrom && dot < aTo; };
+    regsToAddress();
+    const int32_t t = vramTmpAddress;
+    if (rendering && !aFull && aFrom == 0 && aTo == DOTS_PER_LINE) {
+        // A whole line's steps: 32 coarse X steps (the same column of the other name table), Y,
+        // the horizontal copy, the vertical copy (pre-render line), two more coarse X steps.
+        v = (v ^ 0x400);
+        incrementY(v);
+        v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (scanline == 20) v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        incrementX(v);
+        incrementX(v);
+    } else if (rendering && !aFull) {
+        // v's own steps (the fetches were made when the dots were worked out).
+        const int32_t first = std::max(aFrom, 8), last = std::min(aTo - 1, 256);
+        for (int32_t d = (first + 7) & ~7; d <= last; d += 8)
+            incrementX(v);
+        if (in(256)) incrementY(v);
+        if (in(257)) v = (v & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
+            v = (v & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        if (in(328)) incrementX(v);
+        if (in(336)) incrementX(v);
+    } else if (rendering) {
+        const int32_t bgBase = bgPatternTableLatch != 0 ? 0x1000 : 0;
+        const int32_t* mem = vram.data();
+        const uint16_t* fold = vramMirrorTable.data();
+        uint8_t* nt = pipe.nt.data();
+        uint8_t* pal = pipe.pal.data();
+        uint16_t* bits = pipe.bits.data();
+        int32_t vv = v;
+        const auto attribute = [&]() {
+            const int32_t a = 0x23C0 | (vv & 0x0C00) | ((vv >> 4) & 0x38) | ((vv >> 2) & 0x07);
+            const int32_t shift = ((vv >> 4) & 4) | (vv & 2);
+            return static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
+        };
+        const auto pattern = [&](int32_t tile) { return bgBase + tile * 16 + ((vv >> 12) & 7); };
+        // One tile's fetches in the 8 dots after d (each at its address dot), into stream slot s.
+        const auto fetch = [&](int32_t s, int32_t d) {
+            if (d + 1 >= aFrom && d + 8 < aTo) {
+                // The whole tile (the common case: tight).
+                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
+                nt[s] = static_cast<uint8_t>(n);
+                pal[s] = attribute();
+                const int32_t p = pattern(n);
+                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
+                incrementX(vv);
+                return;
+            }
+            if (in(d + 1)) nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (vv & 0x0FFF)]]);
+            if (in(d + 3)) pal[s] = attribute();
+            const int32_t p = pattern(nt[s]);
+            if (in(d + 5)) bits[s] = static_cast<uint16_t>((bits[s] & 0xAAAA) | SPREAD[mem[p] & 0xFF]);
+            if (in(d + 7))
+                bits[s] = static_cast<uint16_t>((bits[s] & 0x5555) | (SPREAD[mem[p + 8] & 0xFF] << 1));
+            if (in(d + 8)) incrementX(vv);
+        };
+        if (aFrom == 0 && aTo == DOTS_PER_LINE) {
+            fetchRow(vv);
+        } else {
+            const int32_t gFirst = std::max(0, (aFrom - 1) / 8 - 1), gLast = std::min(31, (aTo - 2) / 8);
+            for (int32_t g = gFirst; g <= gLast; ++g)
+                fetch(g + 2, 8 * g);
+            pipe.rowKey = -1;
+        }
+        if (in(256)) incrementY(vv);
+        const int32_t line = scanline - 21;
+        if (picture && in(65)) evaluateSprites(line);
+        if (in(257)) vv = (vv & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
+        if (aFrom <= 257 && aTo >= 321) {
+            // All eight slots; the empty ones' patterns are dropped.
+            for (int32_t k = 0; k < pipe.secCount; ++k) {
+                fetchSprite(k, false, line);
+                fetchSprite(k, true, line);
+            }
+            for (int32_t k = pipe.secCount; k < 8; ++k) {
+                pipe.nextLo[k] = pipe.nextHi[k] = pipe.nextAttr[k] = 0;
+                pipe.nextX[k] = 0xFF;
+            }
+        } else {
+            for (int32_t k = 0; k < 8; ++k) {
+                if (in(261 + 8 * k)) fetchSprite(k, false, line);
+                if (in(263 + 8 * k)) fetchSprite(k, true, line);
             }
         }
-        if (sp) renderSpritesPartially(startScan, scanCount, false);
+        if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
+            vv = (vv & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
+        if (aFrom == 0 && aTo == DOTS_PER_LINE) {
+            for (int32_t s = 34; s < 36; ++s) {
+                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
+                nt[s] = static_cast<uint8_t>(n);
+                pal[s] = attribute();
+                const int32_t p = pattern(n);
+                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
+                incrementX(vv);
+            }
+        } else if (aTo > PREFETCH_DOT + 1 && aFrom <= PREFETCH_DOT + 16) {
+            fetch(34, PREFETCH_DOT);
+            fetch(35, PREFETCH_DOT + 8);
+        }
+        v = vv;
     }
-    validTileData = false;
+    if (aFull && picture) drawPixels(std::max(0, aFrom - 1), std::min(SCREEN_W, aTo - 1));
+}
+
+void Ppu::fetchRow(int32_t& v) {
+    const int32_t* mem = vram.data();
+    uint8_t* nt = pipe.nt.data();
+    uint16_t* bits = pipe.bits.data();
+    const int32_t key = v & 0x0FFF;
+    if (pipe.rowKey != key || pipe.rowEpoch != ntEpoch) {
+        const uint16_t* fold = vramMirrorTable.data();
+        uint8_t* pal = pipe.pal.data();
+        int32_t vv = v;
+        for (int32_t s = 2; s < 34; ++s) {
+            nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (vv & 0x0FFF)]]);
+            const int32_t a = 0x23C0 | (vv & 0x0C00) | ((vv >> 4) & 0x38) | ((vv >> 2) & 0x07);
+            const int32_t shift = ((vv >> 4) & 4) | (vv & 2);
+            pal[s] = static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
+            incrementX(vv);
+        }
+        pipe.rowKey = key;
+        pipe.rowEpoch = ntEpoch;
+    }
+    const int32_t* pattern = mem + (bgPatternTableLatch != 0 ? 0x1000 : 0) + ((v >> 12) & 7);
+    for (int32_t s = 2; s < 34; ++s) {
+        const int32_t* p = pattern + nt[s] * 16;
+        bits[s] = static_cast<uint16_t>(SPREAD[p[0] & 0xFF] | (SPREAD[p[8] & 0xFF] << 1));
+    }
+    // 32 coarse X steps: the same column of the other name table.
+    v ^= 0x400;
+}
+
+void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
+    if (aFrom >= aTo) return;
+    const int32_t line = scanline - 21;
+    uint32_t* out = forceDotPath ? scratchLine.data() : buffer.data() + line * SCREEN_W;
+    const uint32_t backdrop = imgPixel[0];
+    const bool bgOn = showBackground == 1, spOn = showSprites == 1;
+    if (!bgOn && !spOn) {
+        std::fill(out + aFrom, out + aTo, backdrop);
+        return;
+    }
+    const int32_t fx = fineX & 7;
+    const bool bgLeft = showBackgroundLeft == 1;
+    const uint16_t* bits = pipe.bits.data();
+    // The background: the stream's tiles laid out a tile at a time (two pixels per step), then
+    // the range taken from fine X on.
+    const int32_t clipEnd = bgOn && !bgLeft ? std::min(aTo, 8) : aFrom; // the left columns' backdrop
+    if (!bgOn) {
+        std::fill(out + aFrom, out + aTo, backdrop);
+    } else {
+        const uint8_t* pal = pipe.pal.data();
+        const uint64_t* pairs = bgPairs.data();
+        const auto layOut = [&](uint32_t* to, int32_t s0, int32_t s1) {
+            for (int32_t s = s0; s <= s1; ++s) {
+                const uint32_t w = bits[s];
+                const uint64_t* pa = pairs + pal[s] * 4;
+                const uint64_t two[4] = {pa[(w >> 12) & 15], pa[(w >> 8) & 15], pa[(w >> 4) & 15],
+                                         pa[w & 15]};
+                std::memcpy(to + 8 * s, two, sizeof two);
+            }
+        };
+        if (fx == 0 && aFrom == 0 && aTo == SCREEN_W) {
+            layOut(out, 0, 31); // the tiles are the groups
+        } else {
+            std::array<uint32_t, 36 * 8> row;
+            layOut(row.data(), (aFrom + fx) >> 3, (aTo - 1 + fx) >> 3);
+            std::memcpy(out + aFrom, row.data() + aFrom + fx,
+                        static_cast<size_t>(aTo - aFrom) * sizeof(uint32_t));
+        }
+        if (clipEnd > aFrom) std::fill(out + aFrom, out + clipEnd, backdrop);
+    }
+    if (!spOn) return;
+    // The sprites, from the last slot to the first: where a lower slot's opaque pixel meets a
+    // later one's, the lower slot decides (drawn over it, or the background put back when it is
+    // behind an opaque background pixel). Sprite 0's hit is its leftmost pixel over the
+    // background.
+    const bool spLeft = showSpritesLeft == 1;
+    const int32_t from = std::max(aFrom, spLeft ? 0 : 8);
+    const uint8_t* pal = pipe.pal.data();
+    const uint32_t* img = imgPixel.data();
+    for (int32_t k = 7; k >= 0; --k) {
+        const uint32_t lo = pipe.sprLo[k], hi = pipe.sprHi[k];
+        if ((lo | hi) == 0) continue;
+        const int32_t sx = pipe.sprX[k], a = pipe.sprAttr[k];
+        const uint32_t* colours = sprPixel.data() + ((a & 3) << 2);
+        const bool behind = (a & 0x20) != 0;
+        const bool hits = k == 0 && pipe.sprZero && bgOn && !hitSpr0 &&
+                          (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+        // Bit b of the planes is column 7 - b: the pixels from the left.
+        for (uint32_t m = lo | hi; m != 0;) {
+            const int32_t b = 31 - std::countl_zero(m);
+            m &= ~(1u << b);
+            const int32_t x = sx + 7 - b;
+            if (x < from || x >= aTo) continue;
+            int32_t bgc = 0, p = 0;
+            if (bgOn && x >= clipEnd) {
+                p = x + fx;
+                bgc = (bits[p >> 3] >> (14 - 2 * (p & 7))) & 3;
+            }
+            if (bgc == 0 || !behind) {
+                out[x] = colours[((lo >> b) & 1) | (((hi >> b) & 1) << 1)];
+            } else {
+                out[x] = img[pal[p >> 3] + bgc];
+            }
+            if (hits && bgc != 0 && x != SCREEN_W - 1 && !hitSpr0) {
+                hitSpr0 = true;
+                spr0HitX = x;
+                spr0HitY = line;
+            }
+        }
+    }
 }
 
 // ==============================================================================================
-// background
+// dot path
+//
+// The same line stepped dot by dot through the hardware's pipeline: the fetch latches, the two
+// 16-bit pattern shift registers and the palette shift registers (shifted over dots 2-257 and
+// 322-337, reloaded after each tile's fetches), fine X selecting their bit, and the sprites'
+// X counters and shifters. forceDotPath runs every rendering line this way; the fast path's
+// pixels then go to a scratch line (it still plans the sprite 0 dot and fetches the sprites).
 
-void Ppu::renderBgScanline(bool isBgbuffer, int32_t scan) {
-    copyHorizontal();
-    curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
+void Ppu::dotRunTo(int32_t aDot) {
+    if (scanline < 20 || scanline > 260 || pipe.dotAt >= aDot) return;
+    int32_t v = composeV();
+    for (; pipe.dotAt < aDot; ++pipe.dotAt)
+        dotStep(pipe.dotAt, v);
+    storeV(v);
+}
 
-    if (scan < SCREEN_H && scan >= vFineY) {
-        uint32_t* target = (isBgbuffer ? bgbuffer : buffer).data();
-        uint16_t* pri = pixrendered.data();
-        const int32_t baseTile = bgPatternTableLatch != 0 ? 256 : 0;
-        const int32_t rowOffset = (vFineY & 7) << 3;
-        int32_t dest = scan * SCREEN_W - fineX;
-        for (int32_t i = 0; i < 32; ++i) {
-            PatternTile* t;
-            int32_t att;
-            if (validTileData && scantile[i] != nullptr) {
-                t = scantile[i];
-                att = attrib[i];
-            } else {
-                const NameTable& nt = *nameTable[curNt];
-                t = ptTile[baseTile + (nt.getTileIndex(vCoarseX, vCoarseY) & 0xFF)];
-                att = nt.getAttrib(vCoarseX, vCoarseY) & 12;
-                scantile[i] = t;
-                attrib[i] = att;
+void Ppu::dotStep(int32_t i, int32_t& v) {
+    const bool bgOn = showBackground == 1, spOn = showSprites == 1;
+    const bool rendering = bgOn || spOn;
+    const bool picture = scanline >= 21;
+    if (rendering && ((i >= 2 && i <= 257) || (i >= 322 && i <= 337))) {
+        pipe.shLo = static_cast<uint16_t>(pipe.shLo << 1);
+        pipe.shHi = static_cast<uint16_t>(pipe.shHi << 1);
+        pipe.shPalLo = static_cast<uint16_t>(pipe.shPalLo << 1);
+        pipe.shPalHi = static_cast<uint16_t>(pipe.shPalHi << 1);
+    }
+    if (picture && i >= 1 && i <= SCREEN_W) {
+        const int32_t x = i - 1;
+        uint32_t& out = buffer[(scanline - 21) * SCREEN_W + x];
+        if (!rendering) {
+            out = imgPixel[0];
+        } else {
+            int32_t bgc = 0, bpal = 0;
+            if (bgOn && (x >= 8 || showBackgroundLeft == 1)) {
+                const int32_t b = 15 - (fineX & 7);
+                bgc = ((pipe.shLo >> b) & 1) | (((pipe.shHi >> b) & 1) << 1);
+                bpal = (((pipe.shPalLo >> b) & 1) | (((pipe.shPalHi >> b) & 1) << 1)) << 2;
             }
-            int32_t p = 0;
-            if (i * 8 - fineX < 0) {
-                p = fineX;
-                dest += fineX;
-            }
-            const uint32_t bits = t->rowBits[vFineY & 7] >> p;
-            if (bits == 0) {
-                dest += 8 - p; // nothing opaque: the pixels stay as they are
-            } else {
-                const int32_t* row = t->pix.data() + rowOffset;
-                const uint32_t* pal = imgPixel.data() + att;
-                if (bits == 0xFF) {
-                    // A whole opaque row (the common case): fixed counts, unrolled and vectorised.
-                    uint32_t* d = target + dest;
-                    uint16_t* q = pri + dest;
-                    for (int32_t k = 0; k < 8; ++k)
-                        d[k] = pal[row[k]];
-                    for (int32_t k = 0; k < 8; ++k)
-                        q[k] |= 0x100;
-                    dest += 8;
-                } else {
-                    // Opaque pixels only (bit j is pixel p + j).
-                    for (uint32_t b = bits; b != 0; b &= b - 1) {
-                        const int32_t j = std::countr_zero(b);
-                        target[dest + j] = pal[row[p + j]];
-                        pri[dest + j] |= 0x100;
-                    }
-                    dest += 8 - p;
+            int32_t spc = 0, sattr = 0;
+            for (int32_t k = 0; k < 8; ++k) {
+                if (pipe.dotCount[k] > 0) {
+                    --pipe.dotCount[k];
+                    continue;
+                }
+                const int32_t c = ((pipe.dotLo[k] >> 7) & 1) | (((pipe.dotHi[k] >> 7) & 1) << 1);
+                pipe.dotLo[k] = static_cast<uint8_t>(pipe.dotLo[k] << 1);
+                pipe.dotHi[k] = static_cast<uint8_t>(pipe.dotHi[k] << 1);
+                if (c != 0 && spc == 0) {
+                    spc = c;
+                    sattr = pipe.sprAttr[k];
                 }
             }
-            if (++vCoarseX == 32) {
-                vCoarseX = 0;
-                vNameTableX ^= 1;
-                curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
+            if (!spOn || (x < 8 && showSpritesLeft == 0)) spc = 0;
+            if (spc != 0 && (bgc == 0 || (sattr & 0x20) == 0)) {
+                out = sprPixel[((sattr & 3) << 2) | spc];
+            } else {
+                out = bgc != 0 ? imgPixel[bpal + bgc] : imgPixel[0];
             }
         }
-        validTileData = true;
     }
-
-    // The vertical counters advance whether or not the line was drawn.
-    if (++vFineY >= 8) {
-        vFineY = 0;
-        validTileData = false;
-        ++vCoarseY;
-        if (vCoarseY == 30) {
-            vCoarseY = 0;
-            vNameTableY ^= 1;
-            curNt = ntable1[(vNameTableY * 2 + vNameTableX) & 3];
-        } else if (vCoarseY >= 32) {
-            vCoarseY = 0;
+    if (!rendering) return;
+    if ((i >= 9 && i <= 257 && (i & 7) == 1) || i == 329 || i == 337) {
+        pipe.shLo = static_cast<uint16_t>((pipe.shLo & 0xFF00) | pipe.latchLo);
+        pipe.shHi = static_cast<uint16_t>((pipe.shHi & 0xFF00) | pipe.latchHi);
+        pipe.shPalLo = static_cast<uint16_t>((pipe.shPalLo & 0xFF00) | ((pipe.latchPal & 4) != 0 ? 0xFF : 0));
+        pipe.shPalHi = static_cast<uint16_t>((pipe.shPalHi & 0xFF00) | ((pipe.latchPal & 8) != 0 ? 0xFF : 0));
+    }
+    if ((i >= 1 && i <= 256) || (i >= 321 && i <= 336)) {
+        const int32_t p = (bgPatternTableLatch != 0 ? 0x1000 : 0) + pipe.latchNt * 16 + ((v >> 12) & 7);
+        switch ((i - 1) & 7) {
+        case 0: pipe.latchNt = static_cast<uint8_t>(vram[vramMirrorTable[0x2000 | (v & 0x0FFF)]]); break;
+        case 2: {
+            const int32_t a = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+            const int32_t shift = (((v >> 5) & 2) << 1) | (v & 2);
+            pipe.latchPal = static_cast<uint8_t>(((vram[vramMirrorTable[a]] >> shift) & 3) << 2);
+            break;
+        }
+        case 4: pipe.latchLo = static_cast<uint8_t>(vram[p]); break;
+        case 6: pipe.latchHi = static_cast<uint8_t>(vram[p + 8]); break;
+        case 7: incrementX(v); break;
+        default: break;
         }
     }
-}
-
-// ==============================================================================================
-// sprites and sprite 0
-
-PatternTile* Ppu::spriteTile(int32_t i, bool second) const {
-    const int32_t t = sprTile[i] & 0xFF;
-    if (tallSprites == 0) return ptTile[t + (spritePatternTable != 0 ? 256 : 0)];
-    // 8x16: bit 0 chooses the pattern table, the pair is the even tile and the next one.
-    const int32_t first = (t & 1) != 0 ? t + 255 : t;
-    return ptTile[first + (second ? 1 : 0)];
-}
-
-void Ppu::renderSpritesPartially(int32_t startscan, int32_t scancount, bool bgPri) {
-    if (showSprites != 1) return;
-    const int32_t end = startscan + scancount;
-    uint32_t* buf = buffer.data();
-    uint16_t* pri = pixrendered.data();
-    const uint32_t* pal = sprPixel.data();
-    for (int32_t i = 0; i < 64; ++i) {
-        const int32_t sx = sprX[i], sy = sprY[i];
-        if (bgPriority[i] != bgPri || sx < 0 || sx >= 256 || sy >= end) continue;
-        if (tallSprites == 0) {
-            if (startscan > sy + 8) continue;
-            const int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
-            const int32_t srcy2 = end < sy + 8 ? end - sy + 1 : 8;
-            spriteTile(i, false)->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i],
-                                         vertFlip[i], i, pri);
-        } else {
-            if (startscan > sy + 16) continue;
-            int32_t srcy1 = sy < startscan ? startscan - sy - 1 : 0;
-            int32_t srcy2 = end < sy + 8 ? end - sy : 8;
-            spriteTile(i, vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 1, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
-                         pri);
-            srcy1 = sy + 8 < startscan ? startscan - sy - 9 : 0;
-            srcy2 = end < sy + 16 ? end - sy - 8 : 8;
-            spriteTile(i, !vertFlip[i])
-                ->render(buf, 0, srcy1, 8, srcy2, sx, sy + 9, sprCol[i], pal, horiFlip[i], vertFlip[i], i,
-                         pri);
-        }
+    regsToAddress();
+    if (i == 256) {
+        incrementY(v);
+    } else if (i == 257) {
+        v = (v & ~HORIZONTAL_BITS) | (vramTmpAddress & HORIZONTAL_BITS);
+    } else if (scanline == 20 && i >= VCOPY_FIRST && i <= VCOPY_LAST) {
+        v = (v & HORIZONTAL_BITS) | (vramTmpAddress & ~HORIZONTAL_BITS);
     }
-}
-
-bool Ppu::checkSprite0(int32_t scan) {
-    spr0HitX = spr0HitY = -1;
-    const int32_t x = sprX[0];
-    const int32_t y = sprY[0] + 1;
-    const int32_t h = tallSprites == 0 ? 8 : 16;
-    if (x < -7 || x > 255 || scan < y || scan >= y + h) return false;
-    const int32_t r = scan - y;
-    const PatternTile* t;
-    int32_t row;
-    if (tallSprites == 0) {
-        t = spriteTile(0, false);
-        row = vertFlip[0] ? 7 - r : r;
-    } else {
-        // The pixels sprite 0 shows on this line: a flipped 8x16 sprite shows the pair's second
-        // tile on top, each row mirrored.
-        const int32_t shown = vertFlip[0] ? 15 - r : r;
-        t = spriteTile(0, shown >= 8);
-        row = shown & 7;
-    }
-    // No hit at x = 255, nor in the left 8 columns while either kind is clipped there.
-    const int32_t minX = (showBackgroundLeft == 0 || showSpritesLeft == 0) ? 8 : 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        const int32_t col = x + k;
-        if (col < minX || col > 254) continue;
-        const int32_t b = scan * SCREEN_W + col;
-        if (b < 0 || b >= SCAN_LENGTH) continue;
-        const int32_t c = t->pix[(row << 3) + (horiFlip[0] ? 7 - k : k)];
-        if (c != 0 && (pixrendered[b] & 0x100) != 0) {
-            spr0HitX = col;
-            spr0HitY = scan;
-            return true;
-        }
-    }
-    return false;
 }
 
 // ==============================================================================================
@@ -1235,17 +1563,9 @@ void Ppu::checkRecordRanges() const {
 }
 
 void Ppu::relinkRowCache() {
-    for (size_t i = 0; i < scantile.size(); ++i) {
-        scantile[i] = nullptr;
-        for (PatternTile* t : ptTile) {
-            if (t != nullptr && t->Id == scantileIds[i]) {
-                scantile[i] = t;
-                break;
-            }
-        }
-        // A tile no pattern slot holds any more: the row is fetched again.
-        if (scantile[i] == nullptr) validTileData = false;
-    }
+    // The row of tiles is kept in the record only (the lines are fetched at their dots): an
+    // empty row is written as pattern slot 0 whatever the record held.
+    scantile.fill(nullptr);
 }
 
 void Ppu::sanitize() {

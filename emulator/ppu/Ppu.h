@@ -1,11 +1,12 @@
 // The picture processing unit: its registers and video memory, the folding of PPU addresses
 // (mirroring), the decoded caches (tiles, name tables, palettes, sprites), the frame's timing at
-// its dots, and the line-based background and sprite renderer (a line's background is drawn at
-// the end of the line before it).
+// its dots, and the renderer, which draws each picture line at its dots: the fetches, v's steps
+// and the pixels of a line are worked out at the line's start, and again from the dot of every
+// register write that changes them (a fast path); a forced dot path steps the real pipeline.
 // Standard library only; it reaches the CPU, the mapper and the callbacks through nes.
 //
 // Sections of PPU.cpp: reset | registers | video memory | mirroring | frame timing |
-// compositing | background | sprites and sprite 0 | snapshot record.
+// line pipeline | dot path | snapshot record.
 //
 // Hardware behaviour kept here, beyond a plain register file:
 //   palette addresses $3F20-$3FFF fold onto $3F00-$3F1F, and $3F10/$3F14/$3F18/$3F1C are the
@@ -79,7 +80,7 @@ class Ppu : public Serializable {
     bool requestEndFrame = false;         // kept in the record only (always false; older records)
     bool nmiOk = false;                   // kept in the record only
     bool dummyCycleToggle = false;        // kept in the record only
-    bool validTileData = false;           // scantile/attrib hold the current tile row
+    bool validTileData = false;           // kept in the record only
     int32_t nmiCounter = 0;               // kept in the record only
     bool scanlineAlreadyRendered = false; // kept in the record only
     int32_t nmiOnVblank = 0;              // $2000 bit 7
@@ -98,24 +99,20 @@ class Ppu : public Serializable {
     // table (0/1), tile row and tile column (0-31).
     int32_t vFineY = 0, vNameTableY = 0, vNameTableX = 0, vCoarseY = 0, vCoarseX = 0;
     int32_t tFineY = 0, tNameTableY = 0, tNameTableX = 0, tCoarseY = 0, tCoarseX = 0;
-    int32_t fineX = 0;                // fine horizontal scroll (0-7)
-    int32_t bgPatternTableLatch = 0;  // background pattern table (0/1)
-    int32_t curNt = 0;                // name table being fetched
-    std::array<int32_t, 32> attrib{}; // palette base of each tile of the cached row
-    std::vector<uint32_t> buffer;     // the picture, 256 x 240: (colour << 8) | 0xFF
-    std::vector<uint32_t> bgbuffer;   // background pixels of frame lines 1-239
-    // Per-pixel priority word: low 8 bits the index of the sprite that drew it (65 none), bit 8
-    // an opaque background pixel.
-    std::vector<uint16_t> pixrendered;
-    std::vector<uint16_t> pixrenderedCache;  // every entry 65
-    std::array<PatternTile*, 32> scantile{}; // tiles of the cached row (entries of ptTile)
+    int32_t fineX = 0;                       // fine horizontal scroll (0-7)
+    int32_t bgPatternTableLatch = 0;         // background pattern table (0/1)
+    int32_t curNt = 0;                       // kept in the record only
+    std::array<int32_t, 32> attrib{};        // kept in the record only
+    std::vector<uint32_t> buffer;            // the picture, 256 x 240: (colour << 8) | 0xFF
+    std::vector<uint16_t> pixrendered;       // kept in the record only (a per-pixel priority word)
+    std::array<PatternTile*, 32> scantile{}; // kept in the record only (a row of tiles)
     int32_t scanline = 0;                    // line counter 0-261
-    int32_t lastRenderedScanline = 0;        // last frame line composited; -1 after vertical blank
+    int32_t lastRenderedScanline = 0;        // kept in the record only
     int32_t curX = 0;                        // dot within the line, 0-340
-    std::array<int32_t, 64> sprX{}, sprY{}, sprTile{}, sprCol{};
+    std::array<int32_t, 64> sprX{}, sprY{}, sprTile{}, sprCol{}; // OAM decoded (kept with it)
     std::array<bool, 64> vertFlip{}, horiFlip{}, bgPriority{};
     int32_t spr0HitX = 0, spr0HitY = 0;     // where sprite 0 was found over the background; -1 none
-    bool hitSpr0 = false;                   // the per-line test found the hit in this frame
+    bool hitSpr0 = false;                   // the line's drawing found the hit in this frame
     std::array<int32_t, 16> sprPalette{};   // 24-bit colours of $3F10-$3F1F
     std::array<int32_t, 16> imgPalette{};   // 24-bit colours of $3F00-$3F0F
     std::array<PatternTile*, 512> ptTile{}; // decoded pattern tiles: entry n is PPU address n * 16
@@ -143,9 +140,46 @@ class Ppu : public Serializable {
     int32_t mapperLineDot = -1;     // a line-watching board sees this line's start or end there (derived)
     // t's horizontal bits as dot 257 copied them (coarse X | name table X << 5), when a write
     // after that dot changed them; -1 none. In the snapshot's timing state.
-    int32_t lateHorizontal = -1;
-    uint64_t eventDotsRun = 0; // dots the dot loop ran by themselves (host-side: a count)
-    bool clipToTvSize = true;  // the 8-pixel border is blanked at the end of a frame
+    int32_t lateHorizontal = -1; // (v is stepped at its dots now: kept in the record only)
+    uint64_t eventDotsRun = 0;   // dots the dot loop ran by themselves (host-side: a count)
+    bool clipToTvSize = true;    // the 8-pixel border is blanked at the end of a frame
+    // Every rendering line is stepped dot by dot by the dot path (a check of the fast path, which
+    // must give the same pictures and state; host-side, set by a test or nesrun).
+    bool forceDotPath = false;
+
+    // The current line's pipeline (derived from the registers and memory over the line; see
+    // "line pipeline" in Ppu.cpp).
+    struct LinePipe {
+        // The background tile stream: slots 0-1 fetched on the line before (dots 321-336), 2-33
+        // at dots 1-256 of this line, 34-35 the next line's first two. Per slot the name table
+        // byte, the palette base (0, 4, 8, 12) and the two pattern planes interleaved into 2-bit
+        // pixels (the leftmost in bits 14-15; the low plane in the even bits).
+        std::array<uint8_t, 36> nt, pal;
+        std::array<uint16_t, 36> bits;
+        // The evaluation's finds for the next line (secondary OAM: Y, tile, attribute, X each).
+        std::array<uint8_t, 32> sec;
+        int32_t secCount;
+        bool secZero; // the first found is OAM entry 0
+        // The next line's sprites as fetched at 257-320, and this line's (patterns flipped as shown).
+        std::array<uint8_t, 8> nextLo, nextHi, nextAttr, nextX;
+        std::array<uint8_t, 8> sprLo, sprHi, sprAttr, sprX;
+        bool sprZero; // slot 0 of this line is sprite 0
+        // Slots 2-33's name table bytes and palettes were fetched for a line starting at this
+        // v (its name table, coarse Y and X: the fine row apart) while the name tables were as
+        // ntEpoch counts them; -1 none. A line that starts there fetches its patterns alone.
+        int32_t rowKey;
+        uint32_t rowEpoch;
+        int32_t v;       // v at doneDot (15 bits)
+        int32_t doneDot; // the dots of this line before it are final
+        bool dirty;      // a change at doneDot: the rest of the line is worked out again
+        // The dot path: the pattern and palette shift registers, the fetch latches, the sprite
+        // shifters and X counters, and the dot it has run to.
+        uint16_t shLo, shHi, shPalLo, shPalHi;
+        uint8_t latchNt, latchPal, latchLo, latchHi;
+        std::array<uint8_t, 8> dotLo, dotHi, dotCount;
+        int32_t dotAt;
+    };
+    LinePipe pipe{};
 
     std::vector<std::unique_ptr<PatternTile>> ownTiles; // the 512 tiles for pattern RAM
 
@@ -193,6 +227,7 @@ class Ppu : public Serializable {
     // Runs `dots` PPU dots; true when the frame ended on one of them. Dots that do nothing but
     // move along the line (no event dot among them) only move curX, inline.
     bool advance(int32_t dots, bool aIsSkip) {
+        if (pipe.dirty) settle();
         const int32_t x = curX + dots;
         if (x <= eventDotInLine() && curX >= 0) {
             curX = x;
@@ -237,18 +272,18 @@ class Ppu : public Serializable {
     // end while the board counts lines for an interrupt): running that many dots runs the event's
     // dot. At least 1.
     int32_t dotsToEvent() const;
-    void beginFrame(bool aIsSkip); // startFrame unless skipped; priority words reset always
+    void beginFrame(bool aIsSkip); // (the lines are drawn at their dots)
+    // Before a change of anything the picture or the fetches depend on: the current line is
+    // final up to this dot (the change acts from it on).
     void triggerRendering();
-    void startFrame();
+    // After such a change: the rest of the line is worked out with the new state (and the
+    // sprite 0 dot planned again). Called before any dot runs; NES::eventsChanged calls it.
+    void settleLine() {
+        if (pipe.dirty) settle();
+    }
     void endScanline();
     void startVBlank(bool aIsSkip);
     void endFrame();
-    void renderFramePartially(int32_t startScan, int32_t scanCount);
-
-    // Rendering.
-    void renderBgScanline(bool isBgbuffer, int32_t scan);
-    void renderSpritesPartially(int32_t startscan, int32_t scancount, bool bgPri);
-    bool checkSprite0(int32_t scan);
 
     // Record: the fields in declaration order (without nes, buffer, bgbuffer, pixrenderedCache).
     std::optional<std::vector<uint8_t>> ToBytes() override;
@@ -266,9 +301,13 @@ class Ppu : public Serializable {
         planA12Line();
         planOverflow();
         planMapperLine();
+        restartLine();
     }
-    // Points the row cache at the pattern tiles whose Ids the restored record named (the machine
-    // snapshot calls it after re-linking ptTile to the image's tiles).
+    // The line pipeline from the current dot, for a restored state that lacks it: the rest of
+    // the line is worked out from the registers (the evaluation made again if its dot is past).
+    void restartLine();
+    // After a restore (the machine snapshot calls it after re-linking ptTile to the image's
+    // tiles): the record's row of tiles is not used by the renderer, and is left empty.
     void relinkRowCache();
 
   private:
@@ -285,11 +324,23 @@ class Ppu : public Serializable {
         int32_t aEvents) const; // dots to run through the board event that raises its IRQ, or fewer
     void planOverflow();        // the dot at which this line's evaluation sets the overflow flag
     void planMapperLine();      // the dot at which a line-watching board sees this line
-    void keepHorizontalCopy();  // before a write to t's horizontal bits
-    void copyHorizontal();      // the next line's horizontal scroll into v
     void loadCountersFromLatches();
     void resolvePixelPalettes();
-    PatternTile* spriteTile(int32_t i, bool second) const;
+    // The line pipeline (fast path): run the dots [aFrom, aTo) of the current line on v, with
+    // the fetches into the tile stream and the pixels when aFull, v's steps alone otherwise.
+    void runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull);
+    void drawPixels(int32_t aFrom, int32_t aTo); // pixels [aFrom, aTo) of the line from the stream
+    void fetchRow(int32_t& v);                   // the background fetches of dots 1-256, all of them
+    void settle();
+    void startLine(); // the new line: its sprites, and the line worked out from dot 0
+    void evaluateSprites(int32_t aLine);
+    void fetchSprite(int32_t k, bool aHigh, int32_t aLine);
+    void stepDataAddress();     // after a $2007 access: +1/+32, or both v steps during rendering
+    int32_t renderingOamRead(); // $2004 during a picture line: the byte the evaluation or fetch is on
+    int32_t composeV() const;
+    void storeV(int32_t v);
+    void dotRunTo(int32_t aDot); // the dot path, to aDot of the current line
+    void dotStep(int32_t aDot, int32_t& v);
     void buildMirrorTable(int32_t mirroring);
     void sanitize();                // brings every restored index and counter inside its range
     void checkRecordRanges() const; // raises RecordError for a value no honest record holds
@@ -306,6 +357,11 @@ class Ppu : public Serializable {
     bool lineSpritesDirty = true;          // no mask is valid
     bool lineMasksWhole = false;           // the masks of bytes 1-3 are valid too
     std::array<int32_t, 32> scantileIds{}; // Ids of the restored row cache
+    uint32_t ntEpoch = 0; // counts the changes of the name tables and their folding (pipe.rowKey)
+    // Two background pixels at once: entry palette * 16 + (left pixel << 2 | right pixel), the left
+    // pixel's value in the low half (kept with imgPixel).
+    std::array<uint64_t, 64> bgPairs{};
+    std::array<uint32_t, 256> scratchLine{}; // the fast path's pixels while the dot path draws
 };
 
 } // namespace octopad

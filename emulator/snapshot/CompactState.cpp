@@ -24,7 +24,7 @@ namespace {
 // for host-side members that are no machine state, say so there), then update the size here.
 static_assert(sizeof(NES) == 408, "NES changed: check CompactState's list of its fields");
 static_assert(sizeof(Cpu) == 66792, "Cpu changed: check CompactState's list of its fields");
-static_assert(sizeof(Ppu) == 15592, "Ppu changed: check CompactState's list of its fields");
+static_assert(sizeof(Ppu) == 17384, "Ppu changed: check CompactState's list of its fields");
 static_assert(sizeof(Apu) == 25024, "Apu changed: check CompactState's list of its fields");
 static_assert(sizeof(PulseChannel) == 480, "PulseChannel changed: check CompactState's list");
 static_assert(sizeof(TriangleChannel) == 56, "TriangleChannel changed: check CompactState's list");
@@ -200,6 +200,11 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(p.imgPixel);
     io(p.sprPixel);
     // (lineMasks is derived from the sprite memory: a restore marks it for rebuilding.)
+    // The current line's pipeline (forceDotPath is host-side, and so is the scratch line it
+    // draws the fast path's pixels into).
+    io(p.pipe);
+    io(p.ntEpoch);
+    io(p.bgPairs);
     io(p.palTable.currentEmph); // restored through setEmphasis (see restore)
     // The dot-exact timing: the odd frame and its skipped dot, the $2002 race, the dot count,
     // A12's level, low time and planned rises for the board, and the line's derived event dots.

@@ -452,6 +452,118 @@ TEST(PpuTest, HorizontalScrollWrittenAfterDot257WaitsALine) {
     }
 }
 
+// Writes within a picture line act from their dot on, on both renderers (the fast path and the
+// dot path): a greyscale $2001 write, a fine X change by $2005 and a $2006 address pair that
+// moves the fetches. Line 50's pixel x leaves the unit at dot x + 1: a write at dot 100 reaches
+// pixel 99 on; the tiles are fetched two ahead of their pixels, so a new address shows from the
+// first tile fetched after the write (fetched at 105-112, shown at 120-127).
+TEST(PpuTest, MidLineWritesActFromTheirDot) {
+    constexpr int32_t LINE = 50, DOT = 100;
+    struct Case {
+        const char* name;
+        std::function<void(PpuMachine&)> write;
+        std::function<uint32_t(PpuMachine&, int32_t x)> before, after; // line 50's pixels
+        int32_t firstAfter;                                            // the first new pixel
+    };
+    // Tile 1: a solid column 0 (colour 1); the name table is all tile 1 except row 20, tile 2
+    // (solid colour 1).
+    const auto stripes = [](PpuMachine& m, int32_t x) {
+        return x % 8 == 0 ? m.colour(0x16) : m.colour(0x0F);
+    };
+    const Case cases[] = {
+        {"greyscale", [](PpuMachine& m) { m.reg(0x2001, 0x0B); }, stripes,
+         [](PpuMachine& m, int32_t x) { return x % 8 == 0 ? m.colour(0x16 & 0x30) : m.colour(0x0F & 0x30); },
+         DOT - 1},
+        {"fine x", [](PpuMachine& m) { m.reg(0x2005, 5); }, stripes,
+         [](PpuMachine& m, int32_t x) { return (x + 5) % 8 == 0 ? m.colour(0x16) : m.colour(0x0F); },
+         DOT - 1},
+        {"address",
+         [](PpuMachine& m) {
+             m.reg(0x2006, 0x22); // row 20, column 15, fine row 2
+             m.reg(0x2006, 0x8F);
+         },
+         stripes, [](PpuMachine& m, int32_t) { return m.colour(0x16); }, 120},
+    };
+    for (const bool dotPath : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dotPath ? " (dot path)" : " (fast path)"));
+            PpuMachine m;
+            m.ppu().forceDotPath = dotPath;
+            m.ppu().clipToTvSize = false;
+            m.standardPalette();
+            m.tile(1, {"10000000", "10000000", "10000000", "10000000", "10000000", "10000000", "10000000",
+                       "10000000"});
+            m.solidTile(2, 1);
+            m.fillNameTable(1);
+            m.setAddress(0x2000 + 20 * 32);
+            for (int32_t i = 0; i < 32; ++i)
+                m.reg(0x2007, 2);
+            m.read(0x2002);
+            m.reg(0x2005, 0);
+            m.reg(0x2005, 0);
+            m.reg(0x2000, 0);
+            m.reg(0x2001, 0x0A);
+            m.frames(1);
+            Ppu& p = m.ppu();
+            while (p.scanline != 21 + LINE || p.curX != DOT)
+                p.advance(1, false);
+            c.write(m);
+            while (!p.advance(1, false)) {
+            }
+            for (int32_t x = 0; x < 256; ++x) {
+                ASSERT_EQ(m.pixel(x, LINE - 1), c.before(m, x)) << "line before, x " << x;
+                ASSERT_EQ(m.pixel(x, LINE), x < c.firstAfter ? c.before(m, x) : c.after(m, x)) << "x " << x;
+            }
+            // The next line starts from the new state (its horizontal scroll copied at dot 257).
+            EXPECT_EQ(m.pixel(8, LINE + 1), c.after(m, 8));
+            EXPECT_EQ(m.pixel(3, LINE + 1), c.after(m, 3));
+        }
+    }
+}
+
+// During rendering the data port steps v as the fetches do (coarse X and Y at once, not +1 or
+// +32), and $2004 reads the byte the evaluation or the sprite fetch is on.
+TEST(PpuTest, DataPortAndOamReadsDuringRendering) {
+    for (const bool dotPath : {false, true}) {
+        SCOPED_TRACE(dotPath ? "dot path" : "fast path");
+        PpuMachine m;
+        m.ppu().forceDotPath = dotPath;
+        m.sprite(0, 50, 7, 0, 99); // found by line 50's evaluation (shown on 51-58)
+        m.reg(0x2003, 0);
+        m.reg(0x2001, 0x18);
+        m.frames(1);
+        Ppu& p = m.ppu();
+        const auto runTo = [&](int32_t line, int32_t dot) {
+            while (p.scanline != 21 + line || p.curX != dot)
+                p.advance(1, false);
+        };
+        const struct {
+            int32_t dot, value;
+        } oam[] = {{30, 0xFF}, {66, 50}, {68, 7}, {70, 0}, {72, 99}, {258, 7}, {262, 99}, {266, 0xFF}};
+        for (const auto& c : oam) {
+            runTo(50, c.dot);
+            EXPECT_EQ(m.read(0x2004), c.value) << "dot " << c.dot;
+        }
+        // Line 60: v set to $2000 (fine row 2) after the horizontal copy, then one read.
+        runTo(60, 300);
+        m.reg(0x2006, 0x20);
+        m.reg(0x2006, 0x00);
+        m.read(0x2007);
+        EXPECT_EQ(p.vCoarseX, 1);
+        EXPECT_EQ(p.vFineY, 3);
+        EXPECT_EQ(p.vCoarseY, 0);
+        // Outside rendering the read steps by one.
+        m.frames(1);
+        m.reg(0x2001, 0x00);
+        m.setAddress(0x2000);
+        m.read(0x2007);
+        EXPECT_EQ(p.vCoarseX, 1);
+        EXPECT_EQ(p.vFineY, 2);
+        m.reg(0x2003, 1);
+        EXPECT_EQ(m.read(0x2004), 7) << "a plain read with rendering off";
+    }
+}
+
 TEST(PpuTest, StatusReadRacesTheVerticalBlankAtItsDot) {
     // The flag rises at dot 1 of line 0 (the console's line 241), the NMI line two dots later.
     // A read on the dot before keeps both down for the frame; a read on the flag's dot or the

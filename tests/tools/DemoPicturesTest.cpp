@@ -37,12 +37,14 @@ const DemoCase CASES[] = {
     // top-left tile, "MOVES- 0" at the bottom.
     {"nes15_board", "nes15-1.0.0/nes15-NTSC.nes", 400, "200 START down\n205 START up\n",
      "fnv1a64:c681cf9872329970"},
-    // Purple night sky with snow sprites, snowy trees along the bottom, the three greeting lines
-    // ("SHIRU AND GIBSON / WISH YOU A / HAPPY NEW YEAR !") in blue and pink.
-    {"ny2011_greeting", "ny2011/ny2011.nes", 600, "", "fnv1a64:508ea02f662698e4"},
-    // About 60 cans falling over the text, many more than eight on a line (all drawn, as
-    // designed), "OBEY YOUR THIRST" on top and the copyright line at the bottom.
-    {"spritecans_cans", "spritecans-2011/spritecans.nes", 600, "", "fnv1a64:6634d9e27ab0d603"},
+    // Purple night sky with snow sprites, snowy trees along the bottom (their two layers split at
+    // their own lines), the three greeting lines ("SHIRU AND GIBSON / WISH YOU A / HAPPY NEW
+    // YEAR !") in blue and pink.
+    {"ny2011_greeting", "ny2011/ny2011.nes", 600, "", "fnv1a64:b94bd9d9c55e2958"},
+    // About 60 cans falling over the text, "OBEY YOUR THIRST" on top and the copyright line at
+    // the bottom; where more than eight sprites share a line the later ones in OAM are not
+    // drawn (the letters of the text lose pieces, as on the console).
+    {"spritecans_cans", "spritecans-2011/spritecans.nes", 600, "", "fnv1a64:0a6b5f6537f40a54"},
     // Green text on black over a blue box at the bottom; the diamond sprite (it moves sideways
     // by itself) sits lower than without the DOWN press, below the "PRESS A" line. The text
     // touching the screen edges is cut by the 8-pixel border.

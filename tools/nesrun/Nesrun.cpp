@@ -70,6 +70,7 @@ void Nesrun::load() {
     } catch (const std::exception& e) {
         throw UsageError(_options.romPath + ": " + e.what());
     }
+    _nes->ppu->forceDotPath = _options.dotPath;
     if (_nes->rom->missingBytes > 0)
         _err << "nesrun: warning: " << _options.romPath << " is " << _nes->rom->missingBytes
              << " bytes shorter than its header announces; the missing bytes read 0\n";

@@ -74,6 +74,10 @@ const std::vector<NesrunOptions::Option>& NesrunOptions::table() {
         {"--no-idle-skip", nullptr,
          "run idle waits instruction by instruction instead of skipping them (the result is the same)",
          [](NesrunOptions& o, const std::string&) { o.noIdleSkip = true; }},
+        {"--dot-path", nullptr,
+         "draw every rendering line dot by dot through the picture unit's pipeline instead of its fast path "
+         "(the result is the same)",
+         [](NesrunOptions& o, const std::string&) { o.dotPath = true; }},
     };
     return rows;
 }

@@ -40,6 +40,7 @@ class NesrunOptions {
     std::optional<std::string> wavPath;                      // --wav FILE
     bool noSound = false;                                    // --no-sound
     bool noIdleSkip = false;                                 // --no-idle-skip
+    bool dotPath = false;                                    // --dot-path
     bool help = false;                                       // --help
 
     struct Option {
