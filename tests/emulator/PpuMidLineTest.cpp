@@ -18,19 +18,21 @@ struct LineDot {
     int dot = -1;
 };
 
-// Runs the fixture for some frames and keeps the last picture and where its two $2001 writes
-// landed in that frame. The addresses of the two STA $2001 are in the image at $FFF0/$FFF2.
+// Runs the fixture for some frames (on the fast line path, or stepping every rendering line dot by
+// dot) and keeps the last picture and where its two $2001 writes landed in that frame. The
+// addresses of the two STA $2001 are in the image at $FFF0/$FFF2.
 struct GreySplitRun {
     std::vector<uint32_t> picture;
     LineDot on, off;
     uint32_t colour = 0, grey = 0;
 
-    explicit GreySplitRun(const std::vector<uint8_t>& image, int frames) {
+    GreySplitRun(const std::vector<uint8_t>& image, int frames, bool dotPath) {
         auto opts = std::make_shared<Options>();
         opts->onFrame = [this](const std::vector<uint32_t>& p) { picture = p; };
         opts->loadRom = [image](const std::string&) { return std::optional<std::vector<uint8_t>>(image); };
         NES nes(opts);
         nes.loadROM("grey_split");
+        nes.ppu->forceDotPath = dotPath;
         const Cpu& cpu = *nes.cpu;
         const Ppu& ppu = *nes.ppu;
         const int onAt = cpu.mem[0xFFF0] | cpu.mem[0xFFF1] << 8;
@@ -73,29 +75,56 @@ struct GreySplitRun {
     }
 };
 
-// Columns inside the TV border: 8-247; the fixture's opaque background covers 0-191, the
-// backdrop 192-255.
-constexpr int OPAQUE_END = 192;
-
+// Columns inside the TV border (8-247) are checked; the fixture's opaque background covers
+// 0-191, the backdrop 192-255: greyscale acts on both.
 TEST(PpuMidLineTest, GreyscaleWrittenMidLineTurnsTheFollowingLinesGrey) {
     OCTOPAD_FIXTURE_IMAGE(image, "grey_split.nes");
-    const GreySplitRun run(*image, 8);
-    ASSERT_EQ(run.picture.size(), static_cast<size_t>(Ppu::SCAN_LENGTH));
-    ASSERT_NE(run.colour, run.grey);
-    // The fixture's timing: the writes land in lines 40 and 50, over the opaque background and
-    // well inside the line.
-    ASSERT_EQ(run.on.line, 40);
-    ASSERT_EQ(run.off.line, 50);
-    for (const LineDot& w : {run.on, run.off}) {
-        EXPECT_GT(w.dot, 40);
-        EXPECT_LT(w.dot, 180);
+    for (const bool dotPath : {false, true}) {
+        SCOPED_TRACE(dotPath ? "dot path" : "fast path");
+        const GreySplitRun run(*image, 8, dotPath);
+        ASSERT_EQ(run.picture.size(), static_cast<size_t>(Ppu::SCAN_LENGTH));
+        ASSERT_NE(run.colour, run.grey);
+        // The fixture's timing: the writes land in lines 40 and 50, over the opaque background
+        // and well inside the line.
+        ASSERT_EQ(run.on.line, 40);
+        ASSERT_EQ(run.off.line, 50);
+        for (const LineDot& w : {run.on, run.off}) {
+            EXPECT_GT(w.dot, 40);
+            EXPECT_LT(w.dot, 180);
+        }
+        for (int line = 8; line < 40; ++line)
+            EXPECT_EQ(run.changeColumn(line, run.colour, run.grey), 248)
+                << "line " << line << " is in colour";
+        for (int line = 41; line < 50; ++line)
+            EXPECT_EQ(run.changeColumn(line, run.colour, run.grey), 8) << "line " << line << " is grey";
+        for (int line = 51; line < 232; ++line)
+            EXPECT_EQ(run.changeColumn(line, run.grey, run.colour), 8) << "line " << line << " is in colour";
     }
-    for (int line = 8; line < 40; ++line)
-        EXPECT_EQ(run.changeColumn(line, run.colour, run.grey), 248) << "line " << line << " is in colour";
-    for (int line = 41; line < 50; ++line)
-        EXPECT_EQ(run.changeColumn(line, run.colour, run.grey, 8, OPAQUE_END), 8) << "line " << line << " is grey";
-    for (int line = 51; line < 232; ++line)
-        EXPECT_EQ(run.changeColumn(line, run.grey, run.colour), 8) << "line " << line << " is in colour";
+}
+
+// A write lands on dot d, the first dot of its CPU cycle, and pixel x is made at dot x + 1: a
+// write cannot change the pixels before column d - 1. A $2001 write acts 2 to 5 dots after the
+// write (how many is not pinned down: it depends on the console's revision and the CPU/PPU
+// alignment), which puts the first pixel in the new mode at column d + 1 to d + 4; the unit
+// applies it at once (column d - 1), so the check here allows d - 1 to d + 4. Both writes of the
+// fixture meet the picture unit at the same alignment: the delay must be the same for both.
+constexpr int MASK_DELAY_MIN = 0, MASK_DELAY_MAX = 5;
+
+TEST(PpuMidLineTest, GreyscaleActsFromTheDotOfTheWrite) {
+    OCTOPAD_FIXTURE_IMAGE(image, "grey_split.nes");
+    for (const bool dotPath : {false, true}) {
+        SCOPED_TRACE(dotPath ? "dot path" : "fast path");
+        const GreySplitRun run(*image, 8, dotPath);
+        ASSERT_EQ(run.on.line, 40);
+        ASSERT_EQ(run.off.line, 50);
+        const int greyFrom = run.changeColumn(40, run.colour, run.grey);
+        const int colourFrom = run.changeColumn(50, run.grey, run.colour);
+        EXPECT_GE(greyFrom, run.on.dot - 1 + MASK_DELAY_MIN) << "write on dot " << run.on.dot;
+        EXPECT_LE(greyFrom, run.on.dot - 1 + MASK_DELAY_MAX) << "write on dot " << run.on.dot;
+        EXPECT_GE(colourFrom, run.off.dot - 1 + MASK_DELAY_MIN) << "write on dot " << run.off.dot;
+        EXPECT_LE(colourFrom, run.off.dot - 1 + MASK_DELAY_MAX) << "write on dot " << run.off.dot;
+        EXPECT_EQ(greyFrom - run.on.dot, colourFrom - run.off.dot) << "the same delay for both writes";
+    }
 }
 
 } // namespace
