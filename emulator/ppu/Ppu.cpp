@@ -1248,6 +1248,23 @@ void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
         const bool behind = (a & 0x20) != 0;
         const bool hits = k == 0 && pipe.sprZero && bgOn && !hitSpr0 &&
                           (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+        if (!hits && sx >= from && sx >= clipEnd && sx + 8 <= aTo) {
+            // The whole sprite inside the range: its eight pixels against the background's.
+            const uint32_t spr = SPREAD[lo] | (SPREAD[hi] << 1);
+            const int32_t p0 = sx + fx;
+            const uint32_t bgw = bgOn ? ((((static_cast<uint32_t>(bits[p0 >> 3]) << 16) | bits[(p0 >> 3) + 1])
+                                          << (2 * (p0 & 7))) >>
+                                         16)
+                                      : 0;
+            uint32_t* o = out + sx;
+            for (int32_t c = 0; c < 8; ++c) {
+                const uint32_t sc = (spr >> (14 - 2 * c)) & 3;
+                if (sc == 0) continue;
+                const uint32_t bc = (bgw >> (14 - 2 * c)) & 3;
+                o[c] = bc != 0 && behind ? img[pal[(p0 + c) >> 3] + bc] : colours[sc];
+            }
+            continue;
+        }
         // Bit b of the planes is column 7 - b: the pixels from the left.
         for (uint32_t m = lo | hi; m != 0;) {
             const int32_t b = 31 - std::countl_zero(m);
