@@ -289,8 +289,8 @@ class Ppu : public Serializable {
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
     // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
-    // dot, A12, the late horizontal copy), for the machine snapshot's trailing record: one
-    // versioned byte array.
+    // dot, A12, the late horizontal copy; from version 2 the current line's pipeline), for the
+    // machine snapshot's trailing record: one versioned byte array (version 1 still reads).
     // readTimingState checks every value and raises RecordError before it changes anything.
     static constexpr int32_t MAX_A12_LOW_DOTS = 1 << 30; // A12's low time is kept up to this
     void writeTimingState(RecordWriter& w) const;
@@ -301,7 +301,7 @@ class Ppu : public Serializable {
         planA12Line();
         planOverflow();
         planMapperLine();
-        restartLine();
+        if (!pipe.dirty) restartLine(); // (a restored pipeline goes on as it is)
     }
     // The line pipeline from the current dot, for a restored state that lacks it: the rest of
     // the line is worked out from the registers (the evaluation made again if its dot is past).
