@@ -27,8 +27,14 @@ class Mapper : public Serializable {
     int32_t joy2StrobeState = 0; // the same for joypad 2
     int32_t joypadLastWrite = 0; // last value written to $4016
     bool zapperFired = false;    // the light gun's trigger is held
-    int32_t zapperX = 0;         // light gun aim, screen pixel x; 0 = no aim
-    int32_t zapperY = 0;         // light gun aim, screen pixel y; 0 = no aim
+  protected:
+    // What the board watches of the PPU (fixed by its kind; set by its constructor).
+    uint8_t a12FilterDots = 0; // see a12LowDotsToCount
+    bool linesWatched = false; // see watchesLines
+
+  public:
+    int32_t zapperX = 0; // light gun aim, screen pixel x; 0 = no aim
+    int32_t zapperY = 0; // light gun aim, screen pixel y; 0 = no aim
 
     // Record: the four bytes 01 02 03 04 (mapper registers are not part of it).
     std::optional<std::vector<uint8_t>> ToBytes() override;
@@ -65,12 +71,12 @@ class Mapper : public Serializable {
     // A board that counts rises of the PPU's pattern address line A12 gives the dots A12 must
     // have stayed low before a rise counts (its filter); 0 for a board that does not watch A12.
     // The PPU then calls clockIrqCounter at each such rise, at its dot.
-    virtual int32_t a12LowDotsToCount() const { return 0; }
+    int32_t a12LowDotsToCount() const { return a12FilterDots; }
     // A board that finds line starts in the PPU's fetches (MMC5: three fetches of the same name
     // table address, the two at the end of a rendering line and the next line's first): the PPU
     // calls lineDetected at the dot of each picture line's start while rendering, and
     // readsStopped when it stops fetching (the line after the picture, rendering turned off).
-    virtual bool watchesLines() const { return false; }
+    bool watchesLines() const { return linesWatched; }
     virtual void lineDetected() {}
     virtual void readsStopped() {}
     // How many of the board's counted events (the filtered A12 rises of a counting board, the

@@ -11,7 +11,9 @@
 
 namespace octopad {
 
-Mmc3::Mmc3(NES& aNes) : Mapper(aNes) {}
+Mmc3::Mmc3(NES& aNes) : Mapper(aNes) {
+    a12FilterDots = A12_FILTER_DOTS;
+}
 
 void Mmc3::write(int32_t address, int32_t value) {
     if (address < 0x8000) {

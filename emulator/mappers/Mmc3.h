@@ -36,7 +36,6 @@ class Mmc3 : public Mapper {
     // About three CPU cycles (three M2 falls): more than the 9 dots between the last pattern fetch
     // of one line (336) and the first of the next (dot 5).
     static constexpr int32_t A12_FILTER_DOTS = 10;
-    int32_t a12LowDotsToCount() const override { return A12_FILTER_DOTS; }
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
 

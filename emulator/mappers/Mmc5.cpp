@@ -11,7 +11,9 @@
 
 namespace octopad {
 
-Mmc5::Mmc5(NES& aNes) : Mapper(aNes) {}
+Mmc5::Mmc5(NES& aNes) : Mapper(aNes) {
+    linesWatched = true;
+}
 
 void Mmc5::write(int32_t address, int32_t value) {
     if (address < 0x5000) {

@@ -25,7 +25,6 @@ class Mmc5 : public Mapper {
     void writeRegisters(RecordWriter& aStream) const override;
     void readRegisters(RecordReader& aStream) override;
     int32_t load(int32_t address) override;
-    bool watchesLines() const override { return true; }
     int32_t eventsToIrq() const override;
     void lineDetected() override;
     void readsStopped() override;

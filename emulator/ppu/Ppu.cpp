@@ -780,10 +780,10 @@ void Ppu::planOverflow() {
     // next byte within it, so later entries are tested by their tile, attribute or X byte.
     overflowDot = -1;
     if (scanline < 21 || scanline > 260 || (showBackground != 1 && showSprites != 1)) return;
-    if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
     const int32_t line = scanline - 21;
     uint64_t inRange = spritesOnLine(line);
     if (inRange == 0) return; // most lines
+    if ((nes.cpu->mem[0x2002] & (1 << STATUS_SLSPRITECOUNT)) != 0) return;
     for (int32_t k = 0; k < 7; ++k)
         inRange &= inRange - 1;
     if (inRange == 0) return; // fewer than eight: the search never gets past the eighth
