@@ -20,7 +20,9 @@
 //   the pre-render line's last dot while rendering; A12's rises are reported to a board that
 //   counts them (MMC3), line starts to one that watches them (MMC5); pattern ROM is not writable;
 //   sprite DMA (run by the CPU, Cpu::runDma) writes 256 bytes through $2004; greyscale masks colours with
-//   $30.
+//   $30; at most eight sprites a line, the first eight in OAM order that the line before found;
+//   the backdrop is palette entry 0 as it is when its pixels are drawn; during rendering a $2007
+//   access steps v's coarse X and Y, and $2004 reads the byte the evaluation or fetch is on.
 #pragma once
 
 #include "emulator/ppu/NameTable.h"
@@ -285,7 +287,7 @@ class Ppu : public Serializable {
     void startVBlank(bool aIsSkip);
     void endFrame();
 
-    // Record: the fields in declaration order (without nes, buffer, bgbuffer, pixrenderedCache).
+    // Record: the fields in declaration order (without nes and buffer).
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
     // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
