@@ -624,13 +624,14 @@ inline void Apu::emitPair(int32_t squaresL, int32_t squaresR, int32_t tri, int32
     noise.accValue = smpNoise >> 4;
     noise.accCount = 1;
 
-    auto tnd = [&](int32_t wTri, int32_t wNoise, int32_t wDmc) {
-        const int32_t i = std::clamp((3 * tri * wTri + 2 * smpNoise * wNoise + dmcLevel * wDmc) >> 8, 0,
-                                     static_cast<int32_t>(tnd_table.size()) - 1);
-        return tnd_table[i];
-    };
-    const int32_t valueL = squaresL + tnd(stereoPosLTriangle, stereoPosLNoise, stereoPosLDMC) - dcValue;
-    const int32_t valueR = squaresR + tnd(stereoPosRTriangle, stereoPosRNoise, stereoPosRDMC) - dcValue;
+    // The right side's weights are the master volume less the left's (updateStereoPos): its sum
+    // is the master volume's share of all three less the left's sum.
+    const int32_t t3 = 3 * tri, n2 = 2 * smpNoise;
+    const int32_t sumL = t3 * stereoPosLTriangle + n2 * stereoPosLNoise + dmcLevel * stereoPosLDMC;
+    const int32_t sumR = masterVolume * (t3 + n2 + dmcLevel) - sumL;
+    constexpr int32_t LAST = static_cast<int32_t>(std::tuple_size_v<decltype(tnd_table)>) - 1;
+    const int32_t valueL = squaresL + tnd_table[std::clamp(sumL >> 8, 0, LAST)] - dcValue;
+    const int32_t valueR = squaresR + tnd_table[std::clamp(sumR >> 8, 0, LAST)] - dcValue;
 
     const int32_t outL = highPass(valueL, prevSampleL, smpAccumL, accumFractionL);
     const int32_t outR = highPass(valueR, prevSampleR, smpAccumR, accumFractionR);

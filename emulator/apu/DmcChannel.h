@@ -47,7 +47,7 @@ class DmcChannel : public Serializable {
     // Summed cycle by cycle here, the bits within a byte need no event of Apu: only the bit
     // that ends a byte (a fetch, a stall, maybe the interrupt) does, see cyclesToByteEnd.
     void clockTimer(int32_t n, int32_t& levelSum) {
-        if (dmaFrequency <= 0) {
+        if (shiftCounter > n << 3 || dmaFrequency <= 0) { // no bit among the n cycles (most calls)
             shiftCounter -= n << 3;
             levelSum += sample * n;
             return;

@@ -1248,6 +1248,23 @@ void Ppu::drawPixels(int32_t aFrom, int32_t aTo) {
         const bool behind = (a & 0x20) != 0;
         const bool hits = k == 0 && pipe.sprZero && bgOn && !hitSpr0 &&
                           (nes.cpu->mem[0x2002] & (1 << STATUS_SPRITE0HIT)) == 0;
+        if (!hits && sx >= from && sx >= clipEnd && sx + 8 <= aTo) {
+            // The whole sprite inside the range: its eight pixels against the background's.
+            const uint32_t spr = SPREAD[lo] | (SPREAD[hi] << 1);
+            const int32_t p0 = sx + fx;
+            const uint32_t bgw = bgOn ? ((((static_cast<uint32_t>(bits[p0 >> 3]) << 16) | bits[(p0 >> 3) + 1])
+                                          << (2 * (p0 & 7))) >>
+                                         16)
+                                      : 0;
+            uint32_t* o = out + sx;
+            for (int32_t c = 0; c < 8; ++c) {
+                const uint32_t sc = (spr >> (14 - 2 * c)) & 3;
+                if (sc == 0) continue;
+                const uint32_t bc = (bgw >> (14 - 2 * c)) & 3;
+                o[c] = bc != 0 && behind ? img[pal[(p0 + c) >> 3] + bc] : colours[sc];
+            }
+            continue;
+        }
         // Bit b of the planes is column 7 - b: the pixels from the left.
         for (uint32_t m = lo | hi; m != 0;) {
             const int32_t b = 31 - std::countl_zero(m);
@@ -1502,18 +1519,40 @@ bool Ppu::FromBytes(std::span<const uint8_t> aData) {
     return ok;
 }
 
+namespace {
+// The byte fields of the line pipeline, in the timing state's order.
+template <class Pipe> auto pipeBytes(Pipe& p) {
+    using Byte = std::conditional_t<std::is_const_v<Pipe>, const uint8_t, uint8_t>;
+    return std::array<std::span<Byte>, 11>{p.nt,    p.pal,   p.sec,   p.nextLo,  p.nextHi, p.nextAttr,
+                                           p.nextX, p.sprLo, p.sprHi, p.sprAttr, p.sprX};
+}
+} // namespace
+
 void Ppu::writeTimingState(RecordWriter& w) const {
-    w.writeByte(1); // version
+    w.writeByte(2); // version
     RecordCodec::Write(w, oddFrame);
     RecordCodec::Write(w, suppressVblank);
     RecordCodec::Write(w, skipDot);
     RecordCodec::Write(w, a12High);
     RecordCodec::Write(w, static_cast<int32_t>(std::min<int64_t>(dotCount - a12LowSince, MAX_A12_LOW_DOTS)));
     RecordCodec::Write(w, lateHorizontal);
+    // Version 2: the current line's pipeline (a snapshot may be taken within a line): the dot
+    // it is final to, v there, the tile stream, the evaluation's finds and both lines' sprites.
+    std::vector<uint8_t> bytes;
+    for (const auto& field : pipeBytes(pipe))
+        bytes.insert(bytes.end(), field.begin(), field.end());
+    RecordCodec::Write(w, pipe.doneDot);
+    RecordCodec::Write(w, pipe.v);
+    RecordCodec::Write(w, std::span<const uint8_t>(bytes));
+    RecordCodec::Write(w, std::span<const uint16_t>(pipe.bits));
+    RecordCodec::Write(w, pipe.secCount);
+    RecordCodec::Write(w, pipe.secZero);
+    RecordCodec::Write(w, pipe.sprZero);
 }
 
 void Ppu::readTimingState(RecordReader& r) {
-    if (r.readByte() != 1) throw RecordError("PPU: snapshot timing state of an unknown version");
+    const int32_t version = r.readByte();
+    if (version != 1 && version != 2) throw RecordError("PPU: snapshot timing state of an unknown version");
     bool odd = false, suppress = false, skip = false, high = false;
     int32_t lowFor = 0, late = -1;
     RecordCodec::Read(r, odd);
@@ -1528,12 +1567,44 @@ void Ppu::readTimingState(RecordReader& r) {
         (skip && !(scanline == 20 && curX > SKIP_SAMPLE_DOT && curX <= 339)) || late < -1 || late > 63 ||
         (late >= 0 && curX < 257))
         throw RecordError("PPU: snapshot timing state out of range");
+    LinePipe line = pipe;
+    if (version == 2) {
+        RecordCodec::Read(r, line.doneDot);
+        RecordCodec::Read(r, line.v);
+        const std::vector<uint8_t> bytes = RecordCodec::ReadByteArray(r);
+        size_t need = 0;
+        for (const auto& field : pipeBytes(line))
+            need += field.size();
+        if (bytes.size() != need) throw RecordError("PPU: snapshot line pipeline of the wrong size");
+        size_t at = 0;
+        for (auto field : pipeBytes(line)) {
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), field.size(), field.begin());
+            at += field.size();
+        }
+        RecordCodec::Read(r, std::span<uint16_t>(line.bits));
+        RecordCodec::Read(r, line.secCount);
+        RecordCodec::Read(r, line.secZero);
+        RecordCodec::Read(r, line.sprZero);
+        const bool inLine = scanline >= 20 && scanline <= 260;
+        const bool palettes =
+            std::all_of(line.pal.begin(), line.pal.end(), [](uint8_t p) { return (p & ~12) == 0; });
+        if (line.doneDot < 0 || line.doneDot > (inLine ? curX : DOTS_PER_LINE) || line.v < 0 ||
+            line.v > 0x7FFF || !palettes || line.secCount < 0 || line.secCount > 8)
+            throw RecordError("PPU: snapshot line pipeline out of range");
+    }
     oddFrame = odd;
     suppressVblank = suppress;
     skipDot = skip;
     a12High = high;
     a12LowSince = dotCount - lowFor;
     lateHorizontal = late;
+    if (version == 2) {
+        // The line goes on from the dot it was final to (replanLine keeps it).
+        line.rowKey = -1;
+        line.dirty = true;
+        line.dotAt = line.doneDot;
+        pipe = line;
+    }
 }
 
 void Ppu::checkRecordRanges() const {
@@ -1631,6 +1702,12 @@ void Ppu::sanitize() {
     relinkRowCache();
     resolvePixelPalettes();
     lineSpritesDirty = true;
+    // The record has no line pipeline: the machine snapshot's timing state brings it, or the
+    // line is worked out again from the restored dot (replanLine).
+    pipe = LinePipe{};
+    pipe.rowKey = -1;
+    pipe.nextX.fill(0xFF);
+    pipe.sprX.fill(0xFF);
 }
 
 } // namespace octopad

@@ -20,7 +20,9 @@
 //   the pre-render line's last dot while rendering; A12's rises are reported to a board that
 //   counts them (MMC3), line starts to one that watches them (MMC5); pattern ROM is not writable;
 //   sprite DMA (run by the CPU, Cpu::runDma) writes 256 bytes through $2004; greyscale masks colours with
-//   $30.
+//   $30; at most eight sprites a line, the first eight in OAM order that the line before found;
+//   the backdrop is palette entry 0 as it is when its pixels are drawn; during rendering a $2007
+//   access steps v's coarse X and Y, and $2004 reads the byte the evaluation or fetch is on.
 #pragma once
 
 #include "emulator/ppu/NameTable.h"
@@ -285,12 +287,12 @@ class Ppu : public Serializable {
     void startVBlank(bool aIsSkip);
     void endFrame();
 
-    // Record: the fields in declaration order (without nes, buffer, bgbuffer, pixrenderedCache).
+    // Record: the fields in declaration order (without nes and buffer).
     std::optional<std::vector<uint8_t>> ToBytes() override;
     bool FromBytes(std::span<const uint8_t> aData) override;
     // The dot-exact timing state the record above lacks (odd frame, the $2002 race, the skipped
-    // dot, A12, the late horizontal copy), for the machine snapshot's trailing record: one
-    // versioned byte array.
+    // dot, A12, the late horizontal copy; from version 2 the current line's pipeline), for the
+    // machine snapshot's trailing record: one versioned byte array (version 1 still reads).
     // readTimingState checks every value and raises RecordError before it changes anything.
     static constexpr int32_t MAX_A12_LOW_DOTS = 1 << 30; // A12's low time is kept up to this
     void writeTimingState(RecordWriter& w) const;
@@ -301,7 +303,7 @@ class Ppu : public Serializable {
         planA12Line();
         planOverflow();
         planMapperLine();
-        restartLine();
+        if (!pipe.dirty) restartLine(); // (a restored pipeline goes on as it is)
     }
     // The line pipeline from the current dot, for a restored state that lacks it: the rest of
     // the line is worked out from the registers (the evaluation made again if its dot is past).

@@ -138,7 +138,7 @@ template <class IO> void CompactState::visitUnits(IO& io, NES& nes) {
     io(c.dmcDmaCycle);
 
     // PPU registers, counters, sprite and row caches (video memory, pattern tiles and name
-    // tables below; buffer, bgbuffer and the priority words are redrawn each frame;
+    // tables below; the picture buffer is redrawn each frame, the priority words are unused;
     // vramMirrorTable follows from currentMirroring; palTable from its emphasis).
     io(p.vramAddress);
     io(p.vramTmpAddress);

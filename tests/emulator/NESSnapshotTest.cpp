@@ -287,11 +287,13 @@ TEST(NESSnapshotTest, DamagedSnapshotsChangeNothing) {
     // version, sound unit lag, picture unit lag: 13 bytes), the sound timing (a 4-byte count,
     // version, sequencer cycle, $4017 delay, value, last value, its flag, three masks, the DMC
     // buffer, its flag and the fetch flag: 40 bytes), the picture timing (a 4-byte count,
-    // version, 4 flags, A12's low time, the late horizontal copy: 17 bytes), then the record's
+    // version, 4 flags, A12's low time, the late horizontal copy, then the line pipeline: its
+    // dot, v, 168 bytes and 36 stream pixel words as arrays, the count found and 2 flags: 279
+    // bytes), then the record's
     // checksum (4 bytes; pack() seals the damaged record again, so that each value's own check
     // refuses it).
     ASSERT_TRUE(parts.sealed);
-    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 17;
+    const size_t end = parts.records[4].size() - NES::SNAPSHOT_CHECKSUM_BYTES - 279;
     const size_t lag = end - 40, bus = lag - 13; // where the lag and the timing begin
     damaged("sound filter fraction beyond its range", 4, bus - 32 - 4, 512);
     damaged("CPU bus state of an unknown version", 4, bus - 28, 3);
@@ -458,7 +460,9 @@ TEST(NESSnapshotTest, DamagedSoundStateIsRefused) {
 TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
     // The picture unit's dot-exact timing follows the sound timing in the trailer: version byte,
     // odd frame, the $2002 race flag, the skipped dot, A12's level, A12's low time (int32), the
-    // late horizontal copy (int32).
+    // late horizontal copy (int32); version 2 goes on with the line pipeline: the dot it is final
+    // to and v there (int32 each), its bytes (a byte array: name table bytes, palettes, ...), the
+    // stream's pixel words (a ushort array), the count of sprites found (int32), two flags.
     Running m;
     for (int i = 0; i < 3; ++i)
         m.nes->frame(false);
@@ -466,7 +470,19 @@ TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
     const bool odd = m.nes->ppu->oddFrame;
     const Parts parts = split(m.state());
     ASSERT_TRUE(parts.sealed);
-    enum : size_t { VERSION = 0, ODD = 1, SUPPRESS = 2, SKIP = 3, A12 = 4, LOW_FOR = 5, LATE = 9 };
+    enum : size_t {
+        VERSION = 0,
+        ODD = 1,
+        SUPPRESS = 2,
+        SKIP = 3,
+        A12 = 4,
+        LOW_FOR = 5,
+        LATE = 9,
+        DONE_DOT = 13,
+        V = 17,
+        PALETTES = 25 + 36,           // after the byte array's count and the name table bytes
+        FOUND = 25 + 168 + 4 + 36 * 2 // after the bytes and the pixel words
+    };
     // The trailer again with the picture state edited (or left out, as earlier files have it).
     auto withPicture = [&](const std::function<void(std::vector<uint8_t>&)>& edit, bool keep = true) {
         Parts p = parts;
@@ -501,7 +517,19 @@ TEST(NESSnapshotTest, PictureTimingStateRoundTripsAndIsRangeChecked) {
         std::function<void(std::vector<uint8_t>&)> edit;
         bool honest;
     } cases[] = {
-        {"version 2", [](auto& b) { b[VERSION] = 2; }, false},
+        {"version 3", [](auto& b) { b[VERSION] = 3; }, false},
+        {"version 1, without the line pipeline",
+         [](auto& b) {
+             b[VERSION] = 1;
+             b.resize(DONE_DOT);
+         },
+         true},
+        {"the line final beyond the line's end",
+         [](auto& b) { putInt32(b, DONE_DOT, Ppu::DOTS_PER_LINE + 1); }, false},
+        {"v beyond 15 bits", [](auto& b) { putInt32(b, V, 0x8000); }, false},
+        {"a palette base between two palettes", [](auto& b) { b[PALETTES] = 3; }, false},
+        {"nine sprites found for a line", [](auto& b) { putInt32(b, FOUND, 9); }, false},
+        {"eight sprites found for a line", [](auto& b) { putInt32(b, FOUND, 8); }, true},
         {"A12 low for -1 dots", [](auto& b) { putInt32(b, LOW_FOR, -1); }, false},
         {"A12 low for too long", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS + 1); }, false},
         {"A12 low for the longest", [](auto& b) { putInt32(b, LOW_FOR, Ppu::MAX_A12_LOW_DOTS); }, true},

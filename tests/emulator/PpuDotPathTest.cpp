@@ -5,6 +5,7 @@
 // (whose counter is clocked inside the line) and MMC5 images, with joypad presses so the games
 // get past their menus.
 #include "emulator/NES.h"
+#include "emulator/cpu/Cpu.h"
 #include "emulator/ppu/Ppu.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,49 @@ TEST_P(PpuDotPathTest, FastPathGivesTheDotPathsFramesAndState) {
                 << "the state after frame " << f + 1 << " differs";
         }
     }
+}
+
+// A snapshot taken within a picture line (the unit caught up to an instruction in the middle of
+// a frame) restores the line's pipeline: the restored machine draws the rest of that frame and
+// the next ones as the original does.
+TEST(PpuLineSnapshotTest, ASnapshotWithinALineGoesOnAsTheOriginal) {
+    const fs::path file = fs::path(OCTOPAD_SHARED_ROMS) / "ny2011/ny2011.nes";
+    if (!fs::exists(file)) GTEST_SKIP() << file.string() << " not found";
+    Player a(file, false);
+    for (int f = 0; f < 300; ++f)
+        a.frame(f);
+    std::vector<uint8_t> snapshot;
+    int32_t line = -1;
+    int64_t instructions = 0;
+    a.nes->cpu->onInstruction = [&](const Cpu&, int64_t) {
+        // On the first instruction past dot 200 of a picture line from 160 on, with the unit
+        // caught up to it (the lower layers are split there).
+        if (!snapshot.empty()) return;
+        ++instructions;
+        a.nes->catchUpPicture();
+        if (a.nes->ppu->scanline < 21 + 160 || a.nes->ppu->scanline > 250 || a.nes->ppu->curX < 200) return;
+        line = a.nes->ppu->scanline - 21;
+        snapshot = *a.nes->ToBytes();
+    };
+    a.frame(300);
+    a.nes->cpu->onInstruction = nullptr;
+    ASSERT_FALSE(snapshot.empty());
+    ASSERT_GE(line, 0) << "taken within the picture";
+    ASSERT_LT(line, 239);
+    Player b(file, false);
+    ASSERT_TRUE(b.nes->FromBytes(snapshot));
+    b.frame(300);
+    // The rest of the frame from the line after the snapshot's, then whole frames.
+    const auto rows = [&](const std::vector<uint32_t>& px) {
+        return std::vector<uint32_t>(px.begin() + (line + 1) * Ppu::SCREEN_W, px.end());
+    };
+    EXPECT_TRUE(rows(a.picture) == rows(b.picture)) << "the rest of the frame differs";
+    for (int f = 301; f < 320; ++f) {
+        a.frame(f);
+        b.frame(f);
+        ASSERT_TRUE(a.picture == b.picture) << "frame " << f + 1 << " differs";
+    }
+    EXPECT_EQ(*a.nes->ToBytes(), *b.nes->ToBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PpuDotPathTest,
