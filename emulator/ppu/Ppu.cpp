@@ -1129,9 +1129,22 @@ void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
         if (in(257)) vv = (vv & ~HORIZONTAL_BITS) | (t & HORIZONTAL_BITS);
         if (aFrom <= 257 && aTo >= 321) {
             // All eight slots; the empty ones' patterns are dropped.
+            const int32_t h = tallSprites == 0 ? 8 : 16;
+            const int32_t table = spritePatternTable != 0 ? 0x1000 : 0;
             for (int32_t k = 0; k < pipe.secCount; ++k) {
-                fetchSprite(k, false, line);
-                fetchSprite(k, true, line);
+                // Both planes of the slot (as fetchSprite does them one at a time).
+                const int32_t tile = pipe.sec[k * 4 + 1], attr = pipe.sec[k * 4 + 2];
+                int32_t row = (line - pipe.sec[k * 4]) & (h - 1);
+                if ((attr & 0x80) != 0) row = h - 1 - row;
+                const int32_t address = tallSprites == 0 ? table + tile * 16 + row
+                                                         : ((tile & 1) != 0 ? 0x1000 : 0) +
+                                                               (tile & 0xFE) * 16 + (row & 8) * 2 + (row & 7);
+                const int32_t lo = mem[address] & 0xFF, hi = mem[address + 8] & 0xFF;
+                const bool flip = (attr & 0x40) != 0;
+                pipe.nextLo[k] = flip ? REVERSED[lo] : static_cast<uint8_t>(lo);
+                pipe.nextHi[k] = flip ? REVERSED[hi] : static_cast<uint8_t>(hi);
+                pipe.nextAttr[k] = static_cast<uint8_t>(attr);
+                pipe.nextX[k] = pipe.sec[k * 4 + 3];
             }
             for (int32_t k = pipe.secCount; k < 8; ++k) {
                 pipe.nextLo[k] = pipe.nextHi[k] = pipe.nextAttr[k] = 0;
