@@ -1095,16 +1095,19 @@ void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
             return static_cast<uint8_t>(((mem[fold[a]] >> shift) & 3) << 2);
         };
         const auto pattern = [&](int32_t tile) { return bgBase + tile * 16 + ((vv >> 12) & 7); };
+        // A whole tile's four fetches into stream slot s (the common case: tight).
+        const auto fetchWhole = [&](int32_t s) {
+            const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
+            nt[s] = static_cast<uint8_t>(n);
+            pal[s] = attribute();
+            const int32_t p = pattern(n);
+            bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
+            incrementX(vv);
+        };
         // One tile's fetches in the 8 dots after d (each at its address dot), into stream slot s.
         const auto fetch = [&](int32_t s, int32_t d) {
             if (d + 1 >= aFrom && d + 8 < aTo) {
-                // The whole tile (the common case: tight).
-                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
-                nt[s] = static_cast<uint8_t>(n);
-                pal[s] = attribute();
-                const int32_t p = pattern(n);
-                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
-                incrementX(vv);
+                fetchWhole(s);
                 return;
             }
             if (in(d + 1)) nt[s] = static_cast<uint8_t>(mem[fold[0x2000 | (vv & 0x0FFF)]]);
@@ -1159,14 +1162,8 @@ void Ppu::runLine(int32_t aFrom, int32_t aTo, int32_t& v, bool aFull) {
         if (scanline == 20 && aFrom <= VCOPY_LAST && aTo > VCOPY_FIRST)
             vv = (vv & HORIZONTAL_BITS) | (t & ~HORIZONTAL_BITS);
         if (aFrom == 0 && aTo == DOTS_PER_LINE) {
-            for (int32_t s = 34; s < 36; ++s) {
-                const int32_t n = mem[fold[0x2000 | (vv & 0x0FFF)]] & 0xFF;
-                nt[s] = static_cast<uint8_t>(n);
-                pal[s] = attribute();
-                const int32_t p = pattern(n);
-                bits[s] = static_cast<uint16_t>(SPREAD[mem[p] & 0xFF] | (SPREAD[mem[p + 8] & 0xFF] << 1));
-                incrementX(vv);
-            }
+            for (int32_t s = 34; s < 36; ++s)
+                fetchWhole(s);
         } else if (aTo > PREFETCH_DOT + 1 && aFrom <= PREFETCH_DOT + 16) {
             fetch(34, PREFETCH_DOT);
             fetch(35, PREFETCH_DOT + 8);
