@@ -122,7 +122,7 @@ class Ppu : public Serializable {
     std::array<std::unique_ptr<NameTable>, 4> nameTable;
     std::vector<uint16_t> vramMirrorTable; // folding table, 0x8000 entries: address -> cell used
     Palette palTable;
-    std::vector<uint32_t> startFrameLine; // one line of the frame's background colour
+    std::vector<uint32_t> startFrameLine; // kept in the record only (a line of the backdrop colour)
     bool showSpr0Hit = false;             // kept in the record only
     // Dot-exact frame timing (in the snapshot's trailing record):
     bool oddFrame = false;       // the frame is odd: its pre-render line skips dot 340 when rendering
